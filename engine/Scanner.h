@@ -1,0 +1,51 @@
+#pragma once
+// The scanner: turns the lines of an HTML file into Template, TextItems and
+// DisplayTexts. It reads the text character by character; it is no parser.
+#include "engine/Document.h"
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace ravelto {
+
+// Called before each line is visited: PrepareLines passes the number of
+// lines visited so far, ExtractItems the index of the line it scans next.
+using Progress = std::function<void(std::size_t)>;
+
+// Empties Template, TextItems, DisplayTexts and Placeholders.
+void ClearDocument(Document& doc);
+
+// Reads the file into LineBuffer (replacing its lines), detects the encoding
+// and takes a UTF-8 byte-order mark off the first line.
+// Throws "Datei %s kann nicht geöffnet werden".
+void ReadLines(Document& doc, const std::string& path);
+// The same for bytes in memory.
+void ReadLinesFromBytes(Document& doc, std::string_view bytes);
+
+// Removes empty lines and the leading characters of code 32 or less.
+void PrepareLines(Document& doc, const Progress& progress = {});
+
+struct ExtractStats {
+    std::size_t Items = 0;
+    std::size_t Words = 0;
+};
+
+// Scans LineBuffer into Template, TextItems, DisplayTexts and Placeholders
+// (Template and TextItems emptied by the caller); sets ItemCount.
+ExtractStats ExtractItems(Document& doc, const Progress& progress = {});
+
+struct AttributeText {
+    std::string Kind;          // "image", "content", or empty
+    std::string Value;         // empty when nothing was found
+    std::size_t Offset = 0;    // where Value starts in the tag's text
+};
+
+// Finds the alt= (bit 2) or else the content= (bit 4) value of a tag's text.
+AttributeText ExtractAttributeText(std::string_view tag, std::uint8_t tagMask);
+
+// ClearDocument, ReadLines, PrepareLines and ExtractItems in one call.
+ExtractStats LoadDocument(Document& doc, const std::string& path);
+
+} // namespace ravelto

@@ -1,0 +1,24 @@
+#pragma once
+// The way back from the export: the template with each placeholder filled by
+// the matching line of the text file, written as a new HTML file.
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ravelto {
+
+// The text of text-file line `line` for placeholder n: the line without its
+// first digits(n + 1) + 2 and its last 3 characters; empty when too short.
+std::string CutText(std::string_view line, std::size_t n);
+
+// The combined lines, in memory. Throws "Der Index der Liste überschreitet
+// das Maximum (%d)" when the text lines run out.
+std::vector<std::string> CombineLines(std::vector<std::string> templateLines,
+                                      const std::vector<std::string>& textLines);
+
+// Reads both files (a NUL byte ends a file's text), combines them and writes
+// the destination atomically; writes nothing when anything fails.
+void Combine(const std::string& templatePath, const std::string& textPath,
+             const std::string& destinationPath);
+
+} // namespace ravelto

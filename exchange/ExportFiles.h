@@ -1,0 +1,19 @@
+#pragma once
+// Export of a document into a template file and a numbered text file.
+#include "engine/Document.h"
+
+#include <string>
+
+namespace ravelto {
+
+// "<folder>/<name>.templ" and "<folder>/<name>.txt", name being the document's
+// file name without its extension.
+std::string TemplatePathFor(const std::string& documentPath, const std::string& folder);
+std::string TextPathFor(const std::string& documentPath, const std::string& folder);
+
+// Writes the template file (Template's lines), then the text file (one line
+// "<k>Text</>" per item, k from 1). Each file is replaced atomically.
+// Throws "Datei %s kann nicht erstellt werden".
+void ExportFiles(const Document& doc, const std::string& documentPath, const std::string& folder);
+
+} // namespace ravelto

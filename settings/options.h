@@ -1,0 +1,32 @@
+#pragma once
+// The options dialog: which kinds of text the scanner extracts, and the
+// button that adds the program to the user's Start menu.
+#include <QDialog>
+#include <cstdint>
+
+namespace Ui {
+class TOptionsDlg;
+}
+
+class TOptionsDlg : public QDialog {
+    Q_OBJECT
+public:
+    // tagMask is the main window's TagMask, read at each showing and written by OK.
+    explicit TOptionsDlg(std::uint8_t& tagMask, QWidget* parent = nullptr);
+    ~TOptionsDlg() override;
+
+    Ui::TOptionsDlg* ui;
+
+public slots:
+    void FormActivate();
+    void OKBtnClick();
+    void CreateLinkBtnClick();
+
+protected:
+    void showEvent(QShowEvent* e) override;
+
+private:
+    std::uint8_t& tagMask_;
+};
+
+extern TOptionsDlg* OptionsDlg;

@@ -1,0 +1,100 @@
+#pragma once
+// The main window Form1: its three pages, the menu, and the document state it
+// owns for the whole run. Its handlers are spread over a few files by concern:
+// Main.cpp (start-up, pages, help, about, close), Load.cpp (open, close,
+// preview), Translate.cpp (the translation loop), History.cpp (recent files),
+// settings/Language.cpp (ApplyLanguage) and settings/Settings.cpp.
+#include "engine/Document.h"
+#include "ui/OpenDialog.h"
+
+#include <QMainWindow>
+#include <array>
+#include <cstdint>
+
+class QAction;
+class QPainter;
+class QRect;
+class TTextBoxModel;
+namespace Ui {
+class TForm1;
+}
+
+class TForm1 : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TForm1(QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    Ui::TForm1* ui; // the controls, by the names of the form
+
+    // Fields of the window, in the order they are declared for it.
+    std::uint8_t ReturnPage = 0;
+    QString TitleText;
+    QString ItemsFormat;
+    QString WordsFormat;
+    std::uint16_t LanguageBase = 0;
+    std::array<QString, 6> History; // slots 1 to 6 at [0] to [5]
+    // LineBuffer, Template, TextItems, DisplayTexts, TagMask and ItemCount.
+    ravelto::Document Doc;
+    // Template and TextItems exist from the one-time set-up until the close.
+    bool DocumentCreated = false;
+
+    // The file-open dialog; its FileName names the open document.
+    TOpenDialog OpenDialog;
+
+    // The list's rows over Doc.DisplayTexts and Doc.TextItems.
+    TTextBoxModel* TextBoxModel = nullptr;
+
+    // The recent-files separator and entries, inserted by the one-time set-up.
+    QAction* HistorySeparator = nullptr;
+    std::array<QAction*, 5> HistoryEntries{};
+
+    // Published methods.
+    void LoadFile();
+    void Preview();
+    void Save();
+    void LoadHFile(QAction* Sender);
+
+    void LoadSettings();
+    void SaveSettings();
+    void ApplyLanguage();
+    void UpdateHistoryMenu();
+    std::size_t CountWords() const;
+    void ExportFiles(const QString& documentPath, const QString& folder);
+
+    // Draws row Index of TextBox into Rect (called by the list's delegate).
+    void TextBoxDrawItem(QPainter* painter, int Index, const QRect& Rect);
+
+public slots:
+    void FormActivate();
+    void FormClose();
+    void mExitClick();
+    void mHelpClick();
+    void CloseHelpBtnClick();
+    void Info1Click();
+    void mLoadClick();
+    void mCloseClick();
+    void mOptionsClick();
+    void mExportClick();
+    void mImportClick();
+    void mEnglishClick();
+    void mDeutschClick();
+    void TextBoxClick();
+    void OkBtnClick();
+
+public:
+    // Returns true when the key was one the edit field acts on.
+    bool Edit1KeyDown(int Key);
+
+protected:
+    bool event(QEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    bool setUpDone_ = false;
+    bool closed_ = false;
+};
+
+// The three windows of the run, created once at start-up.
+extern TForm1* Form1;

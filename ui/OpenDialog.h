@@ -1,0 +1,24 @@
+#pragma once
+// The file-open dialog of the main window. Its FileName is the one place that
+// names the open document.
+#include <QString>
+#include <functional>
+
+class QWidget;
+
+class TOpenDialog {
+public:
+    QString FileName; // a full path, or empty
+    QString Filter;   // description|patterns, as the string table gives it
+
+    // Shows the dialog; on confirmation FileName holds the chosen path.
+    // The typed name need not exist; the current name is the starting point.
+    bool Execute(QWidget* parent);
+
+    // Tests answer the dialog without a person: the seam receives the
+    // starting name and returns the chosen path, or an empty text for Cancel.
+    std::function<QString(const QString& start)> Answer;
+
+    // Filter in Qt's form, matching the patterns in any letter case.
+    QString QtFilter() const;
+};
