@@ -3,6 +3,7 @@
 // owns for the whole run. Its handlers are spread over a few files by concern:
 // Main.cpp (start-up, pages, help, about, close), Load.cpp (open, close,
 // preview), Translate.cpp (the translation loop), History.cpp (recent files),
+// WizardMenu.cpp (export and combine commands),
 // settings/Language.cpp (ApplyLanguage) and settings/Settings.cpp.
 #include "engine/Document.h"
 #include "ui/OpenDialog.h"
@@ -58,6 +59,7 @@ public:
     void LoadSettings();
     void SaveSettings();
     void ApplyLanguage();
+    void InsertHistoryEntries(); // the one-time set-up's recent-files step
     void UpdateHistoryMenu();
     std::size_t CountWords() const;
     void ExportFiles(const QString& documentPath, const QString& folder);
