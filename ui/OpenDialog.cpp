@@ -1,0 +1,10 @@
+#include "ui/OpenDialog.h"
+
+bool TOpenDialog::Execute(QWidget* parent) {
+    (void)parent;
+    return false;
+}
+
+QString TOpenDialog::QtFilter() const {
+    return {};
+}
