@@ -1,10 +1,56 @@
 #include "ui/OpenDialog.h"
 
+#include <QFileDialog>
+#include <QStringList>
+
+namespace {
+
+// "*.HTM" becomes "*.[hH][tT][mM]", so that the pattern holds in any letter case
+// whatever the file system or the dialog's own matching does.
+QString AnyCase(const QString& pattern) {
+    QString out;
+    for (const QChar c : pattern) {
+        if (c.toLower() != c.toUpper())
+            out += QLatin1Char('[') + c.toLower() + c.toUpper() + QLatin1Char(']');
+        else
+            out += c;
+    }
+    return out;
+}
+
+} // namespace
+
 bool TOpenDialog::Execute(QWidget* parent) {
-    (void)parent;
-    return false;
+    QString chosen;
+    if (Answer) {
+        chosen = Answer(FileName);
+    } else {
+        QFileDialog dialog(parent);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setOption(QFileDialog::HideNameFilterDetails);
+        dialog.setNameFilter(QtFilter());
+        if (!FileName.isEmpty())
+            dialog.selectFile(FileName);
+        if (dialog.exec() == QDialog::Accepted)
+            chosen = dialog.selectedFiles().value(0);
+    }
+    if (chosen.isEmpty())
+        return false;
+    FileName = chosen;
+    return true;
 }
 
 QString TOpenDialog::QtFilter() const {
-    return {};
+    // "description|patterns|description|patterns", patterns separated by ";".
+    const QStringList parts = Filter.split(QLatin1Char('|'));
+    QStringList filters;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QStringList patterns;
+        for (const QString& p : parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts))
+            patterns << AnyCase(p.trimmed());
+        filters << parts[i] + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) +
+                       QLatin1Char(')');
+    }
+    return filters.join(QStringLiteral(";;"));
 }

@@ -1,0 +1,98 @@
+#include "ui/TextBox.h"
+
+#include "engine/TextItem.h"
+#include "ui/Codec.h"
+#include "ui/Main.h"
+
+#include <QApplication>
+#include <QListView>
+#include <QPainter>
+#include <QPixmap>
+#include <array>
+
+const QPixmap& ImageListIcon(int index) {
+    static const std::array<QPixmap, 3> icons = {QPixmap(QStringLiteral(":/item-text.png")),
+                                                 QPixmap(QStringLiteral(":/item-image.png")),
+                                                 QPixmap(QStringLiteral(":/item-content.png"))};
+    return icons.at(static_cast<std::size_t>(index));
+}
+
+int IconIndexOf(const ravelto::TTextItem& item) {
+    if (item.IsImage)
+        return 1;
+    if (item.IsContent)
+        return 2;
+    return 0;
+}
+
+TTextBoxModel::TTextBoxModel(TForm1& form, QObject* parent)
+    : QAbstractListModel(parent), form_(form) {}
+
+int TTextBoxModel::rowCount(const QModelIndex& parent) const {
+    if (parent.isValid())
+        return 0;
+    const auto& doc = form_.Doc;
+    return static_cast<int>(std::min(doc.DisplayTexts.size(), doc.TextItems.size()));
+}
+
+QVariant TTextBoxModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= rowCount())
+        return {};
+    const auto row = static_cast<std::size_t>(index.row());
+    const auto& doc = form_.Doc;
+    if (role == Qt::DisplayRole)
+        return ravelto::DecodeText(doc.DisplayTexts[row], doc.Encoding);
+    if (role == Qt::DecorationRole)
+        return ImageListIcon(IconIndexOf(doc.TextItems[row]));
+    return {};
+}
+
+void TTextBoxModel::RowChanged(int row) {
+    const QModelIndex i = index(row);
+    emit dataChanged(i, i);
+}
+
+TTextBoxDelegate::TTextBoxDelegate(TForm1& form, QObject* parent)
+    : QStyledItemDelegate(parent), form_(form) {}
+
+void TTextBoxDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                             const QModelIndex& index) const {
+    // The canvas gets the list's font and colours, the selection's for the
+    // selected row; the window draws the row; a focused row gets its frame.
+    const QPalette::ColorGroup group = !(option.state & QStyle::State_Enabled) ? QPalette::Disabled
+                                       : (option.state & QStyle::State_Active) ? QPalette::Active
+                                                                               : QPalette::Inactive;
+    const bool selected = option.state & QStyle::State_Selected;
+    painter->save();
+    painter->setFont(option.font);
+    painter->setBrush(option.palette.color(group, selected ? QPalette::Highlight : QPalette::Base));
+    painter->setPen(
+        option.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text));
+    form_.TextBoxDrawItem(painter, index.row(), option.rect);
+    painter->restore();
+    if (option.state & QStyle::State_HasFocus) {
+        QStyleOptionFocusRect frame;
+        frame.QStyleOption::operator=(option);
+        frame.backgroundColor = painter->brush().color();
+        const QWidget* widget = option.widget;
+        QStyle* style = widget ? widget->style() : QApplication::style();
+        style->drawPrimitive(QStyle::PE_FrameFocusRect, &frame, painter, widget);
+    }
+}
+
+QSize TTextBoxDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const {
+    // The width plays no part: what does not fit is cut off at the list's edge.
+    return {1, TextBoxRowHeight};
+}
+
+void SetUpTextBox(TForm1& form, QListView* view) {
+    form.TextBoxModel = new TTextBoxModel(form, view);
+    view->setModel(form.TextBoxModel);
+    view->setItemDelegate(new TTextBoxDelegate(form, view));
+    view->setUniformItemSizes(true);
+    view->setSelectionMode(QAbstractItemView::SingleSelection);
+    view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    QFont font = view->font();
+    font.setPixelSize(11);
+    view->setFont(font);
+}

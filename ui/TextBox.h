@@ -1,0 +1,61 @@
+#pragma once
+// The list TextBox: a model whose rows are the document's DisplayTexts, one
+// per item, and a delegate that has the main window draw each row. Rows are
+// all of one height and nothing is created per row, so a list of tens of
+// thousands of items scrolls as fast as one of ten.
+#include <QAbstractListModel>
+#include <QStyledItemDelegate>
+
+class QListView;
+class QPixmap;
+class TForm1;
+namespace ravelto {
+class TTextItem;
+}
+
+// The image list: 0 plain text (T), 1 image alternative text (G),
+// 2 header content (C), each 12 by 12 pixels.
+const QPixmap& ImageListIcon(int index);
+// The icon of an item's kind.
+int IconIndexOf(const ravelto::TTextItem& item);
+
+class TTextBoxModel : public QAbstractListModel {
+    Q_OBJECT
+public:
+    explicit TTextBoxModel(TForm1& form, QObject* parent = nullptr);
+
+    // One row per item that has its display text.
+    int rowCount(const QModelIndex& parent = {}) const override;
+    // Qt::DisplayRole: the row's DisplayTexts string as characters.
+    QVariant data(const QModelIndex& index, int role) const override;
+
+    // Bracket every change of the document's lists, so that no row is ever
+    // shown without its item.
+    void BeginChange() { beginResetModel(); }
+    void EndChange() { endResetModel(); }
+    // Row changed its text.
+    void RowChanged(int row);
+
+private:
+    TForm1& form_;
+};
+
+class TTextBoxDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    explicit TTextBoxDelegate(TForm1& form, QObject* parent = nullptr);
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+private:
+    TForm1& form_;
+};
+
+// The fixed height of a row, in pixels.
+inline constexpr int TextBoxRowHeight = 13;
+
+// Gives the list view its model (kept in form.TextBoxModel), its delegate,
+// the 11-pixel font and rows of one fixed height.
+void SetUpTextBox(TForm1& form, QListView* view);
