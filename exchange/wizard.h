@@ -36,6 +36,7 @@ public slots:
 
 protected:
     void showEvent(QShowEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
 };
 
 extern TWizardDlg* WizardDlg;

@@ -1,0 +1,83 @@
+// The options dialog: the extraction switches of TagMask and the button that
+// adds the program to the user's Start menu.
+#include "settings/options.h"
+
+#include "engine/Document.h"
+#include "settings/wininfo.h"
+#include "ui_options.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QShowEvent>
+
+TOptionsDlg* OptionsDlg = nullptr;
+
+namespace {
+
+// Ticks box when bit is set in mask.
+void ShowBit(QCheckBox* box, std::uint8_t mask, std::uint8_t bit) {
+    box->setChecked((mask & bit) != 0);
+}
+
+// Sets or clears bit in mask as box is ticked or not.
+void TakeBit(const QCheckBox* box, std::uint8_t& mask, std::uint8_t bit) {
+    if (box->isChecked())
+        mask = static_cast<std::uint8_t>(mask | bit);
+    else
+        mask = static_cast<std::uint8_t>(mask & ~bit);
+}
+
+} // namespace
+
+TOptionsDlg::TOptionsDlg(std::uint8_t& tagMask, QWidget* parent)
+    : QDialog(parent), ui(new Ui::TOptionsDlg), tagMask_(tagMask) {
+    ui->setupUi(this);
+    // A fixed dialog frame whose only box is the close box.
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
+                   Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    QFont font(QStringLiteral("MS Sans Serif"));
+    font.setPixelSize(11);
+    setFont(font);
+    connect(ui->OKBtn, &QPushButton::clicked, this, &TOptionsDlg::OKBtnClick);
+    connect(ui->CancelBtn, &QPushButton::clicked, this, &TOptionsDlg::reject);
+    connect(ui->CreateLinkBtn, &QPushButton::clicked, this, &TOptionsDlg::CreateLinkBtnClick);
+}
+
+TOptionsDlg::~TOptionsDlg() {
+    delete ui;
+}
+
+void TOptionsDlg::FormActivate() {
+    ShowBit(ui->plaintext, tagMask_, ravelto::TagPlainText);
+    ShowBit(ui->imgalt, tagMask_, ravelto::TagImageAlt);
+    ShowBit(ui->content, tagMask_, ravelto::TagContent);
+}
+
+void TOptionsDlg::OKBtnClick() {
+    TakeBit(ui->plaintext, tagMask_, ravelto::TagPlainText);
+    TakeBit(ui->imgalt, tagMask_, ravelto::TagImageAlt);
+    TakeBit(ui->content, tagMask_, ravelto::TagContent);
+    done(ResultOK);
+}
+
+void TOptionsDlg::CreateLinkBtnClick() {
+    const QString target = QCoreApplication::applicationFilePath();
+    const QString folder = QFileInfo(target).absolutePath() + QLatin1Char('/');
+    CreateShortcut(target, QString(), folder, QStringLiteral("Ravelto.lnk"), 6);
+}
+
+// Cancel, Esc and the close box all end here, with the result Cancel.
+void TOptionsDlg::reject() {
+    done(ResultCancel);
+}
+
+void TOptionsDlg::showEvent(QShowEvent* e) {
+    QDialog::showEvent(e);
+    if (e->spontaneous())
+        return;
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+    FormActivate();
+}

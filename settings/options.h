@@ -17,10 +17,15 @@ public:
 
     Ui::TOptionsDlg* ui;
 
+    // The modal results of the dialog.
+    enum Result { ResultOK = 1, ResultCancel = 2 };
+
 public slots:
     void FormActivate();
     void OKBtnClick();
     void CreateLinkBtnClick();
+    // Cancel, Esc and the close box: closes with ResultCancel.
+    void reject() override;
 
 protected:
     void showEvent(QShowEvent* e) override;
