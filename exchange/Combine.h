@@ -7,6 +7,11 @@
 
 namespace ravelto {
 
+// The lines of an exchange file: the whole file split at CR LF, lone CR and
+// lone LF; a NUL byte ends the file's text. Throws "Datei %s kann nicht
+// geöffnet werden".
+std::vector<std::string> ReadExchangeLines(const std::string& path);
+
 // The text of text-file line `line` for placeholder n: the line without its
 // first digits(n + 1) + 2 and its last 3 characters; empty when too short.
 std::string CutText(std::string_view line, std::size_t n);
