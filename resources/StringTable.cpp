@@ -1,0 +1,122 @@
+#include "resources/StringTable.h"
+
+#include <algorithm>
+#include <array>
+
+namespace ravelto {
+
+namespace {
+
+// English at 0 to 55, German at the same number plus 100, the version at 999.
+constexpr StringEntry kStrings[] = {
+    {0, "Englisch"},
+    {1, "Ravelto"},
+    {2, "Version"},
+    {10, "&File"},
+    {11, "&Open"},
+    {12, "&Close"},
+    {13, "E&xit"},
+    {14, "&Help"},
+    {15, "&Language"},
+    {16, "O&ptions"},
+    {17, "&Export plain text"},
+    {18, "Re&combine"},
+    {20, "Select a phrase to translate."},
+    {21, "HTML-Files|*.HTML;*.HTM"},
+    {23, "%d text blocks"},
+    {24, "%d Items filtered"},
+    {25, "You made some changes in this HTML-file. Do you want to save them ?"},
+    {26, "%d words"},
+    {30, "Options"},
+    {31, "HTML Tags to extract"},
+    {32, "&plain text"},
+    {33, "&images alternatives"},
+    {34, "header &content"},
+    {35, "Start menu"},
+    {36, "Add &Start Menu item"},
+    {40, "*** Strings for the Import-/Export-Wizard ****"},
+    {41, "Wizard"},
+    {42, "This wizard helps to separate all text blocks from an HTML document into a plain text "
+         "file. It also generates a HTML template so that the text blocks can be reimported again "
+         "after they have been translated."},
+    {43, "Text file:"},
+    {44, "Template:"},
+    {45, "NOTICE: Please do not change the <nr> parts in the text file. If you remove or change "
+         "them a later reimport will be impossible. Make sure you don't delete or change the "
+         "template file. It is needed to import the translated texts again later."},
+    {46, "This wizard recombines an extract plain text file with a saved template to complete HTML "
+         "file. Make sure that your template remained unchange, and that your plain text file "
+         "still contains the number tags. Otherwise the import procedure will fail !"},
+    {47, "Please enter the location and name of the HTML document you want to create."},
+    {48, "HTML file:"},
+    {49, "Combination finished sucessfully !"},
+    {50, "Load the created file."},
+    {51, "Next >"},
+    {52, "< Back"},
+    {53, "Finish !"},
+    {54, "Cancel"},
+    {55, "Output folder:"},
+    {100, "Deutsch"},
+    {101, "Ravelto"},
+    {102, "Version"},
+    {110, "&Datei"},
+    {111, "&Öffnen"},
+    {112, "&Schliessen"},
+    {113, "&Beenden"},
+    {114, "&Hilfe"},
+    {115, "&Sprache"},
+    {116, "O&ptionen"},
+    {117, "&Exportieren"},
+    {118, "&Importieren"},
+    {120, "Wählen Sie den zu übersetzenden Textblock. "},
+    {121, "HTML-Dateien|*.HTML;*.HTM"},
+    {123, "%d Textblöcke"},
+    {124, "%d doppelte Einträge gefiltert"},
+    {125, "Möchten Sie die Änderungen speichern ?"},
+    {126, "%d Wörter"},
+    {130, "Optionen"},
+    {131, "HTML Befehle"},
+    {132, "normaler &Text"},
+    {133, "&Bildbeschriftungen"},
+    {134, "&Dateikopfangaben"},
+    {135, "Start Menü"},
+    {136, "Eintrag im &Start Menü"},
+    {140, "*** Texte für den Import-/Export-Assistenten ***"},
+    {141, "Assistent"},
+    {142, "Dieser Assistent trennt alle Textblöcke des HTML-Dokuments und speichert diese in einer "
+          "seperaten Textdatei. Außerdem generiert er eine Vorlage, um die extrahierten Textstücke "
+          "später wieder zu einer kompletten HTML-Datei zusammenfügen zu können."},
+    {143, "Textdatei:"},
+    {144, "Vorlage:"},
+    {145, "HINWEIS:\nBitte verändern Sie die in der Textdatei einfügten Steuerzeichen <0..x> "
+          "nicht. Sonst können die beiden Datei später nicht wieder kombiniert werden."},
+    {146, "Dieser Assistent fügt die extrahierten Texte und die erstellte Vorlagendatei wieder zu "
+          "einem HTML-Dokument zusammen. Stellen Sie sicher, daß die Vorlage nicht verändert wurde "
+          "und die in die Textdatei eingefügten Steuerzeichen vorhanden sind."},
+    {147, "Geben Sie den Ort und den Namen des zu erstellenden HTML-Dokuments ein."},
+    {148, "HTML-Datei:"},
+    {149, "Die Dateien wurden erfolgreich kombiniert !"},
+    {150, "HTML-Dokument jetzt laden"},
+    {151, "Weiter >"},
+    {152, "< Zurück"},
+    {153, "Fertig !"},
+    {154, "Abbrechen"},
+    {155, "Verzeichnis:"},
+    {999, "2.1"},
+};
+
+constexpr bool StrictlyAscending() {
+    return std::adjacent_find(std::begin(kStrings), std::end(kStrings),
+                              [](const StringEntry& a, const StringEntry& b) {
+                                  return a.number >= b.number;
+                              }) == std::end(kStrings);
+}
+static_assert(StrictlyAscending(), "the string table must be sorted by number");
+
+} // namespace
+
+std::span<const StringEntry> StringTable() {
+    return kStrings;
+}
+
+} // namespace ravelto
