@@ -1,0 +1,35 @@
+#include "exchange/Apply.h"
+
+#include "engine/Errors.h"
+#include "exchange/Combine.h"
+
+namespace ravelto {
+
+std::string CleanAcceptedText(std::string_view text) {
+    std::string cleaned;
+    cleaned.reserve(text.size());
+    for (const char c : text) {
+        if (c == ' ' && (cleaned.empty() || cleaned.back() == ' '))
+            continue;
+        cleaned += c;
+    }
+    if (!cleaned.empty() && cleaned.back() == ' ')
+        cleaned.pop_back();
+    return cleaned;
+}
+
+void ApplyTextLines(Document& doc, const std::vector<std::string>& textLines) {
+    const std::size_t count = doc.TextItems.size();
+    if (textLines.size() < count)
+        ThrowListIndex(static_cast<long long>(textLines.size()));
+    for (std::size_t i = 0; i < count; ++i) {
+        std::string text = CleanAcceptedText(CutText(textLines[i], i));
+        if (text.empty())
+            continue;
+        if (i < doc.DisplayTexts.size())
+            doc.DisplayTexts[i] = text;
+        doc.TextItems[i].Text = std::move(text);
+    }
+}
+
+} // namespace ravelto

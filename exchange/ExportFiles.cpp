@@ -1,0 +1,61 @@
+#include "exchange/ExportFiles.h"
+
+#include "engine/Lines.h"
+
+#include <string_view>
+
+namespace ravelto {
+
+namespace {
+
+// The document's file name after the last "/", without the part from its
+// last dot on.
+std::string BaseName(std::string_view documentPath) {
+    const std::size_t slash = documentPath.rfind('/');
+    std::string_view name =
+        slash == std::string_view::npos ? documentPath : documentPath.substr(slash + 1);
+    return std::string(name.substr(0, name.rfind('.')));
+}
+
+std::string ExportPath(const std::string& documentPath, const std::string& folder,
+                       std::string_view extension) {
+    std::string path = folder;
+    path += '/';
+    path += BaseName(documentPath);
+    path += extension;
+    return path;
+}
+
+// One line "<k>Text</>" per item, k from 1, each followed by CR LF.
+std::string TextFileBytes(const std::vector<TTextItem>& items) {
+    std::string bytes;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        bytes += '<';
+        bytes += std::to_string(i + 1);
+        bytes += '>';
+        bytes += items[i].Text;
+        bytes += "</>\r\n";
+    }
+    return bytes;
+}
+
+} // namespace
+
+std::string TemplatePathFor(const std::string& documentPath, const std::string& folder) {
+    return ExportPath(documentPath, folder, ".templ");
+}
+
+std::string TextPathFor(const std::string& documentPath, const std::string& folder) {
+    return ExportPath(documentPath, folder, ".txt");
+}
+
+void ExportFiles(const Document& doc, const std::string& documentPath, const std::string& folder) {
+    // A UTF-8 document's byte-order mark goes with its markup, so that the
+    // combined file starts with it again; the texts never carry it.
+    std::string templateBytes = doc.HasBom ? std::string(Utf8Bom) : std::string();
+    templateBytes += JoinLines(doc.Template);
+    WriteFileAtomic(TemplatePathFor(documentPath, folder), templateBytes);
+    WriteFileAtomic(TextPathFor(documentPath, folder), TextFileBytes(doc.TextItems));
+}
+
+} // namespace ravelto

@@ -1,0 +1,253 @@
+// Runs the ravelto-cli program itself and looks at its exit status, its
+// output and the files it leaves.
+#include "../exchange/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+namespace {
+
+struct Result {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string Quoted(const std::string& arg) {
+    std::string quoted = "'";
+    for (const char c : arg)
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+// Runs the program with args, its standard input closed, in a folder of its own.
+Result RunCli(const std::vector<std::string>& args) {
+    TempDir io;
+    std::string command = Quoted(RAVELTO_CLI);
+    for (const std::string& arg : args)
+        command += " " + Quoted(arg);
+    command += " </dev/null >" + Quoted(io / "out") + " 2>" + Quoted(io / "err");
+    const int raw = std::system(command.c_str());
+    Result result;
+    result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    result.out = ReadBytes(io / "out");
+    result.err = ReadBytes(io / "err");
+    return result;
+}
+
+const std::string Page = "<html>\r\n<p> Fish &amp; Chips </p>\r\n<img alt=\"Logo\">\r\n</html>\r\n";
+
+std::string CannotOpen(const std::string& path) {
+    return "Datei " + path +
+           " kann nicht ge\xc3\xb6"
+           "ffnet werden\n";
+}
+
+std::string CannotCreate(const std::string& path) {
+    return "Datei " + path + " kann nicht erstellt werden\n";
+}
+
+} // namespace
+
+TEST(CliTest, versionAndHelp_succeedOnStandardOutput) {
+    const Result version = RunCli({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, "Ravelto 2.1\n");
+    EXPECT_EQ(version.err, "");
+
+    const Result help = RunCli({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.err, "");
+    for (const char* command :
+         {"export [--tags MASK] DOCUMENT FOLDER", "combine TEXTFILE TEMPLATE DESTINATION",
+          "apply [--tags MASK] DOCUMENT TEXTFILE"})
+        EXPECT_NE(help.out.find(command), std::string::npos) << command;
+}
+
+TEST(CliTest, wrongCall_exitsWith2AndUsageAndWritesNothing) {
+    TempDir dir;
+    WriteBytes(dir / "p.htm", Page);
+    const std::string doc = dir / "p.htm";
+    const std::string folder = dir.Path();
+    const std::vector<std::vector<std::string>> calls = {
+        {},
+        {"translate", doc, folder},
+        {"export"},
+        {"export", doc},
+        {"export", doc, folder, "extra"},
+        {"export", "--tags", doc, folder},
+        {"export", "--tags", "256", doc, folder},
+        {"export", "--tags", "-1", doc, folder},
+        {"export", "--tags", "3x", doc, folder},
+        {"export", "--tags", "0x3", doc, folder},
+        {"export", "--tags", "", doc, folder},
+        {"export", "--tags", "3", "--tags", "3", doc, folder},
+        {"export", "--tag", "3", doc, folder},
+        {"export", doc, folder, "--tags"},
+        {"combine", dir / "p.txt", dir / "p.templ"},
+        {"combine", "--tags", "3", dir / "p.txt", dir / "p.templ", dir / "o.htm"},
+        {"apply", doc},
+        {"apply", "--verbose", doc, dir / "p.txt"},
+        {"EXPORT", doc, folder},
+    };
+    for (const auto& call : calls) {
+        std::string shown;
+        for (const std::string& arg : call)
+            shown += "[" + arg + "] ";
+        const Result result = RunCli(call);
+        EXPECT_EQ(result.status, 2) << shown;
+        EXPECT_EQ(result.err.rfind("Usage: ravelto-cli export", 0), 0u) << shown << result.err;
+        EXPECT_EQ(result.out, "") << shown;
+    }
+    EXPECT_EQ(ReadBytes(doc), Page);
+    EXPECT_EQ(EntryCount(dir.Path()), 1u);
+}
+
+TEST(CliTest, export_writesTemplateAndTexts) {
+    TempDir dir;
+    WriteBytes(dir / "p.htm", Page);
+    const Result result = RunCli({"export", dir / "p.htm", dir.Path()});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out + result.err, "");
+    EXPECT_EQ(ReadBytes(dir / "p.templ"),
+              "<html>\r\n<p>\r\n%_0_%\r\n</p>\r\n<img alt=\"%_1_%\">\r\n</html>\r\n");
+    EXPECT_EQ(ReadBytes(dir / "p.txt"), "<1>Fish & Chips</>\r\n<2>Logo</>\r\n");
+    EXPECT_EQ(ReadBytes(dir / "p.htm"), Page);
+}
+
+TEST(CliTest, export_tagsMask_choosesWhichTextsAreItems) {
+    struct Case {
+        std::vector<std::string> option;
+        std::string text;
+    };
+    const Case cases[] = {
+        {{}, "<1>Fish & Chips</>\r\n<2>Logo</>\r\n"},
+        {{"--tags", "3"}, "<1>Fish & Chips</>\r\n<2>Logo</>\r\n"},
+        {{"--tags", "1"}, "<1>Fish & Chips</>\r\n"},
+        {{"--tags", "002"}, "<1>Logo</>\r\n"},
+        {{"--tags", "0"}, ""},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        WriteBytes(dir / "p.htm", Page);
+        std::vector<std::string> args = {"export"};
+        args.insert(args.end(), c.option.begin(), c.option.end());
+        args.push_back(dir / "p.htm");
+        args.push_back(dir.Path());
+        const Result result = RunCli(args);
+        EXPECT_EQ(result.status, 0) << result.err;
+        EXPECT_EQ(ReadBytes(dir / "p.txt"), c.text);
+    }
+}
+
+TEST(CliTest, combine_takesTextFileThenTemplateThenDestination) {
+    TempDir dir;
+    WriteBytes(dir / "p.templ", "<p>\r\n%_0_%\r\n</p>\r\n");
+    WriteBytes(dir / "p.txt", "<1>Hallo & Tsch\xfc\xdf</>\r\n");
+    const Result result = RunCli({"combine", dir / "p.txt", dir / "p.templ", dir / "out.html"});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out + result.err, "");
+    EXPECT_EQ(ReadBytes(dir / "out.html"), "<p>\r\nHallo & Tsch\xfc\xdf\r\n</p>\r\n");
+}
+
+TEST(CliTest, apply_rewritesTheDocumentWithTheTranslations) {
+    TempDir dir;
+    WriteBytes(dir / "p.htm", Page);
+    WriteBytes(dir / "p.txt", "<1>Fisch  &  Pommes</>\n<2>   </>\n<3>surplus</>\n");
+    const Result result = RunCli({"apply", dir / "p.htm", dir / "p.txt"});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out + result.err, "");
+    EXPECT_EQ(ReadBytes(dir / "p.htm"),
+              "<html>\r\n<p>\r\n Fisch &amp; Pommes \r\n</p>\r\n<img alt=\"Logo\">\r\n</html>\r\n");
+}
+
+TEST(CliTest, exportThenApply_roundTripsAnUnchangedTextFile) {
+    TempDir dir;
+    WriteBytes(dir / "p.htm", Page);
+    ASSERT_EQ(RunCli({"export", "--tags", "7", dir / "p.htm", dir.Path()}).status, 0);
+    const Result result = RunCli({"apply", "--tags", "7", dir / "p.htm", dir / "p.txt"});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(ReadBytes(dir / "p.htm"),
+              "<html>\r\n<p>\r\n Fish &amp; Chips \r\n</p>\r\n<img alt=\"Logo\">\r\n</html>\r\n");
+}
+
+TEST(CliTest, failure_exitsWith1AndTheMessageAndLeavesEveryFile) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> args; // "@" stands for the folder
+        std::string message;           // "@" stands for the folder
+    };
+    const Case cases[] = {
+        {"export of a missing document", {"export", "@/none.htm", "@"}, CannotOpen("@/none.htm")},
+        {"export into a missing folder",
+         {"export", "@/p.htm", "@/none"},
+         CannotCreate("@/none/p.templ")},
+        {"export with a folder in the template's place",
+         {"export", "@/p.htm", "@/sub"},
+         CannotCreate("@/sub/p.templ")},
+        {"combine without its template",
+         {"combine", "@/p.txt", "@/none.templ", "@/out.html"},
+         CannotOpen("@/none.templ")},
+        {"combine without its text file",
+         {"combine", "@/none.txt", "@/p.templ", "@/out.html"},
+         CannotOpen("@/none.txt")},
+        {"combine with both missing",
+         {"combine", "@/none.txt", "@/none.templ", "@/out.html"},
+         CannotOpen("@/none.templ")},
+        {"combine with too few text lines",
+         {"combine", "@/short.txt", "@/p.templ", "@/out.html"},
+         "Der Index der Liste \xc3\xbc"
+         "berschreitet das Maximum (1)\n"},
+        {"combine into a folder",
+         {"combine", "@/p.txt", "@/p.templ", "@/sub"},
+         CannotCreate("@/sub")},
+        {"apply of a missing document",
+         {"apply", "@/none.htm", "@/p.txt"},
+         CannotOpen("@/none.htm")},
+        {"apply of a missing text file",
+         {"apply", "@/p.htm", "@/none.txt"},
+         CannotOpen("@/none.txt")},
+        {"apply with too few text lines",
+         {"apply", "@/p.htm", "@/short.txt"},
+         "Der Index der Liste \xc3\xbc"
+         "berschreitet das Maximum (1)\n"},
+    };
+    const std::string templ = "<p>\r\n%_0_%\r\n%_1_%\r\n";
+    const std::string text = "<1>Eins</>\r\n<2>Zwei</>\r\n";
+    const std::string shortText = "<1>Eins</>\r\n";
+    const std::string earlier = "earlier result\r\n";
+    for (const Case& c : cases) {
+        TempDir dir;
+        const auto place = [&](std::string s) {
+            for (std::size_t at; (at = s.find('@')) != std::string::npos;)
+                s.replace(at, 1, dir.Path());
+            return s;
+        };
+        WriteBytes(dir / "p.htm", Page);
+        WriteBytes(dir / "p.templ", templ);
+        WriteBytes(dir / "p.txt", text);
+        WriteBytes(dir / "short.txt", shortText);
+        WriteBytes(dir / "out.html", earlier);
+        std::filesystem::create_directories(dir / "sub/p.templ");
+        std::vector<std::string> args;
+        for (const std::string& arg : c.args)
+            args.push_back(place(arg));
+
+        const Result result = RunCli(args);
+
+        EXPECT_EQ(result.status, 1) << c.name;
+        EXPECT_EQ(result.err, place(c.message)) << c.name;
+        EXPECT_EQ(result.out, "") << c.name;
+        EXPECT_EQ(ReadBytes(dir / "p.htm"), Page) << c.name;
+        EXPECT_EQ(ReadBytes(dir / "p.templ"), templ) << c.name;
+        EXPECT_EQ(ReadBytes(dir / "p.txt"), text) << c.name;
+        EXPECT_EQ(ReadBytes(dir / "short.txt"), shortText) << c.name;
+        EXPECT_EQ(ReadBytes(dir / "out.html"), earlier) << c.name;
+        EXPECT_EQ(EntryCount(dir.Path()), 6u) << c.name;
+        EXPECT_EQ(EntryCount(dir / "sub"), 1u) << c.name;
+        EXPECT_TRUE(std::filesystem::is_empty(dir / "sub/p.templ")) << c.name;
+    }
+}

@@ -1,0 +1,145 @@
+#include "exchange/Apply.h"
+
+#include "TempDir.h"
+#include "engine/Errors.h"
+#include "engine/Scanner.h"
+#include "engine/Writer.h"
+#include "exchange/Combine.h"
+#include "exchange/ExportFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+using namespace ravelto;
+
+namespace {
+
+Document MakeDocument(const std::vector<std::string>& texts) {
+    Document doc;
+    for (const std::string& text : texts) {
+        doc.Template.push_back(PlaceholderOf(doc.TextItems.size()));
+        doc.TextItems.emplace_back(doc.TextItems.size(), text);
+        doc.DisplayTexts.push_back(text);
+    }
+    doc.ItemCount = doc.TextItems.size();
+    return doc;
+}
+
+std::vector<std::string> TextsOf(const Document& doc) {
+    std::vector<std::string> texts;
+    for (const TTextItem& item : doc.TextItems)
+        texts.push_back(item.Text);
+    return texts;
+}
+
+std::vector<std::filesystem::path> Fixtures() {
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(RAVELTO_FIXTURES)) {
+        const std::string ext = entry.path().extension().string();
+        if (entry.is_regular_file() && (ext == ".htm" || ext == ".html"))
+            files.push_back(entry.path());
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+} // namespace
+
+TEST(ApplyTest, cleanAcceptedText_mergesAndTrimsBlanksOnly) {
+    struct Case {
+        std::string input, expected;
+    };
+    const Case cases[] = {
+        {"  two   words  ", "two words"},
+        {"plain", "plain"},
+        {"", ""},
+        {"     ", ""},
+        {" x ", "x"},
+        {"a\t\tb", "a\t\tb"},
+        {" \t ", "\t"},
+        {"\ta  b\t", "\ta b\t"},
+        {"a \t b", "a \t b"},
+        {"a\xa0\xa0 b", "a\xa0\xa0 b"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CleanAcceptedText(c.input), c.expected) << '"' << c.input << '"';
+}
+
+TEST(ApplyTest, applyTextLines_putsEachCutCleanedLineIntoItsItem) {
+    Document doc = MakeDocument({"one", "two", "three", "four", "five"});
+    doc.TextItems[1].LeadingSpace = true;
+    doc.TextItems[2].IsImage = true;
+    ApplyTextLines(doc, {
+                            "<1>eins</>",
+                            "<2>  zwei   und  </>",
+                            "<3>   </>",           // blanks only: the item stays
+                            "<4></>",              // nothing: the item stays
+                            "<9>f\xfcnf & <b></>", // the tag's digits are not read
+                            "<6>surplus</>",
+                        });
+    const std::vector<std::string> expected = {"eins", "zwei und", "three", "four",
+                                               "f\xfcnf & <b>"};
+    EXPECT_EQ(TextsOf(doc), expected);
+    EXPECT_EQ(doc.DisplayTexts, expected);
+    EXPECT_TRUE(doc.TextItems[1].LeadingSpace);
+    EXPECT_TRUE(doc.TextItems[2].IsImage);
+    EXPECT_EQ(doc.TextItems[4].Index, 4u);
+}
+
+TEST(ApplyTest, applyTextLines_tooFewLines_changesNothing) {
+    Document doc = MakeDocument({"one", "two", "three"});
+    try {
+        ApplyTextLines(doc, {"<1>eins</>", "<2>zwei</>"});
+        FAIL() << "no error";
+    } catch (const Error& e) {
+        EXPECT_STREQ(e.what(), "Der Index der Liste \xc3\xbc"
+                               "berschreitet das Maximum (2)");
+    }
+    const std::vector<std::string> unchanged = {"one", "two", "three"};
+    EXPECT_EQ(TextsOf(doc), unchanged);
+    EXPECT_EQ(doc.DisplayTexts, unchanged);
+}
+
+TEST(ApplyTest, applyTextLines_noItems_acceptsAnyTextFile) {
+    Document doc = MakeDocument({});
+    ApplyTextLines(doc, {});
+    ApplyTextLines(doc, {"<1>x</>"});
+    EXPECT_TRUE(doc.TextItems.empty());
+}
+
+TEST(ApplyTest, exportThenApplyUnchanged_givesWhatSaveWritesAfterLoading) {
+    const std::vector<std::filesystem::path> fixtures = Fixtures();
+    ASSERT_FALSE(fixtures.empty()) << "no .htm or .html files in " << RAVELTO_FIXTURES;
+    for (const std::filesystem::path& fixture : fixtures) {
+        for (const std::uint8_t mask : {std::uint8_t{3}, std::uint8_t{7}}) {
+            SCOPED_TRACE(fixture.string() + " mask " + std::to_string(mask));
+            TempDir dir;
+            Document loaded;
+            loaded.TagMask = mask;
+            LoadDocument(loaded, fixture.string());
+            ExportFiles(loaded, fixture.string(), dir.Path());
+
+            Document doc;
+            doc.TagMask = mask;
+            LoadDocument(doc, fixture.string());
+            ApplyTextLines(doc, ReadExchangeLines(dir / (fixture.stem().string() + ".txt")));
+            EXPECT_EQ(TextsOf(doc), TextsOf(loaded));
+            EXPECT_EQ(SaveToBytes(doc), SaveToBytes(loaded));
+        }
+    }
+}
+
+TEST(ApplyTest, applyTranslation_restoresEdgeBlanksAndEntities) {
+    TempDir dir;
+    WriteBytes(dir / "d.htm", "<p> Hello </p><img alt=\"Logo\">\r\n");
+    Document doc;
+    LoadDocument(doc, dir / "d.htm");
+    ApplyTextLines(doc, {"<1>Fish  & Chips</>", "<2>M\xfcller \"Logo\"</>"});
+    EXPECT_EQ(
+        SaveToBytes(doc),
+        "<p>\r\n Fish &amp; Chips \r\n</p>\r\n<img alt=\"M&uuml;ller &quot;Logo&quot;\">\r\n");
+}

@@ -1,0 +1,221 @@
+#include "exchange/ExportFiles.h"
+
+#include "TempDir.h"
+#include "engine/Errors.h"
+#include "engine/Scanner.h"
+#include "exchange/Combine.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+using namespace ravelto;
+
+namespace {
+
+Document MakeDocument(std::vector<std::string> templ, const std::vector<std::string>& texts) {
+    Document doc;
+    doc.Template = std::move(templ);
+    for (const std::string& text : texts) {
+        doc.TextItems.emplace_back(doc.TextItems.size(), text);
+        doc.DisplayTexts.push_back(text);
+    }
+    doc.ItemCount = doc.TextItems.size();
+    return doc;
+}
+
+template <typename F> std::string ErrorOf(F f) {
+    try {
+        f();
+    } catch (const Error& e) {
+        return e.what();
+    }
+    ADD_FAILURE() << "no error";
+    return {};
+}
+
+// Every .htm and .html file among the engine's fixtures.
+std::vector<std::filesystem::path> Fixtures() {
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(RAVELTO_FIXTURES)) {
+        const std::string ext = entry.path().extension().string();
+        if (entry.is_regular_file() && (ext == ".htm" || ext == ".html"))
+            files.push_back(entry.path());
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+// The template with every item's text in its placeholder's place, as the
+// scanner recorded where each placeholder stands.
+std::string FilledTemplate(const Document& doc) {
+    std::vector<std::string> lines = doc.Template;
+    for (std::size_t i = doc.TextItems.size(); i-- > 0;) {
+        const PlaceholderPos& pos = doc.Placeholders.at(i);
+        lines.at(pos.Line).replace(pos.Offset, PlaceholderOf(i).size(), doc.TextItems[i].Text);
+    }
+    std::string bytes = doc.HasBom ? std::string(Utf8Bom) : std::string();
+    for (const std::string& line : lines)
+        bytes += line + "\r\n";
+    return bytes;
+}
+
+} // namespace
+
+TEST(ExportFilesTest, paths_folderSlashBaseNameExtension) {
+    struct Case {
+        std::string document, folder, templ, text;
+    };
+    const Case cases[] = {
+        {"/web/index.html", "/out", "/out/index.templ", "/out/index.txt"},
+        {"/web/a.b.htm", "/out", "/out/a.b.templ", "/out/a.b.txt"},
+        {"/web/page", "/out", "/out/page.templ", "/out/page.txt"},
+        {"/web.site/page", "/out", "/out/page.templ", "/out/page.txt"},
+        {"index.htm", "out", "out/index.templ", "out/index.txt"},
+        {"/web/index.html", "/out/", "/out//index.templ", "/out//index.txt"},
+        {"/web/index.html", "", "/index.templ", "/index.txt"},
+        {"/web/.htm", "/out", "/out/.templ", "/out/.txt"},
+        {"/web/C:index.htm", "/out", "/out/C:index.templ", "/out/C:index.txt"},
+        {"/web/back\\slash.htm", "/o u t", "/o u t/back\\slash.templ", "/o u t/back\\slash.txt"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(TemplatePathFor(c.document, c.folder), c.templ) << c.document;
+        EXPECT_EQ(TextPathFor(c.document, c.folder), c.text) << c.document;
+    }
+}
+
+TEST(ExportFilesTest, exportFiles_writesTemplateLinesAndNumberedTexts) {
+    TempDir dir;
+    Document doc = MakeDocument({"<p>", "%_0_%", "</p>", "<img alt=\"%_1_%\">", "%_2_%"},
+                                {"Welcome", "Tom & Jerry", "a < b \"q\" </> \xe4"});
+    ExportFiles(doc, "/somewhere/index.html", dir.Path());
+    EXPECT_EQ(ReadBytes(dir / "index.templ"),
+              "<p>\r\n%_0_%\r\n</p>\r\n<img alt=\"%_1_%\">\r\n%_2_%\r\n");
+    EXPECT_EQ(ReadBytes(dir / "index.txt"),
+              "<1>Welcome</>\r\n<2>Tom & Jerry</>\r\n<3>a < b \"q\" </> \xe4</>\r\n");
+}
+
+TEST(ExportFilesTest, exportFiles_numbersFromOneWithGrowingTags) {
+    TempDir dir;
+    std::vector<std::string> templ, texts;
+    std::string expected;
+    for (int i = 0; i < 101; ++i) {
+        templ.push_back("%_" + std::to_string(i) + "_%");
+        texts.push_back("t" + std::to_string(i));
+        expected += "<" + std::to_string(i + 1) + ">t" + std::to_string(i) + "</>\r\n";
+    }
+    ExportFiles(MakeDocument(templ, texts), "doc.htm", dir.Path());
+    const std::string text = ReadBytes(dir / "doc.txt");
+    EXPECT_EQ(text, expected);
+    EXPECT_NE(text.find("\r\n<9>t8</>\r\n<10>t9</>\r\n"), std::string::npos);
+    EXPECT_NE(text.find("\r\n<100>t99</>\r\n<101>t100</>\r\n"), std::string::npos);
+}
+
+TEST(ExportFilesTest, exportFiles_noItemsOrNoLines_giveEmptyFiles) {
+    TempDir dir;
+    ExportFiles(MakeDocument({"<html>", "</html>"}, {}), "a.htm", dir.Path());
+    EXPECT_EQ(ReadBytes(dir / "a.templ"), "<html>\r\n</html>\r\n");
+    EXPECT_EQ(ReadBytes(dir / "a.txt"), "");
+
+    ExportFiles(MakeDocument({}, {}), "b.htm", dir.Path());
+    EXPECT_EQ(ReadBytes(dir / "b.templ"), "");
+    EXPECT_EQ(ReadBytes(dir / "b.txt"), "");
+}
+
+TEST(ExportFilesTest, exportFiles_translatedItems_changeOnlyTheTextFile) {
+    TempDir dir;
+    Document doc = MakeDocument({"<p>", "%_0_%", "%_1_%"}, {"Hello", "world"});
+    ExportFiles(doc, "p.htm", dir.Path());
+    const std::string templBefore = ReadBytes(dir / "p.templ");
+    doc.TextItems[1].Text = "Welt";
+    ExportFiles(doc, "p.htm", dir.Path());
+    EXPECT_EQ(ReadBytes(dir / "p.templ"), templBefore);
+    EXPECT_EQ(ReadBytes(dir / "p.txt"), "<1>Hello</>\r\n<2>Welt</>\r\n");
+}
+
+TEST(ExportFilesTest, exportFiles_byteOrderMark_goesIntoTheTemplateOnly) {
+    TempDir dir;
+    Document doc = MakeDocument({"<p>", "%_0_%"}, {"Gr\xc3\xbc\xc3\x9f"
+                                                   "e"});
+    doc.Encoding = Encoding::Utf8;
+    doc.HasBom = true;
+    ExportFiles(doc, "u.html", dir.Path());
+    EXPECT_EQ(ReadBytes(dir / "u.templ"), "\xEF\xBB\xBF<p>\r\n%_0_%\r\n");
+    EXPECT_EQ(ReadBytes(dir / "u.txt"), "<1>Gr\xc3\xbc\xc3\x9f"
+                                        "e</>\r\n");
+    Combine(dir / "u.templ", dir / "u.txt", dir / "u2.html");
+    EXPECT_EQ(ReadBytes(dir / "u2.html"), "\xEF\xBB\xBF<p>\r\nGr\xc3\xbc\xc3\x9f"
+                                          "e\r\n");
+}
+
+TEST(ExportFilesTest, exportFiles_overwritesEarlierExport) {
+    TempDir dir;
+    WriteBytes(dir / "p.templ", "old template, longer than the new one\r\n");
+    WriteBytes(dir / "p.txt", "<1>old</>\r\n<2>old</>\r\n");
+    ExportFiles(MakeDocument({"%_0_%"}, {"new"}), "p.htm", dir.Path());
+    EXPECT_EQ(ReadBytes(dir / "p.templ"), "%_0_%\r\n");
+    EXPECT_EQ(ReadBytes(dir / "p.txt"), "<1>new</>\r\n");
+}
+
+TEST(ExportFilesTest, exportFiles_templateCannotBeCreated_writesNothing) {
+    TempDir dir;
+    const Document doc = MakeDocument({"%_0_%"}, {"new"});
+
+    EXPECT_EQ(ErrorOf([&] { ExportFiles(doc, "p.htm", dir / "missing"); }),
+              "Datei " + (dir / "missing/p.templ") + " kann nicht erstellt werden");
+    EXPECT_FALSE(Exists(dir / "missing"));
+
+    // A folder in the template's place: the earlier text file stays as well.
+    std::filesystem::create_directory(dir / "p.templ");
+    WriteBytes(dir / "p.txt", "<1>old</>\r\n");
+    EXPECT_EQ(ErrorOf([&] { ExportFiles(doc, "p.htm", dir.Path()); }),
+              "Datei " + (dir / "p.templ") + " kann nicht erstellt werden");
+    EXPECT_EQ(ReadBytes(dir / "p.txt"), "<1>old</>\r\n");
+    EXPECT_TRUE(std::filesystem::is_empty(dir / "p.templ"));
+    EXPECT_EQ(EntryCount(dir.Path()), 2u);
+}
+
+TEST(ExportFilesTest, exportFiles_textCannotBeCreated_keepsTheNewTemplate) {
+    TempDir dir;
+    std::filesystem::create_directory(dir / "p.txt");
+    WriteBytes(dir / "p.templ", "old\r\n");
+    EXPECT_EQ(ErrorOf([&] { ExportFiles(MakeDocument({"%_0_%"}, {"new"}), "p.htm", dir.Path()); }),
+              "Datei " + (dir / "p.txt") + " kann nicht erstellt werden");
+    // The template is written first and complete; no half-written text file.
+    EXPECT_EQ(ReadBytes(dir / "p.templ"), "%_0_%\r\n");
+    EXPECT_TRUE(std::filesystem::is_empty(dir / "p.txt"));
+    EXPECT_EQ(EntryCount(dir.Path()), 2u);
+}
+
+TEST(ExportFilesTest, exportThenCombine_givesTheTemplateWithTheTextsFilledIn) {
+    const std::vector<std::filesystem::path> fixtures = Fixtures();
+    ASSERT_FALSE(fixtures.empty()) << "no .htm or .html files in " << RAVELTO_FIXTURES;
+    for (const std::filesystem::path& fixture : fixtures) {
+        for (const std::uint8_t mask : {std::uint8_t{3}, std::uint8_t{7}, std::uint8_t{1}}) {
+            SCOPED_TRACE(fixture.string() + " mask " + std::to_string(mask));
+            TempDir dir;
+            Document doc;
+            doc.TagMask = mask;
+            LoadDocument(doc, fixture.string());
+            ExportFiles(doc, fixture.string(), dir.Path());
+            const std::string name = fixture.stem().string();
+            Combine(dir / (name + ".templ"), dir / (name + ".txt"), dir / "combined.html");
+            EXPECT_EQ(ReadBytes(dir / "combined.html"), FilledTemplate(doc));
+        }
+    }
+}
+
+TEST(ExportFilesTest, exportThenCombine_writesTextsWithoutEdgeBlanksOrEntities) {
+    TempDir dir;
+    WriteBytes(dir / "d.htm", "<p> Fish &amp; Chips </p><img alt=\"M&uuml;ller\">\n");
+    Document doc;
+    LoadDocument(doc, dir / "d.htm");
+    ExportFiles(doc, dir / "d.htm", dir.Path());
+    EXPECT_EQ(ReadBytes(dir / "d.txt"), "<1>Fish & Chips</>\r\n<2>M\xfcller</>\r\n");
+    Combine(dir / "d.templ", dir / "d.txt", dir / "out.html");
+    EXPECT_EQ(ReadBytes(dir / "out.html"),
+              "<p>\r\nFish & Chips\r\n</p>\r\n<img alt=\"M\xfcller\">\r\n");
+}

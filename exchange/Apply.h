@@ -1,0 +1,24 @@
+#pragma once
+// Putting edited texts back into the document itself, as accepting them in
+// the window does.
+#include "engine/Document.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ravelto {
+
+// The blank cleaning of an accepted text: every run of blanks becomes one
+// blank, and the blanks at both ends are removed. Only the blank (code 32)
+// is treated; tabs and every other character stay.
+std::string CleanAcceptedText(std::string_view text);
+
+// Line k of a text file (cut as Combine cuts it) becomes the text of item
+// k - 1 (and its row), cleaned as an accepted text; a line that cleans to
+// nothing leaves its item as it was, and lines beyond the items are ignored.
+// Throws "Der Index der Liste überschreitet das Maximum (%d)" with the first
+// item that has no line, before anything is changed.
+void ApplyTextLines(Document& doc, const std::vector<std::string>& textLines);
+
+} // namespace ravelto
