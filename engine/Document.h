@@ -22,14 +22,14 @@ struct PlaceholderPos {
 };
 
 struct Document {
-    std::vector<std::string> LineBuffer;   // the file's lines, cleaned by PrepareLines
-    std::vector<std::string> Template;     // the document with "%_N_%" for each item
-    std::vector<TTextItem> TextItems;      // position equals Index
-    std::vector<std::string> DisplayTexts; // one row text per item
+    std::vector<std::string> LineBuffer;      // the file's lines, cleaned by PrepareLines
+    std::vector<std::string> Template;        // the document with "%_N_%" for each item
+    std::vector<TTextItem> TextItems;         // position equals Index
+    std::vector<std::string> DisplayTexts;    // one row text per item
     std::vector<PlaceholderPos> Placeholders; // one per item, where its text is written back
     std::uint8_t TagMask = 3;
     std::size_t ItemCount = 0;
-    Encoding Encoding = Encoding::Windows1252;
+    ravelto::Encoding Encoding = ravelto::Encoding::Windows1252;
     bool HasBom = false; // a UTF-8 byte-order mark preceded the first line
 };
 

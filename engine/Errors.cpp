@@ -3,7 +3,9 @@
 namespace ravelto {
 
 void ThrowCannotOpen(const std::string& path) {
-    throw Error("Datei " + path + " kann nicht ge\xc3\xb6" "ffnet werden");
+    throw Error("Datei " + path +
+                " kann nicht ge\xc3\xb6"
+                "ffnet werden");
 }
 
 void ThrowCannotCreate(const std::string& path) {
@@ -11,8 +13,9 @@ void ThrowCannotCreate(const std::string& path) {
 }
 
 void ThrowListIndex(long long index) {
-    throw Error("Der Index der Liste \xc3\xbc" "berschreitet das Maximum (" + std::to_string(index) +
-                ")");
+    throw Error("Der Index der Liste \xc3\xbc"
+                "berschreitet das Maximum (" +
+                std::to_string(index) + ")");
 }
 
 } // namespace ravelto

@@ -37,9 +37,9 @@ struct ExtractStats {
 ExtractStats ExtractItems(Document& doc, const Progress& progress = {});
 
 struct AttributeText {
-    std::string Kind;          // "image", "content", or empty
-    std::string Value;         // empty when nothing was found
-    std::size_t Offset = 0;    // where Value starts in the tag's text
+    std::string Kind;       // "image", "content", or empty
+    std::string Value;      // empty when nothing was found
+    std::size_t Offset = 0; // where Value starts in the tag's text
 };
 
 // Finds the alt= (bit 2) or else the content= (bit 4) value of a tag's text.

@@ -1,0 +1,105 @@
+#include "engine/TextItem.h"
+
+#include "engine/ReplaceAll.h"
+
+namespace ravelto {
+
+namespace {
+
+constexpr std::string_view Nbsp = "&nbsp;";
+
+// "&nbsp;" and tabs become blanks and every run of blanks one blank, in one
+// pass (none of these replacements can form a new "&nbsp;").
+void CollapseBlanks(std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    const std::string_view in = text;
+    for (std::size_t i = 0; i < in.size();) {
+        char c = in[i];
+        std::size_t step = 1;
+        if (c == '\t') {
+            c = ' ';
+        } else if (c == '&' && in.compare(i, Nbsp.size(), Nbsp) == 0) {
+            c = ' ';
+            step = Nbsp.size();
+        }
+        if (c != ' ' || out.empty() || out.back() != ' ')
+            out.push_back(c);
+        i += step;
+    }
+    text = std::move(out);
+}
+
+bool NeedsCollapse(std::string_view text) {
+    if (text.find('\t') != std::string_view::npos || text.find("  ") != std::string_view::npos)
+        return true;
+    return text.find(Nbsp) != std::string_view::npos;
+}
+
+// The entities Normalize decodes, in their order.
+void DecodeEntities(std::string& text, Encoding encoding) {
+    if (text.find('&') == std::string::npos)
+        return;
+    ReplaceAll(text, "&uuml;", CharBytes(0xFC, encoding));
+    ReplaceAll(text, "&auml;", CharBytes(0xE4, encoding));
+    ReplaceAll(text, "&ouml;", CharBytes(0xF6, encoding));
+    ReplaceAll(text, "&Uuml;", CharBytes(0xDC, encoding));
+    ReplaceAll(text, "&Auml;", CharBytes(0xC4, encoding));
+    ReplaceAll(text, "&Ouml;", CharBytes(0xD6, encoding));
+    ReplaceAll(text, "&quot;", "\"");
+    ReplaceAll(text, "&amp;", "&");
+    ReplaceAll(text, "&lt;", "<");
+    ReplaceAll(text, "&gt;", ">");
+    ReplaceAll(text, "&szlig;", CharBytes(0xDF, encoding));
+}
+
+} // namespace
+
+bool TTextItem::Normalize(Encoding encoding) {
+    if (NeedsCollapse(Text))
+        CollapseBlanks(Text);
+    if (!Text.empty() && Text.front() == ' ') {
+        Text.erase(0, 1);
+        LeadingSpace = true;
+    }
+    if (Text.empty())
+        return false;
+    if (Text.back() == ' ') {
+        Text.pop_back();
+        TrailingSpace = true;
+    }
+    DecodeEntities(Text, encoding);
+    return true;
+}
+
+std::size_t WordCount(std::string_view text) {
+    const auto isEdge = [](char c) { return static_cast<unsigned char>(c) <= 32; };
+    while (!text.empty() && isEdge(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && isEdge(text.back()))
+        text.remove_suffix(1);
+    if (text.empty())
+        return 0;
+    std::size_t count = 0;
+    std::size_t last = std::string_view::npos; // position of the last counted separator
+    const std::size_t end = text.size() - 1;
+    for (std::size_t i = 0; i < end; ++i) {
+        const char c = text[i];
+        if (c != ' ' && c != ',' && c != '.')
+            continue;
+        if (last != std::string_view::npos && last + 1 == i)
+            continue;
+        ++count;
+        last = i;
+    }
+    return count + 1;
+}
+
+std::size_t CountWords(const std::vector<TTextItem>& items) {
+    std::size_t sum = 0;
+    for (const auto& item : items)
+        sum += WordCount(item.Text);
+    return sum;
+}
+
+} // namespace ravelto
