@@ -63,6 +63,11 @@ std::string EncodeText(const QString& text, Encoding encoding) {
     return out;
 }
 
+QString FormatCount(const QString& format, std::size_t n) {
+    QString text = format;
+    return text.replace(QStringLiteral("%d"), QString::number(n));
+}
+
 std::string EncodePath(const QString& path) {
     const QByteArray name = QFile::encodeName(path);
     return std::string(name.constData(), static_cast<std::size_t>(name.size()));

@@ -6,6 +6,7 @@
 #include "engine/Encoding.h"
 
 #include <QString>
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -18,6 +19,9 @@ QString DecodeText(std::string_view bytes, Encoding encoding);
 
 // The bytes of text in the encoding; characters outside it become "&#N;".
 std::string EncodeText(const QString& text, Encoding encoding);
+
+// A format of the legend ("%d words") with its number put in.
+QString FormatCount(const QString& format, std::size_t n);
 
 // File names as the file system spells them.
 std::string EncodePath(const QString& path);

@@ -1,12 +1,127 @@
 // Opening and closing a document, and its preview.
+#include "engine/Scanner.h"
+#include "settings/options.h"
+#include "ui/Codec.h"
+#include "ui/History.h"
 #include "ui/Main.h"
+#include "ui/TextBox.h"
+#include "ui_Main.h"
 
-void TForm1::LoadFile() {}
+#include <QElapsedTimer>
+#include <QUrl>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+#include <algorithm>
+#include <climits>
 
-void TForm1::Preview() {}
+namespace {
 
-void TForm1::mLoadClick() {}
+// Moves the progress bar during a load, which handles no events: the bar is
+// given its new position and repainted at most every 50 ms, and at the end.
+class LoadProgress {
+public:
+    explicit LoadProgress(QProgressBar* bar) : bar_(bar) { clock_.start(); }
 
-void TForm1::mCloseClick() {}
+    // The range 0 .. 2 * lines - 2, never below 0 .. 0.
+    void SetRange(std::size_t lines) {
+        const std::size_t top = lines > 0 ? 2 * lines - 2 : 0;
+        bar_->setRange(0, static_cast<int>(std::min<std::size_t>(top, INT_MAX)));
+        Show();
+    }
+    void SetPosition(std::size_t position) {
+        position_ = position;
+        if (clock_.elapsed() >= 50)
+            Show();
+    }
+    void Advance() { SetPosition(position_ + 1); }
 
-void TForm1::mOptionsClick() {}
+    // A position beyond the maximum shows a full bar.
+    void Show() {
+        bar_->setValue(static_cast<int>(std::min<std::size_t>(position_, bar_->maximum())));
+        bar_->repaint();
+        clock_.restart();
+    }
+
+private:
+    QProgressBar* bar_;
+    QElapsedTimer clock_;
+    std::size_t position_ = 0;
+};
+
+} // namespace
+
+void TForm1::LoadFile() {
+    const QString name = OpenDialog.FileName;
+    if (name.isEmpty())
+        return;
+    setCursor(Qt::WaitCursor);
+    QWidget* panel = ui->ProgressPanel;
+    panel->move(width() / 2 - panel->width() / 2, panel->y());
+    panel->show();
+    panel->raise();
+    TextBoxModel->BeginChange();
+    try {
+        ravelto::ClearDocument(Doc);
+        setWindowTitle(TitleText + QStringLiteral(" - ") + name);
+        ravelto::ReadLines(Doc, ravelto::EncodePath(name));
+        LoadProgress progress(ui->ProgressBar);
+        progress.SetRange(Doc.LineBuffer.size());
+        ravelto::PrepareLines(Doc, [&](std::size_t visited) { progress.SetPosition(visited); });
+        progress.SetRange(Doc.LineBuffer.size());
+        const ravelto::ExtractStats stats =
+            ravelto::ExtractItems(Doc, [&](std::size_t) { progress.Advance(); });
+        progress.Show();
+        ui->Item1->setText(ravelto::FormatCount(ItemsFormat, stats.Items));
+        ui->Item3->setText(ravelto::FormatCount(WordsFormat, stats.Words));
+    } catch (...) {
+        // The reading failed: the document's lists are empty, so the list
+        // shows no rows, and the window is left as Close leaves it.
+        ravelto::ClearDocument(Doc);
+        TextBoxModel->EndChange();
+        ui->Notebook->setCurrentIndex(0);
+        ui->mClose->setEnabled(false);
+        ui->mExport->setEnabled(false);
+        panel->hide();
+        unsetCursor();
+        throw;
+    }
+    TextBoxModel->EndChange();
+    ui->Notebook->setCurrentIndex(1);
+    Preview();
+    ui->Edit1->clear();
+    ui->TextLabel->clear();
+    ui->mClose->setEnabled(true);
+    ui->mExport->setEnabled(true);
+    panel->hide();
+    unsetCursor();
+}
+
+// The browser shows the file as it now stands on disk: showing the same
+// file again reloads it past every cache.
+void TForm1::Preview() {
+    const QUrl url = QUrl::fromLocalFile(OpenDialog.FileName);
+    QWebEngineView* browser = ui->Browser;
+    if (browser->url() == url)
+        browser->page()->triggerAction(QWebEnginePage::ReloadAndBypassCache);
+    else
+        browser->setUrl(url);
+}
+
+void TForm1::mLoadClick() {
+    if (!OpenDialog.Execute(this))
+        return;
+    LoadFile();
+    if (ravelto::EnterRecentFile(History, OpenDialog.FileName))
+        UpdateHistoryMenu();
+}
+
+void TForm1::mCloseClick() {
+    ui->Notebook->setCurrentIndex(0);
+    ui->mClose->setEnabled(false);
+    ui->mExport->setEnabled(false);
+}
+
+void TForm1::mOptionsClick() {
+    if (OptionsDlg->exec() == QDialog::Accepted && ui->mClose->isEnabled())
+        LoadFile();
+}

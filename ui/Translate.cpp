@@ -1,22 +1,125 @@
 // The translation loop: choosing a row, accepting its new text, drawing rows.
+#include "engine/Errors.h"
+#include "engine/TextItem.h"
+#include "engine/Writer.h"
+#include "exchange/Apply.h"
+#include "ui/Codec.h"
 #include "ui/Main.h"
+#include "ui/TextBox.h"
+#include "ui_Main.h"
 
+#include <QListView>
 #include <QPainter>
 #include <QRect>
 
-void TForm1::Save() {}
+namespace {
 
-void TForm1::TextBoxClick() {}
+// The one selected row, or -1.
+int SelectedRow(const QListView* view) {
+    const QModelIndexList rows = view->selectionModel()->selectedIndexes();
+    return rows.isEmpty() ? -1 : rows.first().row();
+}
 
-void TForm1::OkBtnClick() {}
+// Selects a row from the program: no click event follows.
+void SelectRow(QListView* view, int row) {
+    const QModelIndex index = view->model()->index(row, 0);
+    view->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+    view->scrollTo(index);
+}
 
+int RowCount(const QListView* view) {
+    return view->model()->rowCount();
+}
+
+} // namespace
+
+void TForm1::Save() {
+    ravelto::Save(Doc, ravelto::EncodePath(OpenDialog.FileName));
+}
+
+void TForm1::TextBoxClick() {
+    const int row = SelectedRow(ui->TextBox);
+    if (row < 0)
+        ravelto::ThrowListIndex(row);
+    const QString text =
+        ravelto::DecodeText(Doc.DisplayTexts[static_cast<std::size_t>(row)], Doc.Encoding);
+    ui->Edit1->setText(text);
+    ui->TextLabel->setText(text);
+    ui->Edit1->setFocus();
+    ui->OkBtn->setEnabled(true);
+}
+
+// The accept: the cleaned text goes into the row and the item, the file is
+// rewritten and shown again, and the next row is chosen.
+void TForm1::OkBtnClick() {
+    if (ui->Edit1->text().isEmpty())
+        return;
+    const QByteArray typed = ui->Edit1->text().toUtf8();
+    const QString cleaned = QString::fromUtf8(
+        ravelto::CleanAcceptedText(std::string_view(typed.constData(), typed.size())));
+    if (cleaned != ui->Edit1->text())
+        ui->Edit1->setText(cleaned);
+    if (cleaned.isEmpty())
+        return;
+    int row = SelectedRow(ui->TextBox);
+    if (row < 0)
+        ravelto::ThrowListIndex(row);
+    const std::string text = ravelto::EncodeText(cleaned, Doc.Encoding);
+    Doc.DisplayTexts[static_cast<std::size_t>(row)] = text;
+    TextBoxModel->RowChanged(row);
+    Doc.TextItems[static_cast<std::size_t>(row)].Text = text;
+    Save();
+    Preview();
+    if (row < RowCount(ui->TextBox) - 1)
+        ++row;
+    SelectRow(ui->TextBox, row);
+    const QString next =
+        ravelto::DecodeText(Doc.DisplayTexts[static_cast<std::size_t>(row)], Doc.Encoding);
+    ui->Edit1->setText(next);
+    ui->TextLabel->setText(next);
+    ui->Item3->setText(ravelto::FormatCount(WordsFormat, ravelto::CountWords(Doc.TextItems)));
+}
+
+// Enter accepts; Up and Down choose the row above or below and fill the edit
+// field from it. The modifier keys play no part.
 bool TForm1::Edit1KeyDown(int Key) {
-    (void)Key;
-    return false;
+    switch (Key) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        OkBtnClick();
+        return true;
+    case Qt::Key_Up: {
+        const int row = SelectedRow(ui->TextBox);
+        if (row > 0)
+            SelectRow(ui->TextBox, row - 1);
+        TextBoxClick();
+        return true;
+    }
+    case Qt::Key_Down: {
+        const int row = SelectedRow(ui->TextBox);
+        if (row < RowCount(ui->TextBox) - 1)
+            SelectRow(ui->TextBox, row + 1);
+        TextBoxClick();
+        return true;
+    }
+    default:
+        return false;
+    }
 }
 
 void TForm1::TextBoxDrawItem(QPainter* painter, int Index, const QRect& Rect) {
-    (void)painter;
-    (void)Index;
-    (void)Rect;
+    constexpr int IconWidth = 12;
+    painter->fillRect(Rect, painter->brush());
+    if (Index < 0 || static_cast<std::size_t>(Index) >= Doc.TextItems.size())
+        return;
+    const ravelto::TTextItem& item = Doc.TextItems[static_cast<std::size_t>(Index)];
+    painter->drawPixmap(Rect.left() + 2, Rect.top(), ImageListIcon(IconIndexOf(item)));
+    const int left = Rect.left() + IconWidth + 6;
+    // No character is narrower than a pixel nor longer than four bytes, so more
+    // of a long text is never seen.
+    const std::size_t shown = static_cast<std::size_t>(std::max(Rect.width(), 0)) * 4;
+    const std::string_view bytes = std::string_view(item.Text).substr(0, shown);
+    painter->drawText(QRect(left, Rect.top(), Rect.right() - left + 1, Rect.height()),
+                      Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
+                      ravelto::DecodeText(bytes, Doc.Encoding));
 }
