@@ -1,0 +1,91 @@
+// The interface languages: every language-dependent text of the three windows
+// comes from the string table at LanguageBase + k.
+#include "exchange/wizard.h"
+#include "settings/Strings.h"
+#include "settings/options.h"
+#include "ui/Main.h"
+#include "ui_Main.h"
+#include "ui_options.h"
+#include "ui_wizard.h"
+
+namespace {
+
+// The format with its one "%d" replaced by the number in decimal.
+QString FormatCount(const QString& format, long long number) {
+    QString text = format;
+    const qsizetype at = text.indexOf(QLatin1String("%d"));
+    if (at >= 0)
+        text.replace(at, 2, QString::number(number));
+    return text;
+}
+
+} // namespace
+
+void TForm1::ApplyLanguage() {
+    const auto S = [this](int k) { return ravelto::LoadStr(LanguageBase + k); };
+
+    // 1. The check marks and the visible help memo; another base keeps them.
+    if (LanguageBase == 0 || LanguageBase == 100) {
+        const bool english = LanguageBase == 0;
+        ui->mEnglish->setChecked(english);
+        ui->mDeutsch->setChecked(!english);
+        ui->Help_US->setVisible(english);
+        ui->Help_DE->setVisible(!english);
+    }
+    // 2. to 6. The main window's own texts.
+    TitleText = S(1);
+    setWindowTitle(TitleText);
+    ui->VersionLabel->setText(S(2) + QLatin1Char(' ') + ravelto::LoadStr(999));
+    ui->mFile->setTitle(S(10));
+    ui->mLoad->setText(S(11));
+    ui->mExport->setText(S(17));
+    ui->mImport->setText(S(18));
+    ui->mClose->setText(S(12));
+    ui->mExit->setText(S(13));
+    ui->mHelp->setText(S(14));
+    ui->mLanguage->setTitle(S(15));
+    ui->mOptions->setText(S(16));
+    ui->TextLabel->setText(S(20));
+    OpenDialog.Filter = S(21);
+    // 7. and 8. The legend.
+    ItemsFormat = S(23);
+    WordsFormat = S(26);
+    ui->Item1->setText(FormatCount(ItemsFormat, static_cast<long long>(Doc.ItemCount)));
+    ui->Item3->setText(FormatCount(WordsFormat, static_cast<long long>(CountWords())));
+    // 9. The options dialog.
+    OptionsDlg->setWindowTitle(S(30));
+    OptionsDlg->ui->GroupBox1->setTitle(S(31));
+    OptionsDlg->ui->plaintext->setText(S(32));
+    OptionsDlg->ui->imgalt->setText(S(33));
+    OptionsDlg->ui->content->setText(S(34));
+    OptionsDlg->ui->GroupBox2->setTitle(S(35));
+    OptionsDlg->ui->CreateLinkBtn->setText(S(36));
+    // 10. The wizard; its caption is built from the title at each showing.
+    WizardDlg->WizardTitle = S(41);
+    WizardDlg->setWindowTitle(WizardDlg->WizardTitle);
+    WizardDlg->ui->wizTextLabel->setText(S(43));
+    WizardDlg->ui->wizTempLabel->setText(S(44));
+    WizardDlg->ui->wizOutputLabel->setText(S(55));
+    WizardDlg->ui->wizHTMLLabel->setText(S(48));
+    WizardDlg->ui->wizLabel0->setText(S(42));
+    WizardDlg->ui->wizLabel1->setText(S(45));
+    WizardDlg->ui->wizLabel2->setText(S(46));
+    WizardDlg->ui->wizLabel3->setText(S(47));
+    WizardDlg->ui->wizLabel4->setText(S(49));
+    WizardDlg->ui->wizLoadFile->setText(S(50));
+    // 11. The wizard's button captions, put on its buttons at each showing.
+    WizardDlg->NextCaption = S(51);
+    WizardDlg->BackCaption = S(52);
+    WizardDlg->FinishCaption = S(53);
+    WizardDlg->CancelCaption = S(54);
+}
+
+void TForm1::mEnglishClick() {
+    LanguageBase = 0;
+    ApplyLanguage();
+}
+
+void TForm1::mDeutschClick() {
+    LanguageBase = 100;
+    ApplyLanguage();
+}

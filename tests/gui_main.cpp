@@ -1,6 +1,8 @@
-// Entry point of the window tests: a QApplication on the offscreen platform,
-// and a configuration and home folder of their own for every test process.
-#include <QApplication>
+// Entry point of the window tests: the program's own application object (so
+// that the error box is the real one) on the offscreen platform, and a home
+// and configuration folder of their own for every test process.
+#include "ui/Application.h"
+
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -20,6 +22,6 @@ int main(int argc, char** argv) {
     qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/.config")).toUtf8());
     qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/.local/share")).toUtf8());
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QApplication app(argc, argv);
+    TApplication app(argc, argv);
     return RUN_ALL_TESTS();
 }

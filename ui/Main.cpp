@@ -1,0 +1,178 @@
+// The main window: construction, the one-time set-up, the close, the pages
+// and the About box.
+#include "ui/Main.h"
+
+#include "ui/About.h"
+#include "ui/TextBox.h"
+#include "ui_Main.h"
+
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QScreen>
+#include <QVBoxLayout>
+
+TForm1* Form1 = nullptr;
+
+namespace {
+
+// The client area below the menu at the start.
+constexpr int ClientWidth = 603;
+constexpr int ClientHeight = 420;
+
+enum Page : int { StartPage = 0, TranslatePage = 1, HelpPage = 2 };
+
+// Keeps child along one edge of parent, as wide as parent; the parent's other
+// children keep their places.
+void PinToEdge(QWidget* parent, QWidget* child, Qt::Edge edge) {
+    auto* layout = new QVBoxLayout(parent);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    if (edge == Qt::BottomEdge)
+        layout->addStretch();
+    layout->addWidget(child);
+    if (edge == Qt::TopEdge)
+        layout->addStretch();
+}
+
+// The help memos stand on the tooltip colours (pale yellow).
+void UseToolTipColours(QWidget* memo) {
+    QPalette palette = memo->palette();
+    for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        palette.setColor(group, QPalette::Base, palette.color(group, QPalette::ToolTipBase));
+        palette.setColor(group, QPalette::Text, palette.color(group, QPalette::ToolTipText));
+    }
+    memo->setPalette(palette);
+}
+
+} // namespace
+
+TForm1::TForm1(QWidget* parent) : QMainWindow(parent), ui(new Ui::TForm1) {
+    ui->setupUi(this);
+    ReturnPage = 0;
+
+    ui->Bevel1->setFixedHeight(2);
+    PinToEdge(ui->Panel1, ui->Bevel1, Qt::TopEdge);
+    ui->Image1->setFixedSize(243, 196);
+    PinToEdge(ui->Panel3, ui->Image1, Qt::BottomEdge);
+    UseToolTipColours(ui->Help_US);
+    UseToolTipColours(ui->Help_DE);
+    SetUpTextBox(*this, ui->TextBox);
+
+    resize(ClientWidth, ClientHeight + menuBar()->sizeHint().height());
+    if (const QScreen* screen = this->screen())
+        move(screen->availableGeometry().center() - rect().center());
+
+    connect(ui->mLoad, &QAction::triggered, this, &TForm1::mLoadClick);
+    connect(ui->mClose, &QAction::triggered, this, &TForm1::mCloseClick);
+    connect(ui->mExport, &QAction::triggered, this, &TForm1::mExportClick);
+    connect(ui->mImport, &QAction::triggered, this, &TForm1::mImportClick);
+    connect(ui->mExit, &QAction::triggered, this, &TForm1::mExitClick);
+    connect(ui->mEnglish, &QAction::triggered, this, &TForm1::mEnglishClick);
+    connect(ui->mDeutsch, &QAction::triggered, this, &TForm1::mDeutschClick);
+    connect(ui->mHelp, &QAction::triggered, this, &TForm1::mHelpClick);
+    connect(ui->mOptions, &QAction::triggered, this, &TForm1::mOptionsClick);
+    connect(ui->Info1, &QAction::triggered, this, &TForm1::Info1Click);
+    connect(ui->OkBtn, &QPushButton::clicked, this, &TForm1::OkBtnClick);
+    connect(ui->CloseHelpBtn, &QPushButton::clicked, this, &TForm1::CloseHelpBtnClick);
+    // A row chosen with the mouse; a row chosen with the keyboard is seen by
+    // the event filter.
+    connect(ui->TextBox, &QAbstractItemView::clicked, this, &TForm1::TextBoxClick);
+
+    ui->Edit1->installEventFilter(this);
+    ui->TextBox->installEventFilter(this);
+}
+
+TForm1::~TForm1() {
+    delete ui;
+}
+
+// The one-time set-up runs when the window is first shown, which is when the
+// platform first makes it the active window. Later activations (after a modal
+// dialog, after switching applications) and later showings don't repeat it.
+// The show, unlike the activation, comes at the same moment on every platform,
+// the headless one included.
+bool TForm1::event(QEvent* e) {
+    if (e->type() == QEvent::Show && !setUpDone_) {
+        setUpDone_ = true;
+        FormActivate();
+    }
+    return QMainWindow::event(e);
+}
+
+void TForm1::closeEvent(QCloseEvent* e) {
+    if (!closed_) {
+        closed_ = true;
+        FormClose();
+    }
+    QMainWindow::closeEvent(e);
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* e) {
+    if (e->type() != QEvent::KeyPress)
+        return QMainWindow::eventFilter(watched, e);
+    const int key = static_cast<QKeyEvent*>(e)->key();
+    if (watched == ui->Edit1)
+        return Edit1KeyDown(key);
+    if (watched == ui->TextBox) {
+        // The list acts on the key first; a row it chose counts as a click.
+        const QModelIndex before = ui->TextBox->currentIndex();
+        static_cast<QObject*>(ui->TextBox)->event(e);
+        if (ui->TextBox->currentIndex() != before && ui->TextBox->currentIndex().isValid())
+            TextBoxClick();
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, e);
+}
+
+void TForm1::FormActivate() {
+    History.fill(QString());
+    LoadSettings();
+    ApplyLanguage();
+    ui->Notebook->setCurrentIndex(StartPage);
+    ui->OkBtn->setEnabled(false);
+    if (TextBoxModel != nullptr)
+        TextBoxModel->BeginChange();
+    Doc.Template.clear();
+    Doc.TextItems.clear();
+    DocumentCreated = true;
+    if (TextBoxModel != nullptr)
+        TextBoxModel->EndChange();
+    InsertHistoryEntries();
+    UpdateHistoryMenu();
+}
+
+void TForm1::FormClose() {
+    if (TextBoxModel != nullptr)
+        TextBoxModel->BeginChange();
+    Doc.Template = {};
+    Doc.TextItems = {};
+    DocumentCreated = false;
+    if (TextBoxModel != nullptr)
+        TextBoxModel->EndChange();
+    SaveSettings();
+}
+
+void TForm1::mExitClick() {
+    close();
+}
+
+void TForm1::mHelpClick() {
+    const int shown = ui->Notebook->currentIndex();
+    if (shown == HelpPage)
+        return;
+    ReturnPage = static_cast<std::uint8_t>(shown);
+    ui->Notebook->setCurrentIndex(HelpPage);
+}
+
+void TForm1::CloseHelpBtnClick() {
+    ui->Notebook->setCurrentIndex(ReturnPage);
+}
+
+void TForm1::Info1Click() {
+    TAboutDlg about(this);
+    about.exec();
+}
+
+std::size_t TForm1::CountWords() const {
+    return DocumentCreated ? ravelto::CountWords(Doc.TextItems) : 0;
+}
