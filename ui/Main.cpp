@@ -2,6 +2,7 @@
 // and the About box.
 #include "ui/Main.h"
 
+#include "settings/Settings.h"
 #include "ui/About.h"
 #include "ui/TextBox.h"
 #include "ui_Main.h"
@@ -150,6 +151,14 @@ void TForm1::FormClose() {
     if (TextBoxModel != nullptr)
         TextBoxModel->EndChange();
     SaveSettings();
+}
+
+void TForm1::LoadSettings() {
+    ravelto::LoadSettings(LanguageBase, History, Doc.TagMask);
+}
+
+void TForm1::SaveSettings() {
+    ravelto::SaveSettings(LanguageBase, History, Doc.TagMask);
 }
 
 void TForm1::mExitClick() {
