@@ -1,0 +1,418 @@
+#include "EngineTestSupport.h"
+
+#include "engine/Errors.h"
+#include "engine/Writer.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace ravelto {
+namespace {
+
+using test::ItemTexts;
+using test::Lines;
+using test::LoadBytes;
+
+struct ScanCase {
+    const char* name;
+    std::string html;
+    std::uint8_t mask;
+    Lines templ;
+    Lines items;
+};
+
+void ExpectScan(const ScanCase& c) {
+    SCOPED_TRACE(c.name);
+    const Document doc = LoadBytes(c.html, c.mask);
+    EXPECT_EQ(doc.Template, c.templ);
+    EXPECT_EQ(ItemTexts(doc), c.items);
+    EXPECT_EQ(doc.ItemCount, c.items.size());
+    EXPECT_EQ(doc.DisplayTexts.size(), c.items.size());
+    EXPECT_EQ(doc.Placeholders.size(), c.items.size());
+    for (std::size_t k = 0; k < doc.TextItems.size(); ++k) {
+        EXPECT_EQ(doc.TextItems[k].Index, k);
+        const PlaceholderPos& pos = doc.Placeholders[k];
+        ASSERT_LT(pos.Line, doc.Template.size());
+        EXPECT_EQ(doc.Template[pos.Line].substr(pos.Offset, PlaceholderOf(k).size()),
+                  PlaceholderOf(k));
+    }
+}
+
+TEST(ExtractItems, textRunsTagsAndLineJoins) {
+    const ScanCase cases[] = {
+        {"one line", "<p>Hello</p>", 3, {"<p>", "%_0_%", "</p>"}, {"Hello"}},
+        {"text over two lines",
+         "<p>Hello\n  world</p>",
+         3,
+         {"<p>", "%_0_%", "</p>"},
+         {"Hello world"}},
+        {"tag over two lines",
+         "<a href=\"x.html\"\n   class=\"y\">Go</a>",
+         3,
+         {"<a href=\"x.html\" class=\"y\">", "%_0_%", "</a>"},
+         {"Go"}},
+        {"blank after a tag at a line end",
+         "<p> \nText</p>",
+         3,
+         {"<p>", "%_0_%", "</p>"},
+         {"Text"}},
+        {"exactly &nbsp;", "<b>&nbsp;</b>", 3, {"<b>", "&nbsp;", "</b>"}, {}},
+        {"runs without text",
+         "<b>  </b><b>&nbsp;&nbsp;</b><b> &nbsp;</b><b>\t</b>",
+         3,
+         {"<b>", "</b>", "<b>", "</b>", "<b>", "</b>", "<b>", "</b>"},
+         {}},
+        {"doctype and processing instruction",
+         "<?xml version=\"1.0\"?>\n<!DOCTYPE html>",
+         3,
+         {"<?xml version=\"1.0\"?>", "<!DOCTYPE html>"},
+         {}},
+        {"empty document", "", 3, {}, {}},
+        {"empty and blank lines", "\n\r\n   \n\t\n", 3, {}, {}},
+        {"text runs not extracted keep their place",
+         "<p>Hello</p>",
+         6,
+         {"<p>", "Hello", "</p>"},
+         {}},
+        {"items numbered in document order",
+         "<p>a<img alt=\"b\">c</p>",
+         3,
+         {"<p>", "%_0_%", "<img alt=\"%_1_%\">", "%_2_%", "</p>"},
+         {"a", "b", "c"}},
+    };
+    for (const auto& c : cases)
+        ExpectScan(c);
+}
+
+TEST(ExtractItems, spaceFlagsAndDisplayTexts) {
+    const Document doc = LoadBytes("<p>  Fish &amp; Chips  </p><img alt=\"  \"><img "
+                                   "alt=\"M&uuml;ller \">");
+    ASSERT_EQ(doc.TextItems.size(), 3u);
+    const TTextItem& run = doc.TextItems[0];
+    EXPECT_EQ(run.Text, "Fish & Chips");
+    EXPECT_TRUE(run.LeadingSpace && run.TrailingSpace);
+    EXPECT_FALSE(run.IsImage || run.IsContent);
+    EXPECT_EQ(doc.DisplayTexts[0], "Fish & Chips");
+
+    const TTextItem& blanks = doc.TextItems[1];
+    EXPECT_EQ(blanks.Text, "");
+    EXPECT_TRUE(blanks.LeadingSpace);
+    EXPECT_TRUE(blanks.IsImage);
+    EXPECT_EQ(doc.DisplayTexts[1], "  ");
+
+    EXPECT_EQ(doc.TextItems[2].Text, "M\xFCller");
+    EXPECT_TRUE(doc.TextItems[2].TrailingSpace);
+    EXPECT_EQ(doc.DisplayTexts[2], "M&uuml;ller ");
+}
+
+TEST(ExtractItems, attributeValues) {
+    const ScanCase cases[] = {
+        {"alt with bit 2",
+         "<img src=\"pic.png\" alt=\"Logo\">",
+         3,
+         {"<img src=\"pic.png\" alt=\"%_0_%\">"},
+         {"Logo"}},
+        {"alt without bit 2",
+         "<img src=\"pic.png\" alt=\"Logo\">",
+         1,
+         {"<img src=\"pic.png\" alt=\"Logo\">"},
+         {}},
+        {"alt before content",
+         "<meta content=\"C\" alt=\"A\">",
+         7,
+         {"<meta content=\"C\" alt=\"%_0_%\">"},
+         {"A"}},
+        {"content with bit 4",
+         "<meta name=\"d\" content=\"About us\">",
+         4,
+         {"<meta name=\"d\" content=\"%_0_%\">"},
+         {"About us"}},
+        {"content without bit 4",
+         "<meta name=\"d\" content=\"About us\">",
+         3,
+         {"<meta name=\"d\" content=\"About us\">"},
+         {}},
+        {"any letter case",
+         "<IMG ALT=\"Big\"><META Content=\"Mixed\">",
+         7,
+         {"<IMG ALT=\"%_0_%\">", "<META Content=\"%_1_%\">"},
+         {"Big", "Mixed"}},
+        {"empty alt", "<img alt=\"\" content=\"c\">", 7, {"<img alt=\"\" content=\"c\">"}, {}},
+        {"single quotes and blanks not recognised",
+         "<img alt='a'><img alt = \"b\">",
+         3,
+         {"<img alt='a'>", "<img alt = \"b\">"},
+         {}},
+        {"inside a longer name", "<img data-alt=\"x\">", 3, {"<img data-alt=\"%_0_%\">"}, {"x"}},
+    };
+    for (const auto& c : cases)
+        ExpectScan(c);
+    const Document doc = LoadBytes("<img alt=\"A\"><meta content=\"B\">", 7);
+    ASSERT_EQ(doc.TextItems.size(), 2u);
+    EXPECT_TRUE(doc.TextItems[0].IsImage && !doc.TextItems[0].IsContent);
+    EXPECT_TRUE(doc.TextItems[1].IsContent && !doc.TextItems[1].IsImage);
+}
+
+TEST(ExtractAttributeText, findsTheValueAndItsOffset) {
+    struct Case {
+        std::string tag;
+        std::uint8_t mask;
+        std::string kind, value;
+        std::size_t offset;
+    };
+    const Case cases[] = {
+        {"img alt=\"Logo\" src=\"x\"", 2, "image", "Logo", 9},
+        {"img ALT=\"Logo\"", 2, "image", "Logo", 9},
+        {"img alt=\"Logo\"", 4, "", "", 0},
+        {"meta content=\"x y\"", 4, "content", "x y", 14},
+        {"meta content=\"x\" alt=\"y\"", 6, "image", "y", 22},
+        {"img alt=\"abc", 2, "image", "ab", 9}, // no closing quote: before the last character
+        {"img alt=\"", 2, "image", "", 9},
+        {"img alt=\"\"", 6, "image", "", 9},
+        {"img src=\"a\"", 6, "", "", 0},
+    };
+    for (const auto& c : cases) {
+        const AttributeText found = ExtractAttributeText(c.tag, c.mask);
+        EXPECT_EQ(found.Kind, c.kind) << c.tag;
+        EXPECT_EQ(found.Value, c.value) << c.tag;
+        if (!c.value.empty()) {
+            EXPECT_EQ(found.Offset, c.offset) << c.tag;
+        }
+    }
+}
+
+TEST(ExtractItems, commentsKeepEveryPiece) {
+    const ScanCase cases[] = {
+        {"one-line comment stays",
+         "<p>a</p><!-- note --><p>b</p>",
+         3,
+         {"<p>", "%_0_%", "</p>", "<!-- note -->", "<p>", "%_1_%", "</p>"},
+         {"a", "b"}},
+        {"comment over three lines",
+         "<p>a<!-- one\ntwo\nthree --> after",
+         3,
+         {"<p>", "%_0_%", "<!-- one", "two", "three -->", "%_1_%"},
+         {"a", "after"}},
+        {"markup characters inside a one-line comment",
+         "<!-- <b> and > x -->t",
+         3,
+         {"<!-- <b> and > x -->", "%_0_%"},
+         {"t"}},
+        {"markup characters on the opening line",
+         "<!-- a > b <i>\nc -->",
+         3,
+         {"<!-- a > b <i>", "c -->"},
+         {}},
+        {"empty comment", "<!---->x", 3, {"<!---->", "%_0_%"}, {"x"}},
+        {"two comments on a closing line",
+         "<!-- a\nb --><!-- c -->",
+         3,
+         {"<!-- a", "b -->", "<!-- c -->"},
+         {}},
+        {"a tag ending in -- is no comment", "<a href=x-->t", 3, {"<a href=x-->", "%_0_%"}, {"t"}},
+    };
+    for (const auto& c : cases)
+        ExpectScan(c);
+}
+
+TEST(ExtractItems, scriptAndStyleStayRaw) {
+    const ScanCase cases[] = {
+        {"script over lines",
+         "<script>\n  var a = \"<b>\"; // c\n  if (a < b && b > c) x();\n</script><p>t</p>",
+         3,
+         {"<script>", "var a = \"<b>\"; // c", "if (a < b && b > c) x();", "</script>", "<p>",
+          "%_0_%", "</p>"},
+         {"t"}},
+        {"script on one line",
+         "<SCRIPT type=\"x\">if (a<b) y(\"&amp;\");</SCRIPT >",
+         3,
+         {"<SCRIPT type=\"x\">", "if (a<b) y(\"&amp;\");", "</SCRIPT >"},
+         {}},
+        {"style",
+         "<style>p > a { content: \"x\" }\n</style>",
+         3,
+         {"<style>", "p > a { content: \"x\" }", "</style>"},
+         {}},
+        {"end tag name must match",
+         "<style>a</styles>b</style>",
+         3,
+         {"<style>", "a</styles>b", "</style>"},
+         {}},
+        {"names that only begin alike",
+         "<scripts>x</scripts>",
+         3,
+         {"<scripts>", "%_0_%", "</scripts>"},
+         {"x"}},
+        {"script never closed", "<script>\na\nb", 3, {"<script>", "a", "b"}, {}},
+    };
+    for (const auto& c : cases)
+        ExpectScan(c);
+}
+
+TEST(ExtractItems, charactersThatAreNotMarkupAreText) {
+    const ScanCase cases[] = {
+        {"lone < and >",
+         "<p>if a < b and b > c, 5<6</p>",
+         3,
+         {"<p>", "%_0_%", "</p>"},
+         {"if a < b and b > c, 5<6"}},
+        {"< before a digit, blank, < or -",
+         "<p><3 << <- -></p>",
+         3,
+         {"<p>", "%_0_%", "</p>"},
+         {"<3 << <- ->"}},
+        {"< at a line end", "<p>a <\nb</p>", 3, {"<p>", "%_0_%", "</p>"}, {"a < b"}},
+        {"> in running text", "x > y", 3, {"%_0_%"}, {"x > y"}},
+        {"quoted > in attributes",
+         "<a title=\"a > b\" onclick='f(\"x>y\")'>Go</a>",
+         3,
+         {"<a title=\"a > b\" onclick='f(\"x>y\")'>", "%_0_%", "</a>"},
+         {"Go"}},
+        {"blanks between = and the quote",
+         "<a title = \"x>y\">z</a>",
+         3,
+         {"<a title = \"x>y\">", "%_0_%", "</a>"},
+         {"z"}},
+        {"quote not after = opens nothing", "<a b\"c>d\">", 3, {"<a b\"c>", "%_0_%"}, {"d\">"}},
+        {"quoted value over two lines",
+         "<img alt=\"a >\nb\">",
+         3,
+         {"<img alt=\"%_0_%\">"},
+         {"a > b"}},
+        {"< inside a tag", "<a <b>c", 3, {"<a <b>", "%_0_%"}, {"c"}},
+        {"alt without its closing quote reads on to the next quote",
+         "<img alt=\"abc><p>x\" y</p>",
+         3,
+         {"<img alt=\"%_0_%\" y</p>"},
+         {"abc><p>x"}},
+    };
+    for (const auto& c : cases)
+        ExpectScan(c);
+}
+
+TEST(ExtractItems, nothingIsLostAtTheEnd) {
+    const ScanCase cases[] = {
+        {"text after the last >",
+         "<p>x</p> tail text",
+         3,
+         {"<p>", "%_0_%", "</p>", "%_1_%"},
+         {"x", "tail text"}},
+        {"text after the last > without bit 1",
+         "<p>x</p> tail",
+         2,
+         {"<p>", "x", "</p>", " tail"},
+         {}},
+        {"text only", "just text", 3, {"%_0_%"}, {"just text"}},
+        {"tag open at the end",
+         "<p>x</p><a href=\"y\"\nclass=z",
+         3,
+         {"<p>", "%_0_%", "</p>", "<a href=\"y\" class=z"},
+         {"x"}},
+        {"open quote at the end", "<img alt=\"abc>", 3, {"<img alt=\"abc>"}, {}},
+        {"comment open at the end", "<!-- a\nb", 3, {"<!-- a", "b"}, {}},
+    };
+    for (const auto& c : cases)
+        ExpectScan(c);
+}
+
+TEST(ExtractItems, withoutBit1TextStaysAsItStood) {
+    const std::string page = "<p>Some  text\nover lines &amp; more</p>\n<p> </p><b>&nbsp;</b>";
+    const Document doc = LoadBytes(page, 2);
+    EXPECT_EQ(doc.Template, (Lines{"<p>", "Some  text over lines &amp; more", "</p>", "<p>", "</p>",
+                                   "<b>", "&nbsp;", "</b>"}));
+    EXPECT_TRUE(doc.TextItems.empty());
+    EXPECT_EQ(SaveToBytes(doc), "<p>\r\nSome  text over lines &amp; more\r\n</p>\r\n<p>\r\n</p>\r\n"
+                                "<b>\r\n&nbsp;\r\n</b>\r\n");
+}
+
+TEST(ExtractItems, attributeReplacedAtItsOwnPlaceOnly) {
+    const ScanCase cases[] = {
+        {"same text in src",
+         "<img alt=\"logo\" src=\"logo.png\" title=\"logo\">",
+         3,
+         {"<img alt=\"%_0_%\" src=\"logo.png\" title=\"logo\">"},
+         {"logo"}},
+        {"value inside its own placeholder",
+         "<img src=\"1_%.png\" alt=\"1\">",
+         3,
+         {"<img src=\"1_%.png\" alt=\"%_0_%\">"},
+         {"1"}},
+        {"value _", "<img alt=\"_\" src=\"a_b\">", 3, {"<img alt=\"%_0_%\" src=\"a_b\">"}, {"_"}},
+        {"value %", "<img alt=\"%\">", 3, {"<img alt=\"%_0_%\">"}, {"%"}},
+    };
+    for (const auto& c : cases)
+        ExpectScan(c);
+}
+
+TEST(ExtractItems, noSixteenBitLimits) {
+    std::string page;
+    const std::size_t count = 70000;
+    for (std::size_t i = 0; i < count; ++i)
+        page += "<p>w" + std::to_string(i) + " x</p>\n";
+    const std::string longWord(100000, 'z');
+    page += "<p>" + longWord + " end</p>";
+    const Document doc = LoadBytes(page);
+    ASSERT_EQ(doc.TextItems.size(), count + 1);
+    EXPECT_EQ(doc.ItemCount, count + 1);
+    EXPECT_EQ(doc.TextItems[count - 1].Text, "w69999 x");
+    EXPECT_EQ(doc.Template[3 * (count - 1) + 1], "%_69999_%");
+    EXPECT_EQ(doc.TextItems[count].Text, longWord + " end");
+    EXPECT_EQ(CountWords(doc.TextItems), 2 * count + 2);
+    const std::string saved = SaveToBytes(doc);
+    EXPECT_NE(saved.find("\r\nw69999 x\r\n"), std::string::npos);
+    EXPECT_NE(saved.find("\r\n" + longWord + " end\r\n"), std::string::npos);
+}
+
+TEST(ExtractItems, returnsItemsAndWordsAndReportsEachLine) {
+    Document doc;
+    ReadLinesFromBytes(doc, "<p>one two</p>\n\n  <img alt=\"three\">\n");
+    std::vector<std::size_t> prepared, scanned;
+    PrepareLines(doc, [&](std::size_t n) { prepared.push_back(n); });
+    EXPECT_EQ(prepared, (std::vector<std::size_t>{0, 1, 2}));
+    EXPECT_EQ(doc.LineBuffer, (Lines{"<p>one two</p>", "<img alt=\"three\">"}));
+    const ExtractStats stats = ExtractItems(doc, [&](std::size_t n) { scanned.push_back(n); });
+    EXPECT_EQ(scanned, (std::vector<std::size_t>{0, 1}));
+    EXPECT_EQ(stats.Items, 2u);
+    EXPECT_EQ(stats.Words, 3u);
+}
+
+TEST(PrepareLines, dropsEmptyLinesAndLeadingControlCharacters) {
+    Document doc;
+    doc.LineBuffer = {"", "", "   indented", " \t\x01 x", "\t", "", "a  ", "\xA0kept"};
+    PrepareLines(doc);
+    EXPECT_EQ(doc.LineBuffer, (Lines{"indented", "x", "", "a  ", "\xA0kept"}));
+}
+
+TEST(ReadLines, missingFileRaisesAndKeepsTheBuffer) {
+    Document doc;
+    doc.LineBuffer = {"previous"};
+    const std::string path = "/nonexistent-ravelto/page.html";
+    try {
+        ReadLines(doc, path);
+        ADD_FAILURE() << "no error";
+    } catch (const Error& e) {
+        EXPECT_EQ(std::string(e.what()), "Datei " + path +
+                                             " kann nicht ge\xC3\xB6"
+                                             "ffnet werden");
+    }
+    EXPECT_EQ(doc.LineBuffer, Lines{"previous"});
+    EXPECT_THROW(LoadDocument(doc, path), Error);
+}
+
+TEST(ReadLines, loadsAFileFromDisk) {
+    const std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("ravelto-scan-" + std::to_string(::getpid()));
+    std::ofstream(path, std::ios::binary) << "<p>a\rb</p>\r\n";
+    Document doc;
+    doc.Template = {"stale"};
+    const ExtractStats stats = LoadDocument(doc, path.string());
+    std::filesystem::remove(path);
+    EXPECT_EQ(stats.Items, 1u);
+    EXPECT_EQ(doc.Template, (Lines{"<p>", "%_0_%", "</p>"}));
+    EXPECT_EQ(doc.TextItems[0].Text, "a b");
+}
+
+} // namespace
+} // namespace ravelto

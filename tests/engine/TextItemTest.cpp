@@ -1,0 +1,94 @@
+#include "engine/TextItem.h"
+
+#include <gtest/gtest.h>
+
+namespace ravelto {
+namespace {
+
+struct NormalizeCase {
+    std::string in;
+    std::string text;
+    bool result;
+    bool leading;
+    bool trailing;
+};
+
+TEST(Normalize, cleansBlanksEdgesAndEntities) {
+    const NormalizeCase cases[] = {
+        {"  Hello   world ", "Hello world", true, true, true},
+        {"&nbsp;", "", false, true, false},
+        {"\t", "", false, true, false},
+        {"   ", "", false, true, false},
+        {"a&nbsp;&nbsp;b", "a b", true, false, false},
+        {"a\t\tb", "a b", true, false, false},
+        {"x&nbsp; \t", "x", true, false, true},
+        {"&amp;lt;", "<", true, false, false},
+        {"&amp;amp;", "&", true, false, false},
+        {"&amp;uuml;", "&uuml;", true, false, false},
+        {"&amp;nbsp;", "&nbsp;", true, false, false},
+        {"&UUML; &#252;", "&UUML; &#252;", true, false, false},
+        {"M&uuml;ller &Auml;&Ouml;&Uuml;&auml;&ouml;&szlig;", "M\xFCller \xC4\xD6\xDC\xE4\xF6\xDF",
+         true, false, false},
+        {"&quot;a&quot; &lt;b&gt; c&amp;d", "\"a\" <b> c&d", true, false, false},
+        {"&eacute;&ndash;", "&eacute;&ndash;", true, false, false},
+    };
+    for (const auto& c : cases) {
+        TTextItem item(7, c.in);
+        EXPECT_EQ(item.Normalize(), c.result) << c.in;
+        EXPECT_EQ(item.Text, c.text) << c.in;
+        EXPECT_EQ(item.LeadingSpace, c.leading) << c.in;
+        EXPECT_EQ(item.TrailingSpace, c.trailing) << c.in;
+        EXPECT_EQ(item.Index, 7u);
+        EXPECT_FALSE(item.IsImage || item.IsContent);
+    }
+}
+
+TEST(Normalize, utf8DocumentDecodesToUtf8Bytes) {
+    TTextItem item(0, "Gr&uuml;&szlig;e &Auml;rger &ouml;");
+    ASSERT_TRUE(item.Normalize(Encoding::Utf8));
+    EXPECT_EQ(item.Text, "Gr\xC3\xBC\xC3\x9F"
+                         "e \xC3\x84rger \xC3\xB6");
+    TTextItem kept(1, "K\xC3\xA4se &quot;x&quot;");
+    ASSERT_TRUE(kept.Normalize(Encoding::Utf8));
+    EXPECT_EQ(kept.Text, "K\xC3\xA4se \"x\"");
+}
+
+TEST(Normalize, longTextsKeepEveryCharacter) {
+    // Far beyond 65,535 characters: nothing wraps or is cut.
+    std::string text;
+    for (int i = 0; i < 30000; ++i)
+        text += "ab  &uuml; ";
+    TTextItem item(0, text);
+    ASSERT_TRUE(item.Normalize());
+    EXPECT_EQ(item.Text.size(), 30000u * 5 - 1);
+    EXPECT_TRUE(item.TrailingSpace);
+    EXPECT_EQ(WordCount(item.Text), 60000u);
+}
+
+TEST(WordCount, countsSeparatorsAsDefined) {
+    const std::pair<std::string, std::size_t> cases[] = {
+        {"", 0},      {"   ", 0},         {" \t\r\n ", 0}, {"Hello", 1}, {"Hello, world.", 2},
+        {"a , b", 3}, {"a...b", 3},       {"a..b", 2},     {",a", 2},    {"a.", 1},
+        {"a\tb", 1},  {"  one two  ", 2}, {"a b c d", 4},  {"a  b", 2},  {"a   b", 3},
+        {".", 1},     {",,", 2},          {"a, b", 2},
+    };
+    for (const auto& [text, words] : cases)
+        EXPECT_EQ(WordCount(text), words) << '"' << text << '"';
+}
+
+TEST(CountWords, sumsOverItemsWithoutWrapping) {
+    EXPECT_EQ(CountWords({}), 0u);
+    std::vector<TTextItem> items;
+    items.emplace_back(0, "one two");
+    items.emplace_back(1, "");
+    items.emplace_back(2, "three, four. five");
+    EXPECT_EQ(CountWords(items), 5u);
+    // More than 65,535 words in all must not wrap.
+    std::vector<TTextItem> many;
+    for (std::size_t i = 0; i < 70000; ++i)
+        many.emplace_back(i, "a b");
+    EXPECT_EQ(CountWords(many), 140000u);
+}
+
+} // namespace
+} // namespace ravelto

@@ -1,0 +1,29 @@
+#pragma once
+// Helpers shared by the engine's tests: loading a page from bytes in memory.
+#include "engine/Scanner.h"
+
+#include <string>
+#include <vector>
+
+namespace ravelto::test {
+
+using Lines = std::vector<std::string>;
+
+// ReadLinesFromBytes, PrepareLines and ExtractItems on a fresh document.
+inline Document LoadBytes(const std::string& bytes, std::uint8_t tagMask = 3) {
+    Document doc;
+    doc.TagMask = tagMask;
+    ReadLinesFromBytes(doc, bytes);
+    PrepareLines(doc);
+    ExtractItems(doc);
+    return doc;
+}
+
+inline Lines ItemTexts(const Document& doc) {
+    Lines texts;
+    for (const TTextItem& item : doc.TextItems)
+        texts.push_back(item.Text);
+    return texts;
+}
+
+} // namespace ravelto::test
