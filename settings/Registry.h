@@ -33,6 +33,9 @@ class TRegistry {
 public:
     // Reads the store file; no key is open afterwards.
     TRegistry();
+    // The open key points into this object's tree.
+    TRegistry(const TRegistry&) = delete;
+    TRegistry& operator=(const TRegistry&) = delete;
 
     // The store file of the current user.
     static QString FileName();

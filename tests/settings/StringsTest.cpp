@@ -1,0 +1,95 @@
+#include "settings/Strings.h"
+
+#include <gtest/gtest.h>
+
+using ravelto::LoadStr;
+
+namespace {
+
+struct Sample {
+    int number;
+    const char* text; // UTF-8
+};
+
+TEST(StringsTest, samplesOfBothLanguages_readAsWritten) {
+    const Sample samples[] = {
+        {0, "Englisch"},
+        {100, "Deutsch"},
+        {1, "Ravelto"},
+        {101, "Ravelto"},
+        {10, "&File"},
+        {111, "&\xc3\x96"
+              "ffnen"},
+        {112, "&Schliessen"},
+        {17, "&Export plain text"},
+        {18, "Re&combine"},
+        {20, "Select a phrase to translate."},
+        {120, "W\xc3\xa4hlen Sie den zu \xc3\xbc"
+              "bersetzenden Textblock. "},
+        {21, "HTML-Files|*.HTML;*.HTM"},
+        {123, "%d Textbl\xc3\xb6"
+              "cke"},
+        {26, "%d words"},
+        {135, "Start Men\xc3\xbc"},
+        {40, "*** Strings for the Import-/Export-Wizard ****"},
+        {142, "Dieser Assistent trennt alle Textbl\xc3\xb6"
+              "cke des HTML-Dokuments und speichert "
+              "diese in einer seperaten Textdatei. Au\xc3\x9f"
+              "erdem generiert er eine Vorlage, "
+              "um die extrahierten Textst\xc3\xbc"
+              "cke sp\xc3\xa4ter wieder zu einer kompletten "
+              "HTML-Datei zusammenf\xc3\xbcgen zu k\xc3\xb6nnen."},
+        {45, "NOTICE: Please do not change the <nr> parts in the text file. If you remove or "
+             "change them a later reimport will be impossible. Make sure you don't delete or "
+             "change the template file. It is needed to import the translated texts again "
+             "later."},
+        {145, "HINWEIS:\nBitte ver\xc3\xa4ndern Sie die in der Textdatei einf\xc3\xbcgten "
+              "Steuerzeichen <0..x> nicht. Sonst k\xc3\xb6nnen die beiden Datei sp\xc3\xa4ter "
+              "nicht wieder kombiniert werden."},
+        {46, "This wizard recombines an extract plain text file with a saved template to "
+             "complete HTML file. Make sure that your template remained unchange, and that your "
+             "plain text file still contains the number tags. Otherwise the import procedure "
+             "will fail !"},
+        {146, "Dieser Assistent f\xc3\xbcgt die extrahierten Texte und die erstellte "
+              "Vorlagendatei wieder zu einem HTML-Dokument zusammen. Stellen Sie sicher, "
+              "da\xc3\x9f die Vorlage nicht ver\xc3\xa4ndert wurde und die in die Textdatei "
+              "eingef\xc3\xbcgten Steuerzeichen vorhanden sind."},
+        {49, "Combination finished sucessfully !"},
+        {52, "< Back"},
+        {152, "< Zur\xc3\xbc"
+              "ck"},
+        {54, "Cancel"},
+        {154, "Abbrechen"},
+        {55, "Output folder:"},
+        {155, "Verzeichnis:"},
+        {999, "2.1"},
+    };
+    for (const Sample& s : samples) {
+        SCOPED_TRACE(s.number);
+        EXPECT_EQ(LoadStr(s.number), QString::fromUtf8(s.text));
+    }
+}
+
+TEST(StringsTest, numbersWithoutText_giveTheEmptyText) {
+    for (int number :
+         {-1, 3, 9, 19, 22, 27, 29, 37, 39, 56, 99, 103, 119, 156, 200, 998, 1000, 1099})
+        EXPECT_TRUE(LoadStr(number).isEmpty()) << number;
+}
+
+// Every English text has its German one a hundred numbers up, and no other
+// number has a text.
+TEST(StringsTest, languagesHaveTheSameNumbers) {
+    int texts = 0;
+    for (int k = 0; k < 100; ++k) {
+        EXPECT_EQ(LoadStr(k).isEmpty(), LoadStr(100 + k).isEmpty()) << k;
+        texts += LoadStr(k).isEmpty() ? 0 : 1;
+    }
+    EXPECT_EQ(texts, 41);
+    for (int number = 200; number < 2000; ++number) {
+        if (number != 999) {
+            EXPECT_TRUE(LoadStr(number).isEmpty()) << number;
+        }
+    }
+}
+
+} // namespace
