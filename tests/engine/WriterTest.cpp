@@ -1,0 +1,159 @@
+#include "EngineTestSupport.h"
+
+#include "engine/Errors.h"
+#include "engine/Writer.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+
+namespace ravelto {
+namespace {
+
+using test::Lines;
+using test::LoadBytes;
+
+TTextItem Item(std::string text, bool leading = false, bool trailing = false) {
+    TTextItem item(0, std::move(text));
+    item.LeadingSpace = leading;
+    item.TrailingSpace = trailing;
+    return item;
+}
+
+TEST(EncodeItem, restoresEdgeBlanksAndWritesTheTableAsEntities) {
+    struct Case {
+        TTextItem item;
+        std::string html;
+    };
+    const Case cases[] = {
+        {Item("Hello", true, true), " Hello "},
+        {Item("", true), " "},
+        {Item("Fish & Chips"), "Fish &amp; Chips"},
+        {Item("AT&T a&b &eacute; &#252;"), "AT&T a&b &eacute; &#252;"},
+        {Item("ends with &"), "ends with &"},
+        {Item("ends with &", false, true), "ends with &amp; "},
+        {Item("M\xFCller"), "M&uuml;ller"},
+        {Item("\xE4\xF6\xFC\xC4\xD6\xDC\xDF"), "&auml;&ouml;&uuml;&Auml;&Ouml;&Uuml;&szlig;"},
+        {Item("say \"<hi>\""), "say &quot;&lt;hi&gt;&quot;"},
+        {Item("caf\xE9 \xA0"), "caf\xE9 \xA0"},
+        {Item("&&  & "), "&&amp;  &amp; "},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(EncodeItem(c.item), c.html) << c.item.Text;
+    EXPECT_EQ(EncodeItem(Item("\xC3\xBC\xC3\x9F \xFC"), Encoding::Utf8), "&uuml;&szlig; \xFC");
+}
+
+Document Doc(Lines templ, std::vector<TTextItem> items, std::vector<PlaceholderPos> positions) {
+    Document doc;
+    doc.Template = std::move(templ);
+    doc.TextItems = std::move(items);
+    doc.Placeholders = std::move(positions);
+    for (std::size_t k = 0; k < doc.TextItems.size(); ++k)
+        doc.TextItems[k].Index = k;
+    return doc;
+}
+
+TEST(SaveToBytes, writesEachLineWithCrLf) {
+    const Document doc = Doc({"<p>", "%_0_%", "</p>"}, {Item("Hallo")}, {{1, 0}});
+    EXPECT_EQ(SaveToBytes(doc), "<p>\r\nHallo\r\n</p>\r\n");
+    EXPECT_EQ(BuildLines(doc), (Lines{"<p>", "Hallo", "</p>"}));
+    EXPECT_EQ(SaveToBytes(Document{}), "");
+    Document bom;
+    bom.HasBom = true;
+    EXPECT_EQ(SaveToBytes(bom), "\xEF\xBB\xBF");
+}
+
+TEST(SaveToBytes, attributeItemsGoBetweenTheirQuotes) {
+    Document doc = LoadBytes("<img alt=\"  \"><img alt=\"x\" src=\"x.png\">");
+    EXPECT_EQ(SaveToBytes(doc), "<img alt=\" \">\r\n<img alt=\"x\" src=\"x.png\">\r\n");
+    doc.TextItems[1].Text = "a \"quoted\" x";
+    EXPECT_EQ(SaveToBytes(doc), "<img alt=\" \">\r\n<img alt=\"a &quot;quoted&quot; x\" "
+                                "src=\"x.png\">\r\n");
+}
+
+// A page whose own text looks like placeholders: each item goes exactly where
+// the scanner took it from, and nothing else in the page changes.
+TEST(SaveToBytes, placeholderTextInThePageStaysAsItIs) {
+    Document doc = LoadBytes("<!-- item %_0_% -->\n<p data-n=\"%_1_%\">First</p>\n"
+                             "<p>%_1_%</p><img alt=\"%_2_%\" title=\"%_2_%\">");
+    ASSERT_EQ(test::ItemTexts(doc), (Lines{"First", "%_1_%", "%_2_%"}));
+    const std::string expected = "<!-- item %_0_% -->\r\n<p data-n=\"%_1_%\">\r\nFirst\r\n</p>\r\n"
+                                 "<p>\r\n%_1_%\r\n</p>\r\n<img alt=\"%_2_%\" title=\"%_2_%\">\r\n";
+    EXPECT_EQ(SaveToBytes(doc), expected);
+    doc.TextItems[0].Text = "%_0_% and %_1_%";
+    doc.TextItems[1].Text = "second";
+    doc.TextItems[2].Text = "%_2_%%_2_%";
+    EXPECT_EQ(SaveToBytes(doc),
+              "<!-- item %_0_% -->\r\n<p data-n=\"%_1_%\">\r\n%_0_% and %_1_%\r\n</p>\r\n"
+              "<p>\r\nsecond\r\n</p>\r\n<img alt=\"%_2_%%_2_%\" title=\"%_2_%\">\r\n");
+}
+
+// A Template made without the scanner (no recorded positions): each line is
+// searched for the next expected placeholder only, and never hangs.
+TEST(SaveToBytes, templateWithoutPositionsFillsTheNextExpectedPlaceholder) {
+    Document doc = Doc({"<p>", "%_0_%", "<i title=\"%_1_%\">%_1_%</i>", "%_5_%"},
+                       {Item("a"), Item("%_1_%")}, {});
+    EXPECT_EQ(SaveToBytes(doc), "<p>\r\na\r\n<i title=\"%_1_%\">%_1_%</i>\r\n%_5_%\r\n");
+    // Positions that no longer match the Template are not trusted either.
+    doc.Placeholders = {{1, 0}, {2, 3}};
+    EXPECT_EQ(BuildLines(doc), (Lines{"<p>", "a", "<i title=\"%_1_%\">%_1_%</i>", "%_5_%"}));
+}
+
+class SaveFile : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = std::filesystem::temp_directory_path() /
+               ("ravelto-save-" + std::to_string(::getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(dir_);
+        std::filesystem::create_directories(dir_);
+    }
+    void TearDown() override { std::filesystem::remove_all(dir_); }
+    static std::string Read(const std::filesystem::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    std::filesystem::path dir_;
+};
+
+TEST_F(SaveFile, replacesTheFileWithTheDocument) {
+    const std::filesystem::path path = dir_ / "page.html";
+    std::ofstream(path, std::ios::binary) << "<p>Hallo</p>\n";
+    Document doc;
+    LoadDocument(doc, path.string());
+    doc.TextItems[0].Text = "Gr\xFC\xDF Gott";
+    Save(doc, path.string());
+    EXPECT_EQ(Read(path), "<p>\r\nGr&uuml;&szlig; Gott\r\n</p>\r\n");
+}
+
+TEST_F(SaveFile, failureRaisesAndLeavesTheOriginal) {
+    const std::filesystem::path missing = dir_ / "missing" / "page.html";
+    const Document doc = LoadBytes("<p>x</p>");
+    try {
+        Save(doc, missing.string());
+        ADD_FAILURE() << "no error";
+    } catch (const Error& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "Datei " + missing.string() + " kann nicht erstellt werden");
+    }
+    EXPECT_FALSE(std::filesystem::exists(missing.parent_path()));
+}
+
+TEST(SaveToBytes, largeDocumentsAreWrittenInLinearTime) {
+    std::string page;
+    for (int i = 0; i < 200000; ++i)
+        page += "<p class=\"c\">M&uuml;ller &amp; Sohn, item " + std::to_string(i) + "</p>\n";
+    const Document doc = LoadBytes(page);
+    ASSERT_EQ(doc.TextItems.size(), 200000u);
+    const auto start = std::chrono::steady_clock::now();
+    const std::string saved = SaveToBytes(doc);
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LT(seconds, 5.0);
+    EXPECT_NE(saved.find("\r\nM&uuml;ller &amp; Sohn, item 199999\r\n"), std::string::npos);
+}
+
+} // namespace
+} // namespace ravelto
