@@ -1,0 +1,516 @@
+// The export and combine wizard, driven as a user would: typing into its
+// fields, browsing through the fields' seam, and pressing its buttons.
+#include "exchange/wizard.h"
+#include "engine/Errors.h"
+#include "engine/Lines.h"
+#include "exchange/Combine.h"
+#include "exchange/FileEdit.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+#include <string>
+
+namespace {
+
+std::string Local(const QString& path) {
+    return QFile::encodeName(path).toStdString();
+}
+
+void WriteFile(const QString& path, const std::string& bytes) {
+    ravelto::WriteFileAtomic(Local(path), bytes);
+}
+
+std::string ReadFile(const QString& path) {
+    return ravelto::ReadFileBytes(Local(path));
+}
+
+// What the buttons and the page show at one moment.
+struct State {
+    int page;
+    bool finishEnabled;
+    QString finishText;
+    bool backEnabled;
+};
+
+std::ostream& operator<<(std::ostream& os, const State& s) {
+    return os << "{page " << s.page << ", finish " << (s.finishEnabled ? "on" : "off") << " \""
+              << s.finishText.toStdString() << "\", back " << (s.backEnabled ? "on" : "off") << "}";
+}
+
+bool operator==(const State& a, const State& b) {
+    return a.page == b.page && a.finishEnabled == b.finishEnabled && a.finishText == b.finishText &&
+           a.backEnabled == b.backEnabled;
+}
+
+const QString Next = QStringLiteral("Next >");
+const QString Finish = QStringLiteral("Finish !");
+
+class WizardTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        UseEnglish();
+    }
+
+    void UseEnglish() {
+        dlg.NextCaption = Next;
+        dlg.BackCaption = QStringLiteral("< Back");
+        dlg.FinishCaption = Finish;
+        dlg.CancelCaption = QStringLiteral("Cancel");
+        dlg.WizardTitle = QStringLiteral("Wizard");
+    }
+
+    void UseGerman() {
+        dlg.NextCaption = QStringLiteral("Weiter >");
+        dlg.BackCaption = QString::fromUtf8("< Zur\xc3\xbc"
+                                            "ck");
+        dlg.FinishCaption = QStringLiteral("Fertig !");
+        dlg.CancelCaption = QStringLiteral("Abbrechen");
+        dlg.WizardTitle = QStringLiteral("Assistent");
+    }
+
+    template <class T> T* Get(const char* name) {
+        T* w = dlg.findChild<T*>(QString::fromLatin1(name));
+        EXPECT_NE(w, nullptr) << name;
+        return w;
+    }
+    TFileEdit* Field(const char* name) { return Get<TFileEdit>(name); }
+    QPushButton* Button(const char* name) { return Get<QPushButton>(name); }
+
+    // One showing, as the menu commands start it, without blocking.
+    void Show(bool isExport) {
+        dlg.IsExport = isExport;
+        dlg.open();
+        ASSERT_TRUE(dlg.isVisible());
+    }
+
+    State Now() {
+        return {Get<QStackedWidget>("Notebook")->currentIndex(), Button("FinishBtn")->isEnabled(),
+                Button("FinishBtn")->text(), Button("BackBtn")->isEnabled()};
+    }
+
+    // Types text into the field's edit, key by key.
+    void Type(const char* field, const QString& text) {
+        QTest::keyClicks(Field(field)->edit(), text);
+    }
+    void Clear(const char* field) { Field(field)->edit()->clear(); }
+
+    void Press(const char* button) {
+        QPushButton* b = Button(button);
+        ASSERT_TRUE(b->isEnabled()) << button;
+        b->click();
+    }
+
+    QString Path(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
+
+    // A template with three placeholders and its text file.
+    void WritePair() {
+        WriteFile(Path("page.templ"), "<html><title>%_0_%</title>\r\n"
+                                      "<p>%_1_% &amp; more</p>\r\n"
+                                      "<img alt=\"%_2_%\">\r\n"
+                                      "</html>\r\n");
+        WriteFile(Path("page.txt"), "<1>Titel</>\r\n<2>Gr\xfc\xdf "
+                                    "Gott</>\r\n<3>Bild</>\r\n");
+    }
+
+    // Goes from the import's first page to its destination page.
+    void ToDestinationPage() {
+        Type("wizText", Path("page.txt"));
+        Type("wizTemplate", Path("page.templ"));
+        Press("FinishBtn");
+    }
+
+    QTemporaryDir dir;
+    TWizardDlg dlg;
+};
+
+TEST_F(WizardTest, form_hasEveryControlByName) {
+    for (const char* name :
+         {"Image1", "wizHeading", "wizLabel0", "wizLabel1", "wizLabel2", "wizLabel3", "wizLabel4",
+          "wizOutputLabel", "wizTextLabel", "wizTempLabel", "wizHTMLLabel"})
+        Get<QLabel>(name);
+    for (const char* name : {"wizOutput", "wizText", "wizTemplate", "wizDestination"})
+        Field(name);
+    for (const char* name : {"CancelBtn", "BackBtn", "FinishBtn"}) {
+        EXPECT_EQ(Button(name)->size(), QSize(75, 25)) << name;
+    }
+    EXPECT_LT(Button("CancelBtn")->x(), Button("BackBtn")->x());
+    EXPECT_LT(Button("BackBtn")->x(), Button("FinishBtn")->x());
+    EXPECT_TRUE(Button("FinishBtn")->isDefault());
+    EXPECT_FALSE(Get<QCheckBox>("wizLoadFile")->isChecked());
+    auto* notebook = Get<QStackedWidget>("Notebook");
+    ASSERT_EQ(notebook->count(), 5);
+    const char* pages[] = {"Export1", "Export2", "Import1", "Import2", "Import3"};
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(notebook->widget(i)->objectName(), QString::fromLatin1(pages[i]));
+
+    dlg.show();
+    EXPECT_EQ(dlg.size(), QSize(404, 218));
+    EXPECT_EQ(dlg.minimumSize(), dlg.maximumSize());
+    QFont heading = Get<QLabel>("wizHeading")->font();
+    EXPECT_EQ(heading.family(), QStringLiteral("Arial"));
+    EXPECT_EQ(heading.pixelSize(), 19);
+    EXPECT_TRUE(heading.bold());
+    EXPECT_EQ(Get<QLabel>("Image1")->size(), QSize(133, 200));
+}
+
+TEST_F(WizardTest, fields_browseWithTheirFiltersAndModes) {
+    struct Case {
+        const char* field;
+        TFileEdit::Mode mode;
+        const char* qtFilter;
+    } cases[] = {
+        {"wizOutput", TFileEdit::Mode::Folder, ""},
+        {"wizText", TFileEdit::Mode::OpenFile, "*.txt (*.txt)"},
+        {"wizTemplate", TFileEdit::Mode::OpenFile, "*.temp (*.templ)"},
+        {"wizDestination", TFileEdit::Mode::SaveFile, "*.htm; *.html (*.htm *.html)"},
+    };
+    for (const Case& c : cases) {
+        TFileEdit* f = Field(c.field);
+        EXPECT_EQ(f->mode(), c.mode) << c.field;
+        EXPECT_EQ(f->qtFilter(), QString::fromLatin1(c.qtFilter)) << c.field;
+    }
+}
+
+TEST(FileEditTest, qtFilter_convertsEveryPairOfDescriptionAndPatterns) {
+    const char* cases[][2] = {
+        {"", ""},
+        {"*.txt|*.txt", "*.txt (*.txt)"},
+        {"*.temp|*.templ", "*.temp (*.templ)"},
+        {"*.htm; *.html|*.htm;*.html", "*.htm; *.html (*.htm *.html)"},
+        {"HTML-Files|*.HTML;*.HTM|All|*", "HTML-Files (*.HTML *.HTM);;All (*)"},
+    };
+    for (auto& c : cases)
+        EXPECT_EQ(TFileEdit::QtFilter(QString::fromLatin1(c[0])), QString::fromLatin1(c[1]))
+            << c[0];
+}
+
+TEST(FileEditTest, browse_putsTheChosenPathIntoTheField_cancelKeepsIt) {
+    TFileEdit edit;
+    QString askedWith;
+    int changes = 0;
+    QObject::connect(&edit, &TFileEdit::textChanged, [&] { ++changes; });
+    edit.setText(QStringLiteral("/old/start.txt"));
+    changes = 0;
+
+    edit.Answer = [&](const QString& start) {
+        askedWith = start;
+        return QStringLiteral("/chosen/dir with blank/file.txt");
+    };
+    edit.button()->click();
+    EXPECT_EQ(askedWith, QStringLiteral("/old/start.txt"));
+    EXPECT_EQ(edit.text(), QStringLiteral("/chosen/dir with blank/file.txt"));
+    EXPECT_EQ(changes, 1);
+
+    edit.Answer = [](const QString&) { return QString(); };
+    edit.button()->click();
+    EXPECT_EQ(edit.text(), QStringLiteral("/chosen/dir with blank/file.txt"));
+    EXPECT_EQ(changes, 1);
+}
+
+TEST_F(WizardTest, export_everyStepOfTheFlow) {
+    Show(true);
+    EXPECT_EQ(Now(), (State{0, false, Next, false}));
+    EXPECT_EQ(Button("BackBtn")->text(), QStringLiteral("< Back"));
+    EXPECT_EQ(Button("CancelBtn")->text(), QStringLiteral("Cancel"));
+
+    Type("wizOutput", QStringLiteral("/o"));
+    EXPECT_EQ(Now(), (State{0, true, Next, false}));
+    Clear("wizOutput");
+    EXPECT_EQ(Now(), (State{0, false, Next, false}));
+    Type("wizOutput", dir.path());
+    Press("FinishBtn");
+    EXPECT_EQ(Now(), (State{1, true, Finish, true}));
+
+    Press("BackBtn");
+    EXPECT_EQ(Now(), (State{0, true, Next, false}));
+    Press("FinishBtn");
+    EXPECT_EQ(Now(), (State{1, true, Finish, true}));
+
+    Press("FinishBtn");
+    EXPECT_FALSE(dlg.isVisible());
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    EXPECT_EQ(Field("wizOutput")->text(), dir.path());
+}
+
+TEST_F(WizardTest, import_everyStepOfTheFlow_writesWhatCombineWrites) {
+    WritePair();
+    Show(false);
+    EXPECT_EQ(Now(), (State{2, false, Next, false}));
+
+    Type("wizText", Path("page.txt"));
+    EXPECT_EQ(Now(), (State{2, false, Next, false})) << "the template is still empty";
+    Type("wizTemplate", Path("page.templ"));
+    EXPECT_EQ(Now(), (State{2, true, Next, false}));
+    Clear("wizText");
+    EXPECT_EQ(Now(), (State{2, false, Next, false}));
+    Type("wizText", Path("page.txt"));
+    Press("FinishBtn");
+    EXPECT_EQ(Now(), (State{3, false, Next, true}));
+
+    Type("wizDestination", Path("out.htm"));
+    EXPECT_EQ(Now(), (State{3, true, Next, true}));
+    Press("FinishBtn");
+    EXPECT_EQ(Now(), (State{4, true, Finish, true}));
+
+    ravelto::Combine(Local(Path("page.templ")), Local(Path("page.txt")), Local(Path("ref.htm")));
+    EXPECT_EQ(ReadFile(Path("out.htm")), ReadFile(Path("ref.htm")));
+    EXPECT_EQ(ReadFile(Path("out.htm")), "<html><title>Titel</title>\r\n"
+                                         "<p>Gr\xfc\xdf Gott &amp; more</p>\r\n"
+                                         "<img alt=\"Bild\">\r\n"
+                                         "</html>\r\n");
+
+    // Back to the destination page and Next again combines anew.
+    Press("BackBtn");
+    EXPECT_EQ(Now(), (State{3, true, Next, true}));
+    WriteFile(Path("page.txt"), "<1>Title</>\r\n<2>Hello</>\r\n<3>Picture</>\r\n");
+    Press("FinishBtn");
+    EXPECT_EQ(Now(), (State{4, true, Finish, true}));
+    EXPECT_EQ(ReadFile(Path("out.htm")), "<html><title>Title</title>\r\n"
+                                         "<p>Hello &amp; more</p>\r\n"
+                                         "<img alt=\"Picture\">\r\n"
+                                         "</html>\r\n");
+
+    Press("FinishBtn");
+    EXPECT_FALSE(dlg.isVisible());
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+}
+
+TEST_F(WizardTest, back_fromTheDestinationPage_keepsNextAsItWas) {
+    WritePair();
+    Show(false);
+    ToDestinationPage();
+    EXPECT_EQ(Now(), (State{3, false, Next, true}));
+    Press("BackBtn");
+    EXPECT_EQ(Now(), (State{2, false, Next, false})) << "both fields hold text, but none changed";
+    Type("wizTemplate", QStringLiteral("x"));
+    EXPECT_EQ(Now(), (State{2, true, Next, false}));
+}
+
+TEST_F(WizardTest, browsing_countsAsAChange) {
+    WritePair();
+    Show(false);
+    Field("wizText")->Answer = [&](const QString&) { return Path("page.txt"); };
+    Field("wizTemplate")->Answer = [&](const QString&) { return Path("page.templ"); };
+    Field("wizText")->button()->click();
+    EXPECT_FALSE(Button("FinishBtn")->isEnabled());
+    Field("wizTemplate")->button()->click();
+    EXPECT_TRUE(Button("FinishBtn")->isEnabled());
+    EXPECT_EQ(Field("wizTemplate")->text(), Path("page.templ"));
+}
+
+TEST_F(WizardTest, cancelOnTheResultPage_keepsTheWrittenFile) {
+    WritePair();
+    Show(false);
+    ToDestinationPage();
+    Type("wizDestination", Path("out.htm"));
+    Press("FinishBtn");
+    ASSERT_EQ(Now().page, 4);
+    Press("CancelBtn");
+    EXPECT_FALSE(dlg.isVisible());
+    EXPECT_EQ(dlg.result(), QDialog::Rejected);
+    EXPECT_TRUE(QFileInfo::exists(Path("out.htm")));
+    EXPECT_FALSE(ReadFile(Path("out.htm")).empty());
+}
+
+TEST_F(WizardTest, failingCombine_staysOnTheDestinationPage_writesNothing) {
+    struct Case {
+        const char* what;
+        const char* templ;
+        const char* text;
+        const char* destination; // under the temporary folder
+        QString message;
+    };
+    QTemporaryDir d;
+    const QString p = d.path() + QLatin1Char('/');
+    WriteFile(p + QStringLiteral("three.templ"), "%_0_%\r\n%_1_%\r\n%_2_%\r\n");
+    WriteFile(p + QStringLiteral("two.txt"), "<1>a</>\r\n<2>b</>\r\n");
+    WriteFile(p + QStringLiteral("three.txt"), "<1>a</>\r\n<2>b</>\r\n<3>c</>\r\n");
+    const Case cases[] = {
+        {"missing template", "none.templ", "three.txt", "out.htm",
+         QString::fromUtf8("Datei %1none.templ kann nicht ge\xc3\xb6"
+                           "ffnet werden")
+             .arg(p)},
+        {"too few text lines", "three.templ", "two.txt", "out.htm",
+         QString::fromUtf8("Der Index der Liste \xc3\xbc"
+                           "berschreitet das Maximum (2)")},
+        {"unwritable destination", "three.templ", "three.txt", "no such folder/out.htm",
+         QStringLiteral("Datei %1no such folder/out.htm kann nicht erstellt werden").arg(p)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // An older result at the destination stays as it was.
+        WriteFile(p + QStringLiteral("out.htm"), "old result\r\n");
+        Show(false);
+        Type("wizText", p + QString::fromLatin1(c.text));
+        Type("wizTemplate", p + QString::fromLatin1(c.templ));
+        Press("FinishBtn");
+        Clear("wizDestination");
+        Type("wizDestination", p + QString::fromLatin1(c.destination));
+        try {
+            dlg.FinishBtnClick();
+            ADD_FAILURE() << "no error";
+        } catch (const ravelto::Error& e) {
+            EXPECT_EQ(QString::fromUtf8(e.what()), c.message);
+        }
+        EXPECT_EQ(Now(), (State{3, true, Next, true}));
+        EXPECT_TRUE(dlg.isVisible());
+        EXPECT_EQ(ReadFile(p + QStringLiteral("out.htm")), "old result\r\n");
+        EXPECT_EQ(Field("wizText")->text(), p + QString::fromLatin1(c.text));
+        EXPECT_EQ(Field("wizDestination")->text(), p + QString::fromLatin1(c.destination));
+
+        // Corrected, the combine goes through.
+        Press("BackBtn");
+        Clear("wizText");
+        Clear("wizTemplate");
+        Type("wizText", p + QStringLiteral("three.txt"));
+        Type("wizTemplate", p + QStringLiteral("three.templ"));
+        Press("FinishBtn");
+        Clear("wizDestination");
+        Type("wizDestination", p + QStringLiteral("out.htm"));
+        Press("FinishBtn");
+        EXPECT_EQ(Now(), (State{4, true, Finish, true}));
+        EXPECT_EQ(ReadFile(p + QStringLiteral("out.htm")), "a\r\nb\r\nc\r\n");
+        dlg.reject();
+    }
+}
+
+TEST_F(WizardTest, everyShowing_startsAfresh_inItsModeAndLanguage) {
+    struct Case {
+        bool isExport;
+        bool german;
+        const char* caption;
+        int page;
+    } cases[] = {
+        {true, false, "Export Wizard", 0},   {false, false, "Import Wizard", 2},
+        {false, false, "Import Wizard", 2},  {true, false, "Export Wizard", 0},
+        {true, true, "Export Assistent", 0}, {false, true, "Import Assistent", 2},
+        {true, false, "Export Wizard", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.caption);
+        c.german ? UseGerman() : UseEnglish();
+        Show(c.isExport);
+        EXPECT_EQ(dlg.windowTitle(), QString::fromLatin1(c.caption));
+        EXPECT_EQ(Get<QLabel>("wizHeading")->text(),
+                  c.isExport ? QStringLiteral("Export") : QStringLiteral("Import"));
+        EXPECT_EQ(Now(), (State{c.page, false, dlg.NextCaption, false}));
+        EXPECT_EQ(Button("BackBtn")->text(), dlg.BackCaption);
+        EXPECT_EQ(Button("CancelBtn")->text(), dlg.CancelCaption);
+        EXPECT_TRUE(Field("wizText")->text().isEmpty());
+        EXPECT_TRUE(Field("wizTemplate")->text().isEmpty());
+
+        // Leave the showing somewhere in the middle, with fields filled.
+        if (c.isExport) {
+            Type("wizOutput", QStringLiteral("x"));
+            Press("FinishBtn");
+        } else {
+            Type("wizText", QStringLiteral("t"));
+            Type("wizTemplate", QStringLiteral("m"));
+            Press("FinishBtn");
+            Type("wizDestination", QStringLiteral("d"));
+        }
+        Press("CancelBtn");
+        EXPECT_FALSE(dlg.isVisible());
+    }
+    // The folder and the destination grew by one letter per showing.
+    EXPECT_EQ(Field("wizOutput")->text(), QStringLiteral("xxxx"));
+    EXPECT_EQ(Field("wizDestination")->text(), QStringLiteral("ddd"));
+}
+
+TEST_F(WizardTest, keptFolderAndDestination_doNotEnableNext) {
+    WritePair();
+    Show(true);
+    Type("wizOutput", dir.path());
+    Press("FinishBtn");
+    Press("FinishBtn");
+    ASSERT_EQ(dlg.result(), QDialog::Accepted);
+
+    Show(true);
+    EXPECT_EQ(Field("wizOutput")->text(), dir.path());
+    EXPECT_EQ(Now(), (State{0, false, Next, false}));
+    Type("wizOutput", QStringLiteral("/"));
+    EXPECT_EQ(Now(), (State{0, true, Next, false}));
+    dlg.reject();
+
+    Show(false);
+    ToDestinationPage();
+    Type("wizDestination", Path("out.htm"));
+    Get<QCheckBox>("wizLoadFile")->setChecked(true);
+    Press("FinishBtn");
+    Press("FinishBtn");
+    ASSERT_EQ(dlg.result(), QDialog::Accepted);
+
+    Show(false);
+    ToDestinationPage();
+    EXPECT_EQ(Field("wizDestination")->text(), Path("out.htm"));
+    EXPECT_TRUE(Get<QCheckBox>("wizLoadFile")->isChecked());
+    EXPECT_EQ(Now(), (State{3, false, Next, true}));
+    Type("wizDestination", QStringLiteral("l"));
+    EXPECT_EQ(Now(), (State{3, true, Next, true}));
+}
+
+TEST_F(WizardTest, keys_escapeDoesNothing_enterPressesNextWhenEnabled) {
+    Show(true);
+    QLineEdit* output = Field("wizOutput")->edit();
+    QTest::keyClick(output, Qt::Key_Escape);
+    QTest::keyClick(&dlg, Qt::Key_Escape);
+    EXPECT_TRUE(dlg.isVisible());
+
+    QTest::keyClick(output, Qt::Key_Return);
+    EXPECT_EQ(Now(), (State{0, false, Next, false})) << "Enter on a disabled Next";
+    Type("wizOutput", QStringLiteral("/o"));
+    QTest::keyClick(output, Qt::Key_Return);
+    EXPECT_EQ(Now(), (State{1, true, Finish, true}));
+    QTest::keyClick(&dlg, Qt::Key_Escape);
+    EXPECT_TRUE(dlg.isVisible());
+
+    // The close box ends the dialog with the cancel result.
+    dlg.close();
+    EXPECT_FALSE(dlg.isVisible());
+    EXPECT_EQ(dlg.result(), QDialog::Rejected);
+}
+
+TEST_F(WizardTest, tab_visitsThePageFieldsThenFinishCancelBack) {
+    WritePair();
+    Show(false);
+    QApplication::setActiveWindow(&dlg);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
+    Type("wizText", QStringLiteral("t"));
+    Type("wizTemplate", QStringLiteral("m"));
+    Field("wizText")->edit()->setFocus();
+
+    auto tabsFrom = [&](int count) {
+        QStringList seen;
+        for (int i = 0; i < count; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QWidget* w = QApplication::focusWidget();
+            seen << (w->parentWidget() && qobject_cast<TFileEdit*>(w->parentWidget())
+                         ? w->parentWidget()->objectName()
+                         : w->objectName());
+        }
+        return seen.join(QLatin1Char(' '));
+    };
+    // Back is disabled on the first page, so Tab passes it by.
+    EXPECT_EQ(tabsFrom(4), QStringLiteral("wizTemplate FinishBtn CancelBtn wizText"));
+
+    Field("wizText")->edit()->setFocus();
+    QTest::keyClick(Field("wizText")->edit(), Qt::Key_Return);
+    ASSERT_EQ(Now().page, 3);
+    Type("wizDestination", QStringLiteral("d"));
+    Field("wizDestination")->edit()->setFocus();
+    EXPECT_EQ(tabsFrom(4), QStringLiteral("FinishBtn CancelBtn BackBtn wizDestination"));
+}
+
+} // namespace
