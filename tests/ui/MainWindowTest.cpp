@@ -1,0 +1,599 @@
+// The main window: first start, the one-time set-up, the pages, the close and
+// the error box. Controls are looked up by their object names.
+#include "engine/Errors.h"
+#include "exchange/wizard.h"
+#include "settings/Registry.h"
+#include "settings/Settings.h"
+#include "ui/About.h"
+#include "ui/Application.h"
+#include "ui/Main.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStackedWidget>
+#include <QTest>
+#include <QTextBlock>
+#include <QTimer>
+#include <QWindow>
+
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace {
+
+template <class T = QWidget> T* Find(const char* name) {
+    T* found = Form1->findChild<T*>(QString::fromLatin1(name));
+    EXPECT_NE(found, nullptr) << name;
+    return found;
+}
+
+QAction* Action(const char* name) {
+    return Find<QAction>(name);
+}
+
+QStackedWidget* Notebook() {
+    return Find<QStackedWidget>("Notebook");
+}
+
+// Runs check on the next modal window once it is shown, then closes it.
+void OnNextModal(std::function<void(QWidget*)> check) {
+    auto* poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, [poll, check] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal == nullptr)
+            return;
+        poll->stop();
+        poll->deleteLater();
+        check(modal);
+        if (auto* dialog = qobject_cast<QDialog*>(modal))
+            dialog->reject();
+        else
+            modal->close();
+    });
+    poll->start(10);
+}
+
+// The next widget that Tab can reach after w.
+QWidget* NextTabStop(QWidget* w) {
+    for (QWidget* next = w->nextInFocusChain(); next != w; next = next->nextInFocusChain())
+        if (next->focusPolicy() & Qt::TabFocus)
+            return next;
+    return nullptr;
+}
+
+QStringList Lines(const QPlainTextEdit* memo) {
+    QStringList lines;
+    for (QTextBlock b = memo->document()->begin(); b.isValid(); b = b.next())
+        lines << b.text();
+    return lines;
+}
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // Each test starts without stored settings, also when several run in
+        // one process.
+        QFile::remove(ravelto::TRegistry::FileName());
+        CreateWindows();
+        ASSERT_NE(Form1, nullptr);
+    }
+    void TearDown() override {
+        ErrorBoxHook = nullptr;
+        DestroyWindows();
+    }
+    static void ShowAndActivate() {
+        Form1->show();
+        Form1->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(Form1));
+    }
+    // The stored settings, read back as the next start reads them.
+    struct Stored {
+        std::uint16_t LanguageBase = 0;
+        std::array<QString, 6> History;
+        std::uint8_t TagMask = 0;
+    };
+    static Stored ReadStored() {
+        Stored s;
+        ravelto::LoadSettings(s.LanguageBase, s.History, s.TagMask);
+        return s;
+    }
+};
+
+TEST_F(MainWindowTest, firstStart_withoutSettings_showsEnglishStartPage) {
+    ShowAndActivate();
+    EXPECT_EQ(Form1->LanguageBase, 0);
+    EXPECT_EQ(Form1->Doc.TagMask, 3);
+    EXPECT_TRUE(Form1->DocumentCreated);
+    EXPECT_EQ(Form1->windowTitle(), QStringLiteral("Ravelto"));
+    EXPECT_TRUE(Action("mEnglish")->isChecked());
+    EXPECT_FALSE(Action("mDeutsch")->isChecked());
+    EXPECT_FALSE(Find("Help_US")->isHidden());
+    EXPECT_TRUE(Find("Help_DE")->isHidden());
+    EXPECT_EQ(Notebook()->currentIndex(), 0);
+    EXPECT_EQ(Notebook()->currentWidget()->objectName(), QStringLiteral("Start"));
+    EXPECT_FALSE(Find<QPushButton>("OkBtn")->isEnabled());
+    EXPECT_FALSE(Find("ProgressPanel")->isVisibleTo(Form1));
+    EXPECT_EQ(Find<QLabel>("VersionLabel")->text(), QStringLiteral("Version 2.1"));
+    EXPECT_EQ(Find<QLabel>("Item1")->text(), QStringLiteral("0 text blocks"));
+    EXPECT_EQ(Find<QLabel>("Item3")->text(), QStringLiteral("0 words"));
+
+    // Every entry with its caption, key and enabled state; the recent files
+    // sit hidden at 5 to 10, and nothing of them shows.
+    struct Entry {
+        const char* name;
+        const char* caption;
+        QKeySequence key;
+        bool enabled;
+    };
+    const Entry entries[] = {
+        {"mLoad", "&Open", QKeySequence(QStringLiteral("Ctrl+O")), true},
+        {"mClose", "&Close", {}, false},
+        {"mExport", "&Export plain text", QKeySequence(Qt::Key_F7), false},
+        {"mImport", "Re&combine", QKeySequence(Qt::Key_F8), true},
+        {"mExit", "E&xit", {}, true},
+        {"mEnglish", "&English", {}, true},
+        {"mDeutsch", "&Deutsch", {}, true},
+        {"mHelp", "&Help", QKeySequence(Qt::Key_F1), true},
+        {"mOptions", "O&ptions", {}, true},
+        {"Info1", "Inf&o...", {}, true},
+    };
+    for (const Entry& e : entries) {
+        QAction* a = Action(e.name);
+        ASSERT_NE(a, nullptr);
+        EXPECT_EQ(a->text(), QString::fromUtf8(e.caption)) << e.name;
+        EXPECT_EQ(a->shortcut(), e.key) << e.name;
+        EXPECT_EQ(a->isEnabled(), e.enabled) << e.name;
+    }
+    EXPECT_FALSE(Action("mHelp")->icon().isNull());
+
+    const QList<QAction*> file = Find<QMenu>("mFile")->actions();
+    ASSERT_EQ(file.size(), 13);
+    const char* order[] = {"mLoad", "mClose", "N1", "mExport", "mImport"};
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(file[i]->objectName(), QString::fromLatin1(order[i]));
+    EXPECT_EQ(file[11]->objectName(), QStringLiteral("N3"));
+    EXPECT_EQ(file[12]->objectName(), QStringLiteral("mExit"));
+    for (int i = 5; i <= 10; ++i)
+        EXPECT_FALSE(file[i]->isVisible()) << i;
+    EXPECT_TRUE(file[2]->isSeparator());
+    EXPECT_TRUE(file[11]->isSeparator());
+
+    QStringList menus;
+    for (QAction* a : Find<QMenuBar>("mMenu")->actions())
+        menus << a->text();
+    EXPECT_EQ(menus, (QStringList{QStringLiteral("&File"), QStringLiteral("&Language"),
+                                  QStringLiteral("&Extra")}));
+    const QList<QAction*> extra = Find<QMenu>("mExtra")->actions();
+    ASSERT_EQ(extra.size(), 4);
+    EXPECT_TRUE(extra[2]->isSeparator());
+    EXPECT_EQ(extra[2]->objectName(), QStringLiteral("N4"));
+}
+
+TEST_F(MainWindowTest, firstStart_withStoredSettings_appliesThem) {
+    std::array<QString, 6> history{QStringLiteral("/docs/a.htm")};
+    ravelto::SaveSettings(100, history, 5);
+    ShowAndActivate();
+    EXPECT_EQ(Form1->LanguageBase, 100);
+    EXPECT_EQ(Form1->Doc.TagMask, 5);
+    EXPECT_EQ(Form1->History[0], QStringLiteral("/docs/a.htm"));
+    EXPECT_TRUE(Action("mDeutsch")->isChecked());
+    EXPECT_FALSE(Action("mEnglish")->isChecked());
+    EXPECT_TRUE(Find("Help_US")->isHidden());
+    EXPECT_FALSE(Find("Help_DE")->isHidden());
+    EXPECT_EQ(Find<QMenu>("mFile")->title(), QStringLiteral("&Datei"));
+}
+
+TEST_F(MainWindowTest, geometry_followsTheFormAndItsEdges) {
+    ShowAndActivate();
+    EXPECT_EQ(Notebook()->size(), QSize(603, 420));
+    EXPECT_EQ(Form1->centralWidget(), Notebook());
+
+    const struct {
+        const char* name;
+        QRect rect;
+    } places[] = {
+        {"Panel3", {360, 0, 243, 420}},      {"ProgLabel", {29, 24, 192, 29}},
+        {"VersionLabel", {130, 56, 88, 19}}, {"Image1", {0, 224, 243, 196}},
+        {"Panel1", {0, 0, 603, 182}},        {"Bevel1", {0, 0, 603, 2}},
+        {"TextLabel", {8, 8, 553, 16}},      {"Edit1", {8, 32, 577, 21}},
+        {"TextBox", {8, 56, 473, 121}},      {"OkBtn", {496, 64, 81, 41}},
+        {"GroupBox1", {488, 112, 113, 65}},  {"ProgressPanel", {208, 128, 185, 41}},
+        {"ProgressBar", {8, 8, 169, 25}},    {"Panel4", {0, 182, 603, 238}},
+        {"Browser", {0, 0, 603, 238}},       {"Help_US", {0, 0, 603, 352}},
+        {"Panel2", {0, 352, 603, 68}},       {"CloseHelpBtn", {264, 16, 75, 33}},
+    };
+    auto check = [&](int page) {
+        Notebook()->setCurrentIndex(page);
+        QApplication::processEvents();
+        for (const auto& p : places)
+            if (Notebook()->widget(page)->isAncestorOf(Find(p.name))) {
+                EXPECT_EQ(Find(p.name)->geometry(), p.rect) << p.name;
+            }
+    };
+    for (int page = 0; page < 3; ++page)
+        check(page);
+    EXPECT_EQ(Find<QLabel>("Item1")->pos(), QPoint(8, 20));
+    EXPECT_EQ(Find<QLabel>("Item1")->width(), 81);
+    EXPECT_EQ(Find<QLabel>("Item3")->pos(), QPoint(9, 36));
+
+    // Resized, the aligned controls follow their edges and the rest stays.
+    Form1->resize(Form1->width() + 100, Form1->height() + 50);
+    Notebook()->setCurrentIndex(0);
+    QApplication::processEvents();
+    EXPECT_EQ(Find("Panel3")->geometry(), QRect(460, 0, 243, 470));
+    EXPECT_EQ(Find("Image1")->geometry(), QRect(0, 274, 243, 196));
+    EXPECT_EQ(Find("ProgLabel")->geometry(), QRect(29, 24, 192, 29));
+    Notebook()->setCurrentIndex(1);
+    QApplication::processEvents();
+    EXPECT_EQ(Find("Bevel1")->geometry(), QRect(0, 0, 703, 2));
+    EXPECT_EQ(Find("Panel4")->geometry(), QRect(0, 182, 703, 288));
+    EXPECT_EQ(Find("Browser")->size(), QSize(703, 288));
+    EXPECT_EQ(Find("TextBox")->geometry(), QRect(8, 56, 473, 121));
+    Notebook()->setCurrentIndex(2);
+    QApplication::processEvents();
+    EXPECT_EQ(Find("Panel2")->geometry(), QRect(0, 402, 703, 68));
+    EXPECT_EQ(Find("CloseHelpBtn")->geometry(), QRect(264, 16, 75, 33));
+}
+
+TEST_F(MainWindowTest, looks_fontsColoursAndPictures) {
+    ShowAndActivate();
+    const struct {
+        const char* name;
+        const char* family;
+        int pixels;
+        bool bold;
+    } fonts[] = {
+        {"ProgLabel", "Arial", 24, true},          {"VersionLabel", "Arial", 17, true},
+        {"TextLabel", "MS Sans Serif", 11, false}, {"TextBox", "MS Sans Serif", 11, false},
+        {"Help_US", "Arial", 12, false},           {"Help_DE", "Arial", 12, false},
+    };
+    for (const auto& f : fonts) {
+        QWidget* w = Find(f.name);
+        w->ensurePolished();
+        EXPECT_EQ(w->font().family(), QString::fromLatin1(f.family)) << f.name;
+        EXPECT_EQ(w->font().pixelSize(), f.pixels) << f.name;
+        EXPECT_EQ(w->font().bold(), f.bold) << f.name;
+    }
+    EXPECT_TRUE(Find<QPushButton>("OkBtn")->font().bold());
+    EXPECT_EQ(Find<QPushButton>("OkBtn")->text(), QStringLiteral("Ok"));
+    EXPECT_EQ(Find<QPushButton>("CloseHelpBtn")->text(), QStringLiteral("Ok"));
+    EXPECT_EQ(Find<QGroupBox>("GroupBox1")->title(), QStringLiteral("Legend:"));
+    EXPECT_EQ(Find<QLabel>("ProgLabel")->text(), QStringLiteral("Ravelto"));
+    EXPECT_TRUE(Find<QLabel>("VersionLabel")->alignment() & Qt::AlignRight);
+    EXPECT_TRUE(Find<QLabel>("Item1")->alignment() & Qt::AlignHCenter);
+
+    // The start page: white writing on a black panel, the picture at its foot.
+    const QImage panel = Find("Panel3")->grab().toImage();
+    EXPECT_EQ(panel.pixelColor(4, 150), QColor(Qt::black));
+    const QImage name = Find("ProgLabel")->grab().toImage();
+    bool white = false;
+    for (int y = 0; y < name.height() && !white; ++y)
+        for (int x = 0; x < name.width() && !white; ++x)
+            white = name.pixelColor(x, y) == QColor(Qt::white);
+    EXPECT_TRUE(white);
+    EXPECT_EQ(Find<QLabel>("Image1")->pixmap().size(), QSize(243, 196));
+
+    // The help memos on the tooltip colour, read-only, wrapping, scrollable.
+    for (const char* memoName : {"Help_US", "Help_DE"}) {
+        auto* memo = Find<QPlainTextEdit>(memoName);
+        EXPECT_EQ(memo->palette().color(QPalette::Base),
+                  QApplication::palette().color(QPalette::ToolTipBase));
+        EXPECT_TRUE(memo->isReadOnly());
+        EXPECT_EQ(memo->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+        EXPECT_EQ(memo->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    }
+
+    // The check mark has a grey picture of its own while disabled.
+    const QIcon ok = Find<QPushButton>("OkBtn")->icon();
+    const QSize size(20, 20);
+    EXPECT_EQ(ok.pixmap(size, QIcon::Normal).toImage().convertToFormat(QImage::Format_ARGB32),
+              QImage(QStringLiteral(":/ok.png")).convertToFormat(QImage::Format_ARGB32));
+    EXPECT_EQ(ok.pixmap(size, QIcon::Disabled).toImage().convertToFormat(QImage::Format_ARGB32),
+              QImage(QStringLiteral(":/ok-disabled.png")).convertToFormat(QImage::Format_ARGB32));
+
+    // Tab order on the Translate page.
+    EXPECT_EQ(NextTabStop(Find("TextBox")), Find("Edit1"));
+    EXPECT_EQ(NextTabStop(Find("Edit1")), Find("OkBtn"));
+}
+
+TEST_F(MainWindowTest, pictures_haveTheirSizes) {
+    const struct {
+        const char* path;
+        QSize size;
+    } pictures[] = {
+        {":/start.png", {243, 196}},      {":/wizard.png", {133, 200}},
+        {":/item-text.png", {12, 12}},    {":/item-image.png", {12, 12}},
+        {":/item-content.png", {12, 12}}, {":/ok.png", {20, 20}},
+        {":/ok-disabled.png", {20, 20}},  {":/help.png", {16, 16}},
+    };
+    for (const auto& p : pictures)
+        EXPECT_EQ(QImage(QString::fromLatin1(p.path)).size(), p.size) << p.path;
+    const QImage icon(QStringLiteral(":/ravelto.png"));
+    EXPECT_GE(icon.width(), 48);
+    EXPECT_EQ(icon.width(), icon.height());
+
+    // The list icons: a black frame round pale yellow, the letter's colour.
+    const struct {
+        const char* path;
+        QColor letter;
+    } items[] = {{":/item-text.png", Qt::black},
+                 {":/item-image.png", QColor(0, 0, 255)},
+                 {":/item-content.png", QColor(0, 128, 0)}};
+    for (const auto& item : items) {
+        const QImage image = QImage(QString::fromLatin1(item.path));
+        EXPECT_EQ(image.pixelColor(0, 0), QColor(Qt::black)) << item.path;
+        EXPECT_EQ(image.pixelColor(11, 6), QColor(Qt::black)) << item.path;
+        EXPECT_EQ(image.pixelColor(1, 1), QColor(255, 255, 225)) << item.path;
+        int letter = 0;
+        for (int y = 1; y < 11; ++y)
+            for (int x = 1; x < 11; ++x)
+                letter += image.pixelColor(x, y) == item.letter;
+        EXPECT_GT(letter, 10) << item.path;
+    }
+}
+
+TEST_F(MainWindowTest, helpTexts_lineByLine) {
+    const QStringList us = Lines(Find<QPlainTextEdit>("Help_US"));
+    const QStringList de = Lines(Find<QPlainTextEdit>("Help_DE"));
+    ASSERT_EQ(us.size(), 22);
+    ASSERT_EQ(de.size(), 22);
+    const QStringList usHead = {
+        QString(),
+        QStringLiteral("Translate your HTML files without any HTML knowledge."),
+        QString(),
+        QStringLiteral("To translate a HTML document just follow these steps:"),
+        QStringLiteral(
+            "- start this application and load the HTML file you want to translate using "
+            "the menu item File -> Open"),
+        QStringLiteral("- all text parts will be extracted from the file automatically and will be "
+                       "listed on the translation page"),
+        QStringLiteral("- NEW : a little icon shown with every phrase gives additional information "
+                       "about its source"),
+        QStringLiteral("  T - plain text ; G - image alternative text ; C - header content"),
+        QStringLiteral(
+            "- to translate a phrase just select it from the list and enter the new phrase "
+            "in the edit field."),
+        QString(),
+        QStringLiteral("A translated phrase will be saved to the file immediately and the preview "
+                       "window is updated to show "),
+        QStringLiteral("the changes you made instantly."),
+        QString(),
+        QStringLiteral(
+            "When all phrases have been translated select File -> Close from the menu or "
+            "just close the "),
+        QStringLiteral("application. If you would like to translate another page go back the "
+                       "beginning of this list and do the "),
+        QStringLiteral("same steps again."),
+        QString(),
+    };
+    const QStringList deHead = {
+        QString(),
+        QStringLiteral("Übersetzen oder bearbeiten Sie ihre HTML-Dateien ohne HTML-Kenntnisse."),
+        QString(),
+        QStringLiteral("Um die Texte eines HTML-Dokumentes zu übersetzen / editieren:"),
+        QStringLiteral(
+            "- laden Sie die HTML-Datei, die Sie verändern möchten (Menü Datei -> Öffnen)"),
+        QStringLiteral("- alle Textblöcke werden aus der Datei extrahiert und angezeigt"),
+        QStringLiteral(
+            "- NEU: vor dem jeweiligen Textblock wird angezeigt um was für ein Element es "
+            "sich handelt"),
+        QStringLiteral("  T- Text ; G - Grafik-Beschriftung ; C - weitere Informationen zur Datei"),
+        QStringLiteral("- um einen Textblock zu übersetzen oder zu verändern, wählen Sie den "
+                       "jeweiligen Satz aus der Liste und "),
+        QStringLiteral("geben den neuen Text ein."),
+        QString(),
+        QStringLiteral(
+            "Ein geänderter Textblock wird automatisch sofort in die Datei eingefügt und "
+            "im Vorschau-Fenster wird die "),
+        QStringLiteral("Änderung sichtbar."),
+        QString(),
+        QStringLiteral(
+            "Nachdem Sie alle Textblöcke geändert oder übersetzt haben wählen Sie Datei -> "
+            "Schliessen oder "),
+        QStringLiteral("beenden das Programm. "),
+        QString(),
+    };
+    EXPECT_EQ(us.mid(0, 17), usHead);
+    EXPECT_EQ(de.mid(0, 17), deHead);
+    // The disclaimer: five lines of capitals naming the program.
+    for (const QStringList* memo : {&us, &de}) {
+        const QStringList disclaimer = memo->mid(17);
+        for (const QString& line : disclaimer) {
+            EXPECT_FALSE(line.isEmpty());
+            EXPECT_EQ(line, line.toUpper());
+        }
+        EXPECT_TRUE(disclaimer.join(QLatin1Char(' ')).contains(QStringLiteral("RAVELTO")));
+    }
+}
+
+TEST_F(MainWindowTest, setUp_runsOnce_notAgainAfterModalWindowsOrAShow) {
+    ShowAndActivate();
+    QMenu* file = Find<QMenu>("mFile");
+    ASSERT_EQ(file->actions().size(), 13);
+    // Marks that a second set-up would wipe: History emptied and reloaded,
+    // the language reapplied, page 0 shown.
+    Form1->History[0] = QStringLiteral("/not/stored.htm");
+    Find<QLabel>("TextLabel")->setText(QStringLiteral("kept"));
+    Notebook()->setCurrentIndex(2);
+
+    QDialog other(Form1);
+    OnNextModal([](QWidget*) {});
+    other.exec();
+    Form1->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Form1));
+
+    OnNextModal([](QWidget* modal) { EXPECT_NE(qobject_cast<TAboutDlg*>(modal), nullptr); });
+    Action("Info1")->trigger();
+    Form1->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Form1));
+
+    Form1->hide();
+    ShowAndActivate();
+
+    EXPECT_EQ(file->actions().size(), 13);
+    EXPECT_EQ(Form1->History[0], QStringLiteral("/not/stored.htm"));
+    EXPECT_EQ(Find<QLabel>("TextLabel")->text(), QStringLiteral("kept"));
+    EXPECT_EQ(Notebook()->currentIndex(), 2);
+}
+
+TEST_F(MainWindowTest, help_returnsToThePageItCameFrom) {
+    ShowAndActivate();
+    auto* edit = Find<QLineEdit>("Edit1");
+    auto* ok = Find<QPushButton>("CloseHelpBtn");
+    for (int from : {0, 1}) {
+        for (int helps : {1, 2, 3}) {
+            Notebook()->setCurrentIndex(from);
+            edit->setText(QStringLiteral("typed"));
+            for (int i = 0; i < helps; ++i) {
+                QTest::keyClick(Form1, Qt::Key_F1);
+                EXPECT_EQ(Notebook()->currentIndex(), 2);
+            }
+            EXPECT_EQ(Form1->ReturnPage, from);
+            QTest::mouseClick(ok, Qt::LeftButton);
+            EXPECT_EQ(Notebook()->currentIndex(), from) << from << " " << helps;
+            EXPECT_EQ(edit->text(), QStringLiteral("typed"));
+        }
+    }
+    // A page left otherwise (a load or a close) keeps ReturnPage.
+    QTest::keyClick(Form1, Qt::Key_F1);
+    Notebook()->setCurrentIndex(0);
+    QTest::keyClick(Form1, Qt::Key_F1);
+    EXPECT_EQ(Form1->ReturnPage, 0);
+}
+
+TEST_F(MainWindowTest, shortcuts_disabledExportDoesNothing_recombineOpensTheWizard) {
+    ShowAndActivate();
+    QSignalSpy exportSpy(Action("mExport"), &QAction::triggered);
+    QTest::keyClick(Form1, Qt::Key_F7);
+    EXPECT_EQ(exportSpy.count(), 0);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+
+    bool shown = false;
+    OnNextModal([&](QWidget* modal) { shown = modal == WizardDlg; });
+    QTest::keyClick(Form1, Qt::Key_F8);
+    EXPECT_TRUE(shown);
+}
+
+TEST_F(MainWindowTest, about_showsNameVersionContactLinkAndSystem) {
+    ShowAndActivate();
+    QStringList texts;
+    QString title;
+    bool external = false;
+    OnNextModal([&](QWidget* modal) {
+        title = modal->windowTitle();
+        for (QLabel* label : modal->findChildren<QLabel*>()) {
+            texts << label->text();
+            external |= label->openExternalLinks() &&
+                        label->text().contains(QStringLiteral("href=\"https://"));
+        }
+    });
+    Action("Info1")->trigger();
+    EXPECT_EQ(title, QStringLiteral("About..."));
+    const QString all = texts.join(QLatin1Char('\n'));
+    EXPECT_TRUE(texts.contains(QStringLiteral("About...")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("Ravelto")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("Version 2.1")));
+    EXPECT_TRUE(all.contains(QStringLiteral("eMail : ")));
+    EXPECT_TRUE(external);
+    EXPECT_TRUE(all.contains(QStringLiteral("Available memory: ")));
+    EXPECT_TRUE(all.contains(QString::fromLatin1(qVersion())));
+    EXPECT_FALSE(SystemInfoLines().first().endsWith(QStringLiteral("unknown")));
+}
+
+TEST_F(MainWindowTest, close_byExitOrCloseBox_releasesAndSavesOnce) {
+    for (bool byExit : {true, false}) {
+        if (!byExit) {
+            DestroyWindows();
+            CreateWindows();
+        }
+        ShowAndActivate();
+        Action("mDeutsch")->trigger();
+        Form1->History[0] = QStringLiteral("/docs/ä & b.htm");
+        Form1->History[2] = QString::fromLatin1(byExit ? "/docs/exit.htm" : "/docs/box.htm");
+        Form1->Doc.TagMask = byExit ? 5 : 6;
+        Form1->Doc.TextItems.emplace_back(0, "two words");
+        if (byExit)
+            Action("mExit")->trigger();
+        else
+            Form1->windowHandle()->close();
+        EXPECT_FALSE(Form1->isVisible());
+        EXPECT_TRUE(Form1->Doc.TextItems.empty());
+        EXPECT_FALSE(Form1->DocumentCreated);
+        EXPECT_EQ(Form1->CountWords(), 0u);
+
+        Stored stored = ReadStored();
+        EXPECT_EQ(stored.LanguageBase, 100);
+        EXPECT_EQ(stored.TagMask, byExit ? 5 : 6);
+        EXPECT_EQ(stored.History[0], QStringLiteral("/docs/ä & b.htm"));
+        EXPECT_EQ(stored.History[2],
+                  QStringLiteral("/docs/") +
+                      (byExit ? QStringLiteral("exit.htm") : QStringLiteral("box.htm")));
+
+        // A second close saves nothing again.
+        Form1->LanguageBase = 0;
+        Form1->close();
+        EXPECT_EQ(ReadStored().LanguageBase, 100);
+    }
+}
+
+// An exception that leaves a handler: the box shows its text, the command
+// stops, the window goes on.
+TEST_F(MainWindowTest, errorBox_showsTheTextAndTheWindowStaysUsable) {
+    ShowAndActivate();
+    QStringList shown;
+    ErrorBoxHook = [&](const QString& message) { shown << message; };
+    auto* thrower = new QPushButton(Form1);
+    thrower->setGeometry(0, 0, 40, 20);
+    thrower->show();
+    bool after = false;
+    QObject::connect(thrower, &QPushButton::clicked, [&] {
+        ravelto::ThrowCannotOpen("/docs/grüße.htm");
+        after = true;
+    });
+    auto* action = new QAction(Form1);
+    action->setShortcut(Qt::Key_F12);
+    Form1->addAction(action);
+    QObject::connect(action, &QAction::triggered, [] { ravelto::ThrowListIndex(-1); });
+
+    QTest::mouseClick(thrower, Qt::LeftButton);
+    QTest::keyClick(Form1, Qt::Key_F12);
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_EQ(shown[0], QStringLiteral("Datei /docs/grüße.htm kann nicht geöffnet werden"));
+    EXPECT_EQ(shown[1], QStringLiteral("Der Index der Liste überschreitet das Maximum (-1)"));
+    EXPECT_FALSE(after);
+
+    QTest::keyClick(Form1, Qt::Key_F1);
+    EXPECT_EQ(Notebook()->currentIndex(), 2);
+    QTest::mouseClick(thrower, Qt::LeftButton);
+    EXPECT_EQ(shown.size(), 3);
+
+    // Without the hook the real box: critical, titled "Ravelto", the text.
+    ErrorBoxHook = nullptr;
+    QString title, text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    OnNextModal([&](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        ASSERT_NE(box, nullptr);
+        title = box->windowTitle();
+        text = box->text();
+        icon = box->icon();
+    });
+    QTest::keyClick(Form1, Qt::Key_F12);
+    EXPECT_EQ(title, QStringLiteral("Ravelto"));
+    EXPECT_EQ(text, QStringLiteral("Der Index der Liste überschreitet das Maximum (-1)"));
+    EXPECT_EQ(icon, QMessageBox::Critical);
+    EXPECT_TRUE(Form1->isVisible());
+}
+
+} // namespace
