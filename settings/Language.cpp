@@ -8,6 +8,9 @@
 #include "ui_options.h"
 #include "ui_wizard.h"
 
+#include <QLabel>
+#include <algorithm>
+
 namespace {
 
 // The format with its one "%d" replaced by the number in decimal.
@@ -17,6 +20,16 @@ QString FormatCount(const QString& format, long long number) {
     if (at >= 0)
         text.replace(at, 2, QString::number(number));
     return text;
+}
+
+// A right-aligned label that sizes itself to its text keeps its right edge:
+// where a wider face stands in for its font, it grows to the left instead of
+// cutting the text off. It is never narrower than its designed width.
+void FitKeepingRightEdge(QLabel* label) {
+    label->ensurePolished();
+    const int right = label->x() + label->width();
+    const int width = std::max(label->minimumWidth(), label->sizeHint().width());
+    label->setGeometry(right - width, label->y(), width, label->height());
 }
 
 } // namespace
@@ -36,6 +49,7 @@ void TForm1::ApplyLanguage() {
     TitleText = S(1);
     setWindowTitle(TitleText);
     ui->VersionLabel->setText(S(2) + QLatin1Char(' ') + ravelto::LoadStr(999));
+    FitKeepingRightEdge(ui->VersionLabel);
     ui->mFile->setTitle(S(10));
     ui->mLoad->setText(S(11));
     ui->mExport->setText(S(17));

@@ -203,15 +203,23 @@ TEST_F(MainWindowTest, geometry_followsTheFormAndItsEdges) {
         const char* name;
         QRect rect;
     } places[] = {
-        {"Panel3", {360, 0, 243, 420}},      {"ProgLabel", {29, 24, 192, 29}},
-        {"VersionLabel", {130, 56, 88, 19}}, {"Image1", {0, 224, 243, 196}},
-        {"Panel1", {0, 0, 603, 182}},        {"Bevel1", {0, 0, 603, 2}},
-        {"TextLabel", {8, 8, 553, 16}},      {"Edit1", {8, 32, 577, 21}},
-        {"TextBox", {8, 56, 473, 121}},      {"OkBtn", {496, 64, 81, 41}},
-        {"GroupBox1", {488, 112, 113, 65}},  {"ProgressPanel", {208, 128, 185, 41}},
-        {"ProgressBar", {8, 8, 169, 25}},    {"Panel4", {0, 182, 603, 238}},
-        {"Browser", {0, 0, 603, 238}},       {"Help_US", {0, 0, 603, 352}},
-        {"Panel2", {0, 352, 603, 68}},       {"CloseHelpBtn", {264, 16, 75, 33}},
+        {"Panel3", {360, 0, 243, 420}},
+        {"ProgLabel", {29, 24, 192, 29}},
+        {"Image1", {0, 224, 243, 196}},
+        {"Panel1", {0, 0, 603, 182}},
+        {"Bevel1", {0, 0, 603, 2}},
+        {"TextLabel", {8, 8, 553, 16}},
+        {"Edit1", {8, 32, 577, 21}},
+        {"TextBox", {8, 56, 473, 121}},
+        {"OkBtn", {496, 64, 81, 41}},
+        {"GroupBox1", {488, 112, 113, 65}},
+        {"ProgressPanel", {208, 128, 185, 41}},
+        {"ProgressBar", {8, 8, 169, 25}},
+        {"Panel4", {0, 182, 603, 238}},
+        {"Browser", {0, 0, 603, 238}},
+        {"Help_US", {0, 0, 603, 352}},
+        {"Panel2", {0, 352, 603, 68}},
+        {"CloseHelpBtn", {264, 16, 75, 33}},
     };
     auto check = [&](int page) {
         Notebook()->setCurrentIndex(page);
@@ -223,6 +231,13 @@ TEST_F(MainWindowTest, geometry_followsTheFormAndItsEdges) {
     };
     for (int page = 0; page < 3; ++page)
         check(page);
+    // The version label stands at 130,56 (88 by 19) where its text fits
+    // and grows to the left where a wider face stands in for Arial.
+    auto* version = Find<QLabel>("VersionLabel");
+    EXPECT_EQ(version->geometry().right() + 1, 130 + 88);
+    EXPECT_EQ(version->y(), 56);
+    EXPECT_EQ(version->height(), 19);
+    EXPECT_EQ(version->width(), std::max(88, version->sizeHint().width()));
     EXPECT_EQ(Find<QLabel>("Item1")->pos(), QPoint(8, 20));
     EXPECT_EQ(Find<QLabel>("Item1")->width(), 81);
     EXPECT_EQ(Find<QLabel>("Item3")->pos(), QPoint(9, 36));
