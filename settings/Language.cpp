@@ -3,6 +3,7 @@
 #include "exchange/wizard.h"
 #include "settings/Strings.h"
 #include "settings/options.h"
+#include "ui/Codec.h"
 #include "ui/Main.h"
 #include "ui_Main.h"
 #include "ui_options.h"
@@ -12,15 +13,6 @@
 #include <algorithm>
 
 namespace {
-
-// The format with its one "%d" replaced by the number in decimal.
-QString FormatCount(const QString& format, long long number) {
-    QString text = format;
-    const qsizetype at = text.indexOf(QLatin1String("%d"));
-    if (at >= 0)
-        text.replace(at, 2, QString::number(number));
-    return text;
-}
 
 // A right-aligned label that sizes itself to its text keeps its right edge:
 // where a wider face stands in for its font, it grows to the left instead of
@@ -64,8 +56,8 @@ void TForm1::ApplyLanguage() {
     // 7. and 8. The legend.
     ItemsFormat = S(23);
     WordsFormat = S(26);
-    ui->Item1->setText(FormatCount(ItemsFormat, static_cast<long long>(Doc.ItemCount)));
-    ui->Item3->setText(FormatCount(WordsFormat, static_cast<long long>(CountWords())));
+    ui->Item1->setText(ravelto::FormatCount(ItemsFormat, Doc.ItemCount));
+    ui->Item3->setText(ravelto::FormatCount(WordsFormat, CountWords()));
     // 9. The options dialog.
     OptionsDlg->setWindowTitle(S(30));
     OptionsDlg->ui->GroupBox1->setTitle(S(31));

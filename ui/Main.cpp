@@ -9,6 +9,8 @@
 
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QListView>
 #include <QScreen>
 #include <QVBoxLayout>
 
@@ -43,6 +45,33 @@ void UseToolTipColours(QWidget* memo) {
         palette.setColor(group, QPalette::Text, palette.color(group, QPalette::ToolTipText));
     }
     memo->setPalette(palette);
+}
+
+// The edit field shows its selection also while another control has the
+// focus: a line edit drops it when it loses the focus, so it is put back.
+void DeliverKeepingSelection(QLineEdit* edit, QEvent* focusOut) {
+    const int start = edit->selectionStart();
+    const int length = edit->selectionLength();
+    const bool cursorAtStart = edit->cursorPosition() == start;
+    static_cast<QObject*>(edit)->event(focusOut);
+    if (start < 0 || edit->hasSelectedText())
+        return;
+    if (cursorAtStart)
+        edit->setSelection(start + length, -length);
+    else
+        edit->setSelection(start, length);
+}
+
+// The list acts on the key first; returns whether the key chose another row,
+// which counts as a click on it. Without a chosen row a key starts from no
+// row (Down chooses the first), not from where the focus put the cursor.
+bool DeliverTellingRowChange(QListView* list, QEvent* keyPress) {
+    if (!list->selectionModel()->hasSelection())
+        list->selectionModel()->clearCurrentIndex();
+    const QModelIndex before = list->currentIndex();
+    static_cast<QObject*>(list)->event(keyPress);
+    const QModelIndex after = list->currentIndex();
+    return after.isValid() && after != before;
 }
 
 } // namespace
@@ -109,16 +138,14 @@ void TForm1::closeEvent(QCloseEvent* e) {
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* e) {
-    if (e->type() != QEvent::KeyPress)
-        return QMainWindow::eventFilter(watched, e);
-    const int key = static_cast<QKeyEvent*>(e)->key();
-    if (watched == ui->Edit1)
-        return Edit1KeyDown(key);
-    if (watched == ui->TextBox) {
-        // The list acts on the key first; a row it chose counts as a click.
-        const QModelIndex before = ui->TextBox->currentIndex();
-        static_cast<QObject*>(ui->TextBox)->event(e);
-        if (ui->TextBox->currentIndex() != before && ui->TextBox->currentIndex().isValid())
+    if (watched == ui->Edit1 && e->type() == QEvent::KeyPress)
+        return Edit1KeyDown(static_cast<QKeyEvent*>(e)->key());
+    if (watched == ui->Edit1 && e->type() == QEvent::FocusOut) {
+        DeliverKeepingSelection(ui->Edit1, e);
+        return true;
+    }
+    if (watched == ui->TextBox && e->type() == QEvent::KeyPress) {
+        if (DeliverTellingRowChange(ui->TextBox, e))
             TextBoxClick();
         return true;
     }

@@ -7,6 +7,7 @@
 #include "ui/About.h"
 #include "ui/Application.h"
 #include "ui/Main.h"
+#include "ui/TextBox.h"
 
 #include <QAction>
 #include <QApplication>
@@ -485,6 +486,46 @@ TEST_F(MainWindowTest, help_returnsToThePageItCameFrom) {
     Notebook()->setCurrentIndex(0);
     QTest::keyClick(Form1, Qt::Key_F1);
     EXPECT_EQ(Form1->ReturnPage, 0);
+}
+
+// The list's clicks and keys, and the edit field's keys, reach their handlers.
+TEST_F(MainWindowTest, listAndEditField_wiredToTheirHandlers) {
+    ShowAndActivate();
+    Notebook()->setCurrentIndex(1);
+    Form1->TextBoxModel->BeginChange();
+    for (const char* text : {"alpha", "beta", "gamma"}) {
+        Form1->Doc.TextItems.emplace_back(Form1->Doc.TextItems.size(), text);
+        Form1->Doc.DisplayTexts.emplace_back(text);
+    }
+    Form1->TextBoxModel->EndChange();
+    auto* list = Find<QListView>("TextBox");
+    auto* edit = Find<QLineEdit>("Edit1");
+
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Down); // no row yet: the first one
+    EXPECT_EQ(edit->text(), QStringLiteral("alpha"));
+    EXPECT_TRUE(Find<QPushButton>("OkBtn")->isEnabled());
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_End);
+    EXPECT_EQ(edit->text(), QStringLiteral("gamma"));
+    const QRect second = list->visualRect(list->model()->index(1, 0));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, second.center());
+    EXPECT_EQ(edit->text(), QStringLiteral("beta"));
+    EXPECT_EQ(Find<QLabel>("TextLabel")->text(), QStringLiteral("beta"));
+
+    // Keys the edit field acts on are eaten; others type as usual.
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_Up);
+    EXPECT_EQ(edit->text(), QStringLiteral("alpha"));
+    QTest::keyClick(edit, Qt::Key_End);
+    QTest::keyClicks(edit, QStringLiteral("x"));
+    EXPECT_EQ(edit->text(), QStringLiteral("alphax"));
+
+    // Its selection stays while the list has the focus.
+    edit->setSelection(1, 3);
+    list->setFocus();
+    EXPECT_FALSE(edit->hasFocus());
+    EXPECT_EQ(edit->selectedText(), QStringLiteral("lph"));
 }
 
 TEST_F(MainWindowTest, shortcuts_disabledExportDoesNothing_recombineOpensTheWizard) {
