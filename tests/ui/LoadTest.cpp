@@ -1,0 +1,256 @@
+// Opening and closing a document: the list, the legend, the preview, the
+// progress bar and what a failed load leaves behind.
+#include "DocumentWindow.h"
+
+#include "engine/TextItem.h"
+#include "settings/options.h"
+#include "ui/Codec.h"
+#include "ui/TextBox.h"
+
+#include <QAction>
+#include <QPainter>
+#include <QProgressBar>
+#include <QTimer>
+
+namespace {
+
+const std::string SmallPage = "<html><head>\r\n"
+                              "<meta name=\"description\" content=\"About the page\">\r\n"
+                              "<title>Small page</title></head>\r\n"
+                              "<body><h1>Hello world</h1>\r\n"
+                              "<p>A first paragraph.</p>\r\n"
+                              "<img src=\"a.png\" alt=\"A picture\">\r\n"
+                              "</body></html>\r\n";
+
+} // namespace
+
+using LoadTest = DocumentWindow;
+
+TEST_F(LoadTest, open_listsEveryItemAndShowsTheTranslatePage) {
+    const QString path = QString::fromUtf8(RAVELTO_FIXTURES "/article.html");
+    Open(path);
+    ASSERT_TRUE(Errors.isEmpty()) << Errors.join(QLatin1Char('\n')).toStdString();
+    const auto& doc = Form1->Doc;
+    ASSERT_GT(doc.TextItems.size(), 3u);
+    ASSERT_EQ(Rows(), static_cast<int>(doc.TextItems.size()));
+    ASSERT_EQ(doc.DisplayTexts.size(), doc.TextItems.size());
+    for (int r = 0; r < Rows(); ++r)
+        EXPECT_EQ(Row(r),
+                  ravelto::DecodeText(doc.DisplayTexts[static_cast<std::size_t>(r)], doc.Encoding))
+            << r;
+    EXPECT_EQ(ui->Notebook->currentIndex(), 1);
+    EXPECT_EQ(Form1->windowTitle(), Form1->TitleText + QStringLiteral(" - ") + path);
+    EXPECT_TRUE(ui->mClose->isEnabled());
+    EXPECT_TRUE(ui->mExport->isEnabled());
+    EXPECT_TRUE(ui->Edit1->text().isEmpty());
+    EXPECT_TRUE(ui->TextLabel->text().isEmpty());
+    EXPECT_EQ(SelectedRow(), -1);
+    EXPECT_FALSE(ui->ProgressPanel->isVisible());
+    EXPECT_EQ(Form1->cursor().shape(), Qt::ArrowCursor);
+    EXPECT_EQ(ui->Item1->text(), ravelto::FormatCount(Form1->ItemsFormat, doc.TextItems.size()));
+    EXPECT_EQ(ui->Item3->text(),
+              ravelto::FormatCount(Form1->WordsFormat, ravelto::CountWords(doc.TextItems)));
+    EXPECT_EQ(ui->Item1->text(),
+              QString::number(doc.TextItems.size()) + QStringLiteral(" text blocks"));
+}
+
+TEST_F(LoadTest, open_previewShowsTheDocument) {
+    Open(WriteFile(QStringLiteral("small.html"), SmallPage));
+    const QString text = PreviewText(QStringLiteral("A first paragraph."));
+    EXPECT_TRUE(text.contains(QStringLiteral("Hello world"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("A first paragraph."))) << text.toStdString();
+}
+
+// Every row is drawn with the icon of its item's kind at left + 2 and its
+// text from left + 18 on.
+TEST_F(LoadTest, rows_drawTheIconOfTheirKind) {
+    Open(WriteFile(QStringLiteral("small.html"), SmallPage));
+    const auto& items = Form1->Doc.TextItems;
+    int kinds[3] = {0, 0, 0};
+    for (std::size_t r = 0; r < items.size(); ++r) {
+        const int expected = items[r].IsImage ? 1 : items[r].IsContent ? 2 : 0;
+        ASSERT_EQ(IconIndexOf(items[r]), expected);
+        ++kinds[expected];
+        QImage row(200, TextBoxRowHeight, QImage::Format_ARGB32);
+        row.fill(Qt::magenta);
+        {
+            QPainter painter(&row);
+            painter.setBrush(Qt::white);
+            painter.setPen(Qt::black);
+            Form1->TextBoxDrawItem(&painter, static_cast<int>(r), row.rect());
+        }
+        const QImage icon =
+            ImageListIcon(expected).toImage().convertToFormat(QImage::Format_ARGB32);
+        ASSERT_EQ(icon.size(), QSize(12, 12));
+        EXPECT_EQ(row.copy(2, 0, 12, 12), icon) << "row " << r;
+        EXPECT_EQ(row.pixelColor(0, 12), QColor(Qt::white)); // the row's background
+        bool textDrawn = false;
+        for (int x = 18; x < row.width() && !textDrawn; ++x)
+            for (int y = 0; y < row.height(); ++y)
+                textDrawn = textDrawn || row.pixelColor(x, y) != QColor(Qt::white);
+        EXPECT_TRUE(textDrawn) << "row " << r;
+        for (int x = 14; x < 18; ++x)
+            for (int y = 0; y < row.height(); ++y)
+                ASSERT_EQ(row.pixelColor(x, y), QColor(Qt::white)) << x << "," << y;
+    }
+    EXPECT_EQ(kinds[0], 3); // title, heading, paragraph
+    EXPECT_EQ(kinds[1], 1); // the alt text
+    EXPECT_EQ(kinds[2], 0); // content values are not taken with the default mask
+    EXPECT_EQ(List()->sizeHintForRow(0), TextBoxRowHeight);
+    EXPECT_TRUE(List()->uniformItemSizes());
+}
+
+TEST_F(LoadTest, emptyFile_givesAnEmptyListAndAZeroRange) {
+    Open(WriteFile(QStringLiteral("empty.html"), ""));
+    ASSERT_TRUE(Errors.isEmpty());
+    EXPECT_EQ(ui->Notebook->currentIndex(), 1);
+    EXPECT_EQ(Rows(), 0);
+    EXPECT_EQ(ui->Item1->text(), QStringLiteral("0 text blocks"));
+    EXPECT_EQ(ui->Item3->text(), QStringLiteral("0 words"));
+    EXPECT_EQ(ui->ProgressBar->minimum(), 0);
+    EXPECT_EQ(ui->ProgressBar->maximum(), 0);
+}
+
+TEST_F(LoadTest, progressRange_isTwiceTheLinesLeftMinusTwo) {
+    struct Case {
+        std::string bytes;
+        int maximum;
+    };
+    const Case cases[] = {
+        {"<p>one line</p>", 0},
+        {"<p>\n\n\nfour lines, two empty</p>\n", 2},
+        {"<p>\na\nb\nc</p>\n", 6},
+    };
+    for (const Case& c : cases) {
+        Open(WriteFile(QStringLiteral("p.html"), c.bytes));
+        EXPECT_EQ(ui->ProgressBar->maximum(), c.maximum) << c.bytes;
+        EXPECT_LE(ui->ProgressBar->value(), ui->ProgressBar->maximum());
+    }
+    EXPECT_TRUE(Errors.isEmpty());
+}
+
+// A name that names no readable file: the error box, and the window as Close
+// leaves it, with no row left over from the document before.
+TEST_F(LoadTest, unreadableFile_showsTheErrorAndEmptiesTheWindow) {
+    Open(WriteFile(QStringLiteral("small.html"), SmallPage));
+    ASSERT_GT(Rows(), 0);
+    const auto history = Form1->History;
+    const QString missing = dir.filePath(QStringLiteral("gone.html"));
+    const QString folder = dir.filePath(QStringLiteral("folder.html"));
+    QDir().mkpath(folder);
+    for (const QString& path : {missing, folder}) {
+        Errors.clear();
+        Open(path);
+        ASSERT_EQ(Errors.size(), 1) << path.toStdString();
+        EXPECT_EQ(Errors[0], QStringLiteral("Datei ") + path +
+                                 QStringLiteral(" kann nicht ge\u00F6ffnet werden"));
+        EXPECT_EQ(Rows(), 0);
+        EXPECT_TRUE(Form1->Doc.TextItems.empty());
+        EXPECT_EQ(ui->Notebook->currentIndex(), 0);
+        EXPECT_FALSE(ui->mClose->isEnabled());
+        EXPECT_FALSE(ui->mExport->isEnabled());
+        EXPECT_FALSE(ui->ProgressPanel->isVisible());
+        EXPECT_EQ(Form1->cursor().shape(), Qt::ArrowCursor);
+        EXPECT_EQ(Form1->History, history); // a failed load is no recent file
+        EXPECT_EQ(Form1->OpenDialog.FileName, path);
+    }
+}
+
+TEST_F(LoadTest, reopeningTheOpenFile_readsItAgainFromDisk) {
+    const QString path = WriteFile(QStringLiteral("small.html"), SmallPage);
+    Open(path);
+    ClickRow(1);
+    Accept(QStringLiteral("Hallo Welt"));
+    ASSERT_TRUE(Errors.isEmpty());
+    Open(path);
+    EXPECT_EQ(Row(1), QStringLiteral("Hallo Welt"));
+    EXPECT_EQ(SelectedRow(), -1);
+    EXPECT_TRUE(ui->Edit1->text().isEmpty());
+    const QString shown = PreviewText(QStringLiteral("Hallo Welt"));
+    EXPECT_TRUE(shown.contains(QStringLiteral("Hallo Welt"))) << shown.toStdString();
+    EXPECT_FALSE(shown.contains(QStringLiteral("Hello world"))) << shown.toStdString();
+    WriteFile(QStringLiteral("small.html"), "<p>Changed on disk</p>");
+    Open(path);
+    ASSERT_EQ(Rows(), 1);
+    EXPECT_EQ(Row(0), QStringLiteral("Changed on disk"));
+    EXPECT_TRUE(PreviewText(QStringLiteral("Changed on disk")).contains(QStringLiteral("Changed")));
+}
+
+TEST_F(LoadTest, close_goesToTheStartPageAndKeepsTheRest) {
+    const QString path = WriteFile(QStringLiteral("small.html"), SmallPage);
+    Open(path);
+    const int rows = Rows();
+    Command([] { Form1->ui->mClose->trigger(); });
+    EXPECT_EQ(ui->Notebook->currentIndex(), 0);
+    EXPECT_FALSE(ui->mClose->isEnabled());
+    EXPECT_FALSE(ui->mExport->isEnabled());
+    EXPECT_EQ(Form1->windowTitle(), Form1->TitleText + QStringLiteral(" - ") + path);
+    EXPECT_EQ(Form1->OpenDialog.FileName, path);
+    EXPECT_EQ(Rows(), rows);
+    // The Open command's key still works on the start page.
+    QString offered;
+    Form1->OpenDialog.Answer = [&](const QString& start) {
+        offered = start;
+        return QString();
+    };
+    Form1->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Form1));
+    QTest::keyClick(Form1, Qt::Key_O, Qt::ControlModifier);
+    EXPECT_EQ(offered, path);
+    EXPECT_EQ(ui->Notebook->currentIndex(), 0);
+}
+
+// OK in the options dialog reads the open document again with the new mask;
+// Cancel, or OK with no document open, reads nothing.
+TEST_F(LoadTest, options_reExtractOnlyAfterOkWithADocumentOpen) {
+    Open(WriteFile(QStringLiteral("small.html"), SmallPage));
+    ASSERT_EQ(Rows(), 4);
+    // The dialog is answered from within its own event loop.
+    auto options = [this](int result) {
+        Command([result] {
+            QTimer::singleShot(0, OptionsDlg, [result] { OptionsDlg->done(result); });
+            Form1->mOptionsClick();
+        });
+    };
+    ClickRow(1);
+    Form1->Doc.TagMask = 1 | 4; // text runs and content values, no alt texts
+    options(2);
+    EXPECT_EQ(Rows(), 4);
+    EXPECT_EQ(SelectedRow(), 1);
+
+    ui->mHelp->trigger();
+    options(1);
+    ASSERT_EQ(Rows(), 4); // the content value instead of the alt text
+    EXPECT_EQ(Row(0), QStringLiteral("About the page"));
+    EXPECT_TRUE(Form1->Doc.TextItems[0].IsContent);
+    EXPECT_EQ(SelectedRow(), -1);
+    EXPECT_TRUE(ui->Edit1->text().isEmpty());
+    EXPECT_EQ(ui->Notebook->currentIndex(), 1);
+
+    Command([] { Form1->ui->mClose->trigger(); });
+    Form1->Doc.TagMask = 1;
+    options(1);
+    EXPECT_EQ(Rows(), 4);
+    EXPECT_EQ(ui->Notebook->currentIndex(), 0);
+    EXPECT_TRUE(Errors.isEmpty());
+}
+
+// A language switch with a document open: the caption loses the name, the
+// list, the selection and the edit field stay, and accepting goes on.
+TEST_F(LoadTest, languageSwitch_keepsTheOpenDocumentWorking) {
+    const QString path = WriteFile(QStringLiteral("small.html"), SmallPage);
+    Open(path);
+    ClickRow(2);
+    ui->Edit1->setText(QStringLiteral("Hallo Welt"));
+    Command([] { Form1->ui->mDeutsch->trigger(); });
+    EXPECT_EQ(Form1->windowTitle(), Form1->TitleText);
+    EXPECT_EQ(SelectedRow(), 2);
+    EXPECT_EQ(ui->Edit1->text(), QStringLiteral("Hallo Welt"));
+    EXPECT_EQ(ui->Item1->text(), ravelto::FormatCount(Form1->ItemsFormat, 4));
+    EXPECT_TRUE(Form1->OpenDialog.QtFilter().startsWith(QStringLiteral("HTML-Dateien (")));
+    Key(Qt::Key_Return);
+    ASSERT_TRUE(Errors.isEmpty());
+    EXPECT_EQ(ReadFile(path), ravelto::SaveToBytes(Form1->Doc));
+    EXPECT_NE(ReadFile(path).find("Hallo Welt"), std::string::npos);
+    EXPECT_EQ(SelectedRow(), 3);
+}
