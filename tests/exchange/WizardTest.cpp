@@ -4,10 +4,15 @@
 #include "engine/Errors.h"
 #include "engine/Lines.h"
 #include "exchange/Combine.h"
+#include "exchange/ExportFiles.h"
 #include "exchange/FileEdit.h"
+#include "ui/Application.h"
+#include "ui/Main.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -16,8 +21,11 @@
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
+#include <algorithm>
+#include <functional>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -358,12 +366,12 @@ TEST_F(WizardTest, failingCombine_staysOnTheDestinationPage_writesNothing) {
         Press("FinishBtn");
         Clear("wizDestination");
         Type("wizDestination", p + QString::fromLatin1(c.destination));
-        try {
-            dlg.FinishBtnClick();
-            ADD_FAILURE() << "no error";
-        } catch (const ravelto::Error& e) {
-            EXPECT_EQ(QString::fromUtf8(e.what()), c.message);
-        }
+        // The click's error goes to the application's error box.
+        QStringList errors;
+        ErrorBoxHook = [&](const QString& message) { errors << message; };
+        QTest::mouseClick(Button("FinishBtn"), Qt::LeftButton);
+        ErrorBoxHook = nullptr;
+        EXPECT_EQ(errors, QStringList{c.message});
         EXPECT_EQ(Now(), (State{3, true, Next, true}));
         EXPECT_TRUE(dlg.isVisible());
         EXPECT_EQ(ReadFile(p + QStringLiteral("out.htm")), "old result\r\n");
@@ -511,6 +519,181 @@ TEST_F(WizardTest, tab_visitsThePageFieldsThenFinishCancelBack) {
     Type("wizDestination", QStringLiteral("d"));
     Field("wizDestination")->edit()->setFocus();
     EXPECT_EQ(tabsFrom(4), QStringLiteral("FinishBtn CancelBtn BackBtn wizDestination"));
+}
+
+// The File menu's commands with the three windows as the program creates
+// them, the wizard answered from the event loop while it is shown modally.
+class WizardMenuTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        ErrorBoxHook = [this](const QString& message) { Errors << message; };
+        CreateWindows();
+        Form1->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(Form1));
+        ASSERT_EQ(WizardDlg->NextCaption, QStringLiteral("Next >")) << "the one-time set-up ran";
+    }
+    void TearDown() override {
+        DestroyWindows();
+        ErrorBoxHook = nullptr;
+    }
+
+    template <class T> static T* Get(const char* name) {
+        T* w = WizardDlg->findChild<T*>(QString::fromLatin1(name));
+        EXPECT_NE(w, nullptr) << name;
+        return w;
+    }
+    static TFileEdit* Field(const char* name) { return Get<TFileEdit>(name); }
+    static void Type(const char* field, const QString& text) {
+        Field(field)->edit()->clear();
+        QTest::keyClicks(Field(field)->edit(), text);
+    }
+    static void Press(const char* button) {
+        QPushButton* b = Get<QPushButton>(button);
+        EXPECT_TRUE(b->isEnabled()) << button;
+        b->click();
+    }
+
+    // Runs command (a menu handler that shows the wizard modally); steps act
+    // on the shown wizard, which is cancelled should they leave it open.
+    void Run(void (TForm1::*command)(), std::function<void()> steps) {
+        bool shown = false;
+        auto* poll = new QTimer;
+        QObject::connect(poll, &QTimer::timeout, [&shown, poll, steps] {
+            if (QApplication::activeModalWidget() != WizardDlg)
+                return;
+            poll->stop();
+            poll->deleteLater();
+            shown = true;
+            steps();
+            if (WizardDlg->isVisible())
+                WizardDlg->reject();
+        });
+        poll->start(10);
+        (Form1->*command)();
+        EXPECT_TRUE(shown);
+        EXPECT_FALSE(WizardDlg->isVisible());
+    }
+
+    // A copy of a sample page, opened as the document.
+    QString OpenSample() {
+        const QString path = dir.filePath(QStringLiteral("article.html"));
+        EXPECT_TRUE(QFile::copy(QString::fromUtf8(RAVELTO_FIXTURES "/article.html"), path));
+        Form1->OpenDialog.FileName = path;
+        Form1->LoadFile();
+        EXPECT_FALSE(Form1->Doc.TextItems.empty());
+        return path;
+    }
+
+    QString Path(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
+
+    QTemporaryDir dir;
+    QStringList Errors;
+};
+
+TEST_F(WizardMenuTest, export_writesWhatExportFilesWrites) {
+    const QString document = OpenSample();
+    QDir().mkpath(Path("out"));
+    QDir().mkpath(Path("ref"));
+    Run(&TForm1::mExportClick, [&] {
+        EXPECT_EQ(WizardDlg->windowTitle(), QStringLiteral("Export Wizard"));
+        Type("wizOutput", Path("out"));
+        Press("FinishBtn");
+        Press("FinishBtn");
+    });
+    EXPECT_TRUE(Errors.isEmpty()) << Errors.join(QLatin1Char('\n')).toStdString();
+
+    ravelto::ExportFiles(Form1->Doc, Local(document), Local(Path("ref")));
+    for (const char* name : {"article.templ", "article.txt"}) {
+        const QString out = Path("out/") + QString::fromLatin1(name);
+        const QString ref = Path("ref/") + QString::fromLatin1(name);
+        ASSERT_TRUE(QFileInfo::exists(out)) << name;
+        EXPECT_EQ(ReadFile(out), ReadFile(ref)) << name;
+    }
+    EXPECT_NE(ReadFile(Path("out/article.txt")).find("Walking the Old Town"), std::string::npos);
+}
+
+TEST_F(WizardMenuTest, export_cancelledWritesNothing) {
+    OpenSample();
+    QDir().mkpath(Path("out"));
+    Run(&TForm1::mExportClick, [&] {
+        Type("wizOutput", Path("out"));
+        Press("FinishBtn");
+        Press("CancelBtn");
+    });
+    EXPECT_TRUE(QDir(Path("out")).isEmpty());
+}
+
+TEST_F(WizardMenuTest, import_withTheBoxTicked_opensTheResult_recentFilesUntouched) {
+    const QString document = OpenSample();
+    ravelto::ExportFiles(Form1->Doc, Local(document), Local(dir.path()));
+    std::string text = ReadFile(Path("article.txt"));
+    const std::size_t at = text.find("Walking the Old Town");
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, 20, "Durch die Altstadt");
+    WriteFile(Path("article.txt"), text);
+    const auto history = Form1->History;
+
+    Run(&TForm1::mImportClick, [&] {
+        EXPECT_EQ(WizardDlg->windowTitle(), QStringLiteral("Import Wizard"));
+        Type("wizText", Path("article.txt"));
+        Type("wizTemplate", Path("article.templ"));
+        Press("FinishBtn");
+        Type("wizDestination", Path("combined.html"));
+        Press("FinishBtn");
+        Get<QCheckBox>("wizLoadFile")->setChecked(true);
+        Press("FinishBtn");
+    });
+    EXPECT_TRUE(Errors.isEmpty()) << Errors.join(QLatin1Char('\n')).toStdString();
+
+    ravelto::Combine(Local(Path("article.templ")), Local(Path("article.txt")),
+                     Local(Path("ref.html")));
+    EXPECT_EQ(ReadFile(Path("combined.html")), ReadFile(Path("ref.html")));
+    EXPECT_EQ(Form1->OpenDialog.FileName, Path("combined.html"));
+    const auto& rows = Form1->Doc.DisplayTexts;
+    EXPECT_NE(std::find(rows.begin(), rows.end(), "Durch die Altstadt"), rows.end());
+    EXPECT_EQ(Form1->History, history);
+}
+
+TEST_F(WizardMenuTest, import_unticked_orCancelledAfterTheCombine_opensNothing) {
+    const QString document = OpenSample();
+    ravelto::ExportFiles(Form1->Doc, Local(document), Local(dir.path()));
+    struct Case {
+        bool tick;
+        const char* last; // the button that ends the showing
+        const char* destination;
+    } cases[] = {{false, "FinishBtn", "unticked.html"}, {true, "CancelBtn", "cancelled.html"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.destination);
+        Run(&TForm1::mImportClick, [&] {
+            Type("wizText", Path("article.txt"));
+            Type("wizTemplate", Path("article.templ"));
+            Press("FinishBtn");
+            Type("wizDestination", Path(c.destination));
+            Press("FinishBtn");
+            Get<QCheckBox>("wizLoadFile")->setChecked(c.tick);
+            Press(c.last);
+        });
+        EXPECT_TRUE(QFileInfo::exists(Path(c.destination)));
+        EXPECT_EQ(Form1->OpenDialog.FileName, document);
+    }
+}
+
+TEST_F(WizardMenuTest, languageSwitch_reachesTheNextShowing) {
+    Form1->mDeutschClick();
+    Run(&TForm1::mImportClick, [&] {
+        EXPECT_EQ(WizardDlg->windowTitle(), QStringLiteral("Import Assistent"));
+        EXPECT_EQ(Get<QPushButton>("FinishBtn")->text(), QStringLiteral("Weiter >"));
+        EXPECT_EQ(Get<QPushButton>("CancelBtn")->text(), QStringLiteral("Abbrechen"));
+        EXPECT_EQ(Get<QLabel>("wizTextLabel")->text(), QStringLiteral("Textdatei:"));
+    });
+    Form1->mEnglishClick();
+    Run(&TForm1::mImportClick, [&] {
+        EXPECT_EQ(WizardDlg->windowTitle(), QStringLiteral("Import Wizard"));
+        EXPECT_EQ(Get<QPushButton>("FinishBtn")->text(), QStringLiteral("Next >"));
+        EXPECT_EQ(Get<QPushButton>("BackBtn")->text(), QStringLiteral("< Back"));
+        EXPECT_EQ(Get<QLabel>("wizTextLabel")->text(), QStringLiteral("Text file:"));
+    });
 }
 
 } // namespace
