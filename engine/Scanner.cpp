@@ -55,6 +55,20 @@ bool OnlyBlanks(std::string_view text) {
     return true;
 }
 
+// Whether Normalize leaves text: anything but blanks, tabs and "&nbsp;".
+bool HasText(std::string_view text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (IsBlank(text[i]))
+            continue;
+        if (text.compare(i, 6, "&nbsp;") == 0) {
+            i += 5;
+            continue;
+        }
+        return true;
+    }
+    return false;
+}
+
 // The element whose contents browsers read raw, named by a tag's text
 // ("script" or "style", any letter case, then the end or a blank or "/").
 std::string_view RawElementOf(std::string_view tag) {
@@ -92,18 +106,64 @@ std::size_t FindAttribute(std::string_view tag, std::string_view attr) {
     return std::string_view::npos;
 }
 
+// Where ExtractAttributeText's value lies in a tag's text, without copying it.
+struct ValueSpan {
+    const char* Kind = nullptr; // "image", "content", or none
+    std::size_t Start = 0;
+    std::size_t Length = 0;
+};
+
+ValueSpan FindValue(std::string_view tag, std::uint8_t tagMask) {
+    ValueSpan span;
+    if (tagMask & TagImageAlt) {
+        const std::size_t at = FindAttribute(tag, "alt");
+        if (at != std::string_view::npos) {
+            span.Kind = "image";
+            span.Start = at + 5;
+        }
+    }
+    if (!span.Kind && (tagMask & TagContent)) {
+        const std::size_t at = FindAttribute(tag, "content");
+        if (at != std::string_view::npos) {
+            span.Kind = "content";
+            span.Start = at + 9;
+        }
+    }
+    if (!span.Kind)
+        return span;
+    std::size_t end = tag.find('"', span.Start);
+    if (end == std::string_view::npos)
+        end = tag.size() - 1; // no closing quote: up to the last character
+    if (end > span.Start)
+        span.Length = end - span.Start;
+    return span;
+}
+
 enum class Mode { Text, Tag, Comment, Raw };
 
-// One run of ExtractItems over the document's lines.
+// The characters at which the reading of a tag's text has to look closer.
+struct TagStopTable {
+    bool Is[256] = {};
+    constexpr TagStopTable() {
+        for (const unsigned char c : {'>', '"', '\'', '='})
+            Is[c] = true;
+    }
+};
+constexpr TagStopTable TagStops;
+
+// One run over the document's lines. A first run that only counts the lines
+// and items lets the second, building run reserve the lists exactly.
 class Scan {
 public:
-    explicit Scan(Document& doc) : doc_(doc) {}
+    Scan(Document& doc, bool build) : doc_(doc), build_(build) {}
 
     void Line(std::string_view line);
     void Finish();
+    std::size_t Lines() const { return lines_; }
     std::size_t Items() const { return n_; }
 
 private:
+    void AddLine(std::string_view text);
     void Append(std::string_view text, bool atLineStart);
     void FlushRun();
     void MakeTextItem();
@@ -118,7 +178,15 @@ private:
     bool afterEquals_ = false; // in a tag: the last character other than a blank was "="
     std::string_view rawName_; // in raw contents: the element whose end tag ends them
     std::size_t n_ = 0;        // the next item number
+    bool build_;               // fill the document, or only count
+    std::size_t lines_ = 0;    // Template lines so far
 };
+
+void Scan::AddLine(std::string_view text) {
+    ++lines_;
+    if (build_)
+        doc_.Template.emplace_back(text);
+}
 
 // A character or a piece of text joins P; a piece that starts a line while P
 // holds text is joined to it with one blank.
@@ -138,19 +206,25 @@ void Scan::FlushRun() {
     if (doc_.TagMask & TagPlainText)
         MakeTextItem();
     else if (!OnlyBlanks(p_))
-        doc_.Template.push_back(std::move(p_));
+        AddLine(p_);
     p_.clear();
 }
 
 void Scan::MakeTextItem() {
     if (p_ == "&nbsp;")
-        doc_.Template.emplace_back("&nbsp;");
-    TTextItem item(n_, std::move(p_));
-    p_.clear();
+        AddLine(p_);
+    if (!build_) {
+        if (HasText(p_)) {
+            ++lines_;
+            ++n_;
+        }
+        return;
+    }
+    TTextItem item(n_, p_);
     if (!item.Normalize(doc_.Encoding))
         return;
     doc_.Placeholders.push_back({doc_.Template.size(), 0});
-    doc_.Template.push_back(PlaceholderOf(n_));
+    AddLine(PlaceholderOf(n_));
     doc_.DisplayTexts.push_back(item.Text);
     doc_.TextItems.push_back(std::move(item));
     ++n_;
@@ -159,32 +233,38 @@ void Scan::MakeTextItem() {
 // At the ">" that ends a tag: its line goes to Template, with the placeholder
 // of an extracted value in the value's own place.
 void Scan::EndTag() {
-    const AttributeText attr = ExtractAttributeText(p_, doc_.TagMask);
-    std::string line;
-    if (attr.Value.empty()) {
+    const ValueSpan value = FindValue(p_, doc_.TagMask);
+    if (!build_) {
+        ++lines_;
+        if (value.Length > 0)
+            ++n_;
+    } else if (value.Length == 0) {
+        std::string& line = doc_.Template.emplace_back();
         line.reserve(p_.size() + 2);
         line += '<';
         line += p_;
         line += '>';
+        ++lines_;
     } else {
-        doc_.DisplayTexts.push_back(attr.Value);
-        TTextItem item(n_, attr.Value);
-        item.Normalize(doc_.Encoding);
-        item.IsImage = attr.Kind == "image";
-        item.IsContent = attr.Kind == "content";
-        doc_.TextItems.push_back(std::move(item));
-        const std::string placeholder = PlaceholderOf(n_);
         const std::string_view tag = p_;
-        line.reserve(p_.size() + placeholder.size() + 2);
+        const std::string_view text = tag.substr(value.Start, value.Length);
+        doc_.DisplayTexts.emplace_back(text);
+        TTextItem& item = doc_.TextItems.emplace_back(n_, std::string(text));
+        item.Normalize(doc_.Encoding);
+        item.IsImage = value.Kind == std::string_view("image");
+        item.IsContent = value.Kind == std::string_view("content");
+        const std::string placeholder = PlaceholderOf(n_);
+        doc_.Placeholders.push_back({doc_.Template.size(), value.Start + 1});
+        std::string& line = doc_.Template.emplace_back();
+        line.reserve(tag.size() - value.Length + placeholder.size() + 2);
         line += '<';
-        line += tag.substr(0, attr.Offset);
+        line += tag.substr(0, value.Start);
         line += placeholder;
-        line += tag.substr(attr.Offset + attr.Value.size());
+        line += tag.substr(value.Start + value.Length);
         line += '>';
-        doc_.Placeholders.push_back({doc_.Template.size(), attr.Offset + 1});
+        ++lines_;
         ++n_;
     }
-    doc_.Template.push_back(std::move(line));
     rawName_ = RawElementOf(p_);
     mode_ = rawName_.empty() ? Mode::Text : Mode::Raw;
     p_.clear();
@@ -193,7 +273,6 @@ void Scan::EndTag() {
 // Reads a tag's text from line[i] on; returns where the scan goes on.
 std::size_t Scan::ScanTag(std::string_view line, std::size_t i, std::size_t lineStart) {
     while (i < line.size()) {
-        const char c = line[i];
         if (quote_) {
             const std::size_t end = line.find(quote_, i);
             const std::size_t stop = end == std::string_view::npos ? line.size() : end + 1;
@@ -203,16 +282,29 @@ std::size_t Scan::ScanTag(std::string_view line, std::size_t i, std::size_t line
             i = stop;
             continue;
         }
+        std::size_t j = i;
+        while (j < line.size() && !TagStops.Is[static_cast<unsigned char>(line[j])])
+            ++j;
+        if (j > i) {
+            const std::string_view chunk = line.substr(i, j - i);
+            Append(chunk, i == lineStart);
+            if (afterEquals_ && !OnlyBlanks(chunk))
+                afterEquals_ = false;
+            i = j;
+            continue;
+        }
+        const char c = line[i];
         if (c == '>') {
             EndTag();
             return i + 1;
         }
-        if ((c == '"' || c == '\'') && afterEquals_)
-            quote_ = c;
-        if (c == '=')
+        if (c == '=') {
             afterEquals_ = true;
-        else if (!IsBlank(c))
+        } else {
+            if (afterEquals_)
+                quote_ = c;
             afterEquals_ = false;
+        }
         Append(line.substr(i, 1), i == lineStart);
         ++i;
     }
@@ -226,7 +318,7 @@ std::size_t Scan::ScanRaw(std::string_view line, std::size_t i) {
     const std::size_t stop = end == std::string_view::npos ? line.size() : end;
     const std::string_view piece = TrimFront(line.substr(i, stop - i));
     if (!piece.empty())
-        doc_.Template.emplace_back(piece);
+        AddLine(piece);
     if (end != std::string_view::npos)
         mode_ = Mode::Text;
     return stop;
@@ -240,10 +332,10 @@ void Scan::Line(std::string_view line) {
     if (mode_ == Mode::Comment) {
         const std::size_t close = line.find("-->");
         if (close == std::string_view::npos) {
-            doc_.Template.emplace_back(line);
+            AddLine(line);
             return;
         }
-        doc_.Template.emplace_back(line.substr(0, close + 3));
+        AddLine(line.substr(0, close + 3));
         p_.clear();
         mode_ = Mode::Text;
         i = lineStart = close + 3;
@@ -266,7 +358,7 @@ void Scan::Line(std::string_view line) {
                 p_ += '>';
                 ++i;
                 if (p_.size() >= 3 && p_.compare(p_.size() - 3, 2, "--") == 0) {
-                    doc_.Template.push_back(std::move(p_));
+                    AddLine(p_);
                     p_.clear();
                     mode_ = Mode::Text;
                 }
@@ -285,7 +377,7 @@ void Scan::Line(std::string_view line) {
             FlushRun();
             if (lt + 3 < line.size() && line[lt + 1] == '!' && line[lt + 2] == '-') {
                 mode_ = Mode::Comment;
-                p_ = "<";
+                p_.assign(1, '<');
             } else {
                 mode_ = Mode::Tag;
                 quote_ = 0;
@@ -297,7 +389,7 @@ void Scan::Line(std::string_view line) {
         }
     }
     if (mode_ == Mode::Comment) {
-        doc_.Template.push_back(std::move(p_));
+        AddLine(p_);
         p_.clear();
     }
 }
@@ -308,10 +400,10 @@ void Scan::Finish() {
     if (mode_ == Mode::Text) {
         FlushRun();
     } else if (mode_ == Mode::Tag) {
-        doc_.Template.push_back("<" + p_);
+        p_.insert(p_.begin(), '<');
+        AddLine(p_);
         p_.clear();
     }
-    doc_.ItemCount = n_;
 }
 
 } // namespace
@@ -362,41 +454,34 @@ ExtractStats ExtractItems(Document& doc, const Progress& progress) {
     doc.TextItems.clear();
     doc.DisplayTexts.clear();
     doc.Placeholders.clear();
-    Scan scan(doc);
+    Scan count(doc, false);
+    for (const std::string& line : doc.LineBuffer)
+        count.Line(line);
+    count.Finish();
+    doc.Template.reserve(count.Lines());
+    doc.TextItems.reserve(count.Items());
+    doc.DisplayTexts.reserve(count.Items());
+    doc.Placeholders.reserve(count.Items());
+
+    Scan scan(doc, true);
     for (std::size_t i = 0; i < doc.LineBuffer.size(); ++i) {
         if (progress)
             progress(i);
         scan.Line(doc.LineBuffer[i]);
     }
     scan.Finish();
+    doc.ItemCount = scan.Items();
     return {doc.ItemCount, CountWords(doc.TextItems)};
 }
 
 AttributeText ExtractAttributeText(std::string_view tag, std::uint8_t tagMask) {
+    const ValueSpan span = FindValue(tag, tagMask);
     AttributeText found;
-    std::size_t start = std::string_view::npos;
-    if (tagMask & TagImageAlt) {
-        const std::size_t at = FindAttribute(tag, "alt");
-        if (at != std::string_view::npos) {
-            found.Kind = "image";
-            start = at + 5;
-        }
+    if (span.Kind) {
+        found.Kind = span.Kind;
+        found.Value = std::string(tag.substr(span.Start, span.Length));
+        found.Offset = span.Start;
     }
-    if (start == std::string_view::npos && (tagMask & TagContent)) {
-        const std::size_t at = FindAttribute(tag, "content");
-        if (at != std::string_view::npos) {
-            found.Kind = "content";
-            start = at + 9;
-        }
-    }
-    if (start == std::string_view::npos)
-        return {};
-    std::size_t end = tag.find('"', start);
-    if (end == std::string_view::npos)
-        end = tag.size() - 1; // no closing quote: up to the last character
-    found.Offset = start;
-    if (end > start)
-        found.Value = std::string(tag.substr(start, end - start));
     return found;
 }
 

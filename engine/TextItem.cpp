@@ -9,25 +9,24 @@ namespace {
 constexpr std::string_view Nbsp = "&nbsp;";
 
 // "&nbsp;" and tabs become blanks and every run of blanks one blank, in one
-// pass (none of these replacements can form a new "&nbsp;").
+// pass and in place (none of these replacements can form a new "&nbsp;").
 void CollapseBlanks(std::string& text) {
-    std::string out;
-    out.reserve(text.size());
-    const std::string_view in = text;
-    for (std::size_t i = 0; i < in.size();) {
-        char c = in[i];
+    const std::size_t n = text.size();
+    std::size_t out = 0;
+    for (std::size_t i = 0; i < n;) {
+        char c = text[i];
         std::size_t step = 1;
         if (c == '\t') {
             c = ' ';
-        } else if (c == '&' && in.compare(i, Nbsp.size(), Nbsp) == 0) {
+        } else if (c == '&' && text.compare(i, Nbsp.size(), Nbsp) == 0) {
             c = ' ';
             step = Nbsp.size();
         }
-        if (c != ' ' || out.empty() || out.back() != ' ')
-            out.push_back(c);
+        if (c != ' ' || out == 0 || text[out - 1] != ' ')
+            text[out++] = c;
         i += step;
     }
-    text = std::move(out);
+    text.resize(out);
 }
 
 bool NeedsCollapse(std::string_view text) {
@@ -80,17 +79,17 @@ std::size_t WordCount(std::string_view text) {
         text.remove_suffix(1);
     if (text.empty())
         return 0;
+    // A separator counts unless the one just before it counted; the last
+    // character never does.
     std::size_t count = 0;
-    std::size_t last = std::string_view::npos; // position of the last counted separator
+    bool previousCounted = false;
     const std::size_t end = text.size() - 1;
     for (std::size_t i = 0; i < end; ++i) {
         const char c = text[i];
-        if (c != ' ' && c != ',' && c != '.')
-            continue;
-        if (last != std::string_view::npos && last + 1 == i)
-            continue;
-        ++count;
-        last = i;
+        const bool separator = (c == ' ') | (c == ',') | (c == '.');
+        const bool counted = separator & !previousCounted;
+        count += counted;
+        previousCounted = counted;
     }
     return count + 1;
 }

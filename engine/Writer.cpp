@@ -38,26 +38,48 @@ std::string_view EntityOf(unsigned char byte) {
     }
 }
 
+// The bytes at which AppendEncoded may have to write an entity.
+struct SpecialBytes {
+    bool Windows1252[256] = {};
+    bool Utf8[256] = {};
+    constexpr SpecialBytes() {
+        for (const unsigned char b : {'&', '"', '<', '>'})
+            Windows1252[b] = Utf8[b] = true;
+        for (const unsigned char b : {0xE4, 0xF6, 0xFC, 0xC4, 0xD6, 0xDC, 0xDF})
+            Windows1252[b] = true;
+        Utf8[0xC3] = true; // the lead byte of the letters' two-byte forms
+    }
+};
+constexpr SpecialBytes Special;
+
+// The replacements of the entity table in one pass: none of them produces a
+// text that another one (or itself) would replace, so this gives what
+// applying them one after the other gives.
 void AppendEncoded(std::string& out, std::string_view text, Encoding encoding) {
-    const bool utf8 = encoding == Encoding::Utf8;
+    const bool* special = encoding == Encoding::Utf8 ? Special.Utf8 : Special.Windows1252;
+    const std::size_t n = text.size();
     std::size_t from = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
+    for (std::size_t i = 0; i < n; ++i) {
         const auto byte = static_cast<unsigned char>(text[i]);
+        if (!special[byte])
+            continue;
         std::string_view entity;
         std::size_t length = 1;
         if (byte == '&') {
-            if (i + 1 < text.size() && text[i + 1] == ' ')
+            if (i + 1 < n && text[i + 1] == ' ')
                 entity = "&amp;";
-        } else if (!utf8 || byte < 0x80) {
-            entity = EntityOf(byte);
-        } else if (byte == 0xC3 && i + 1 < text.size()) {
+        } else if (byte == 0xC3 && encoding == Encoding::Utf8) {
             // U+00C0 to U+00FF are 0xC3 and a continuation byte 0x40 below
             // the character's Windows-1252 code; other sequences stay whole.
-            const auto second = static_cast<unsigned char>(text[i + 1]);
-            if (second >= 0x80 && second <= 0xBF) {
-                entity = EntityOf(static_cast<unsigned char>(second + 0x40));
-                length = 2;
+            if (i + 1 < n) {
+                const auto second = static_cast<unsigned char>(text[i + 1]);
+                if (second >= 0x80 && second <= 0xBF) {
+                    entity = EntityOf(static_cast<unsigned char>(second + 0x40));
+                    length = 2;
+                }
             }
+        } else {
+            entity = EntityOf(byte);
         }
         if (entity.empty())
             continue;
@@ -85,6 +107,28 @@ void AppendItem(std::string& out, const TTextItem& item, Encoding encoding) {
     AppendEncoded(out, text, encoding);
 }
 
+// The length of "%_n_%".
+std::size_t PlaceholderLength(std::size_t n) {
+    std::size_t digits = 1;
+    for (; n >= 10; n /= 10)
+        ++digits;
+    return digits + 4;
+}
+
+// Whether "%_n_%" stands in line at offset.
+bool IsPlaceholderAt(std::string_view line, std::size_t offset, std::size_t n) {
+    const std::size_t length = PlaceholderLength(n);
+    if (offset > line.size() || line.size() - offset < length)
+        return false;
+    const std::string_view text = line.substr(offset, length);
+    if (!text.starts_with("%_") || !text.ends_with("_%"))
+        return false;
+    for (std::size_t i = length - 3; i >= 2; --i, n /= 10)
+        if (text[i] != static_cast<char>('0' + n % 10))
+            return false;
+    return true;
+}
+
 // Whether every item's placeholder stands where the scanner recorded it.
 bool PlaceholdersInPlace(const Document& doc) {
     if (doc.Placeholders.size() != doc.TextItems.size())
@@ -94,10 +138,7 @@ bool PlaceholdersInPlace(const Document& doc) {
         const PlaceholderPos& pos = doc.Placeholders[k];
         if (pos.Line >= doc.Template.size() || (k > 0 && pos.Line <= previousLine))
             return false;
-        const std::string& line = doc.Template[pos.Line];
-        const std::string placeholder = PlaceholderOf(k);
-        if (pos.Offset > line.size() ||
-            line.compare(pos.Offset, placeholder.size(), placeholder) != 0)
+        if (!IsPlaceholderAt(doc.Template[pos.Line], pos.Offset, k))
             return false;
         previousLine = pos.Line;
     }
@@ -114,7 +155,7 @@ template <typename Emit> void ForEachLine(const Document& doc, Emit&& emit) {
         for (std::size_t i = 0; i < doc.Template.size(); ++i) {
             if (next < doc.Placeholders.size() && doc.Placeholders[next].Line == i) {
                 emit(doc.Template[i], &doc.TextItems[next], doc.Placeholders[next].Offset,
-                     PlaceholderOf(next).size());
+                     PlaceholderLength(next));
                 ++next;
             } else {
                 emit(doc.Template[i], nullptr, 0, 0);

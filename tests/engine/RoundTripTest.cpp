@@ -47,6 +47,10 @@ TEST(RoundTrip, loadSaveLoadKeepsTemplateAndItems) {
         for (std::uint8_t mask = 0; mask < 8; ++mask) {
             SCOPED_TRACE(page.filename().string() + " mask " + std::to_string(mask));
             const Document first = test::LoadBytes(original, mask);
+            // The scanner's counting run agrees with its building run: the
+            // lists were reserved at exactly their final size.
+            EXPECT_EQ(first.Template.capacity(), first.Template.size());
+            EXPECT_EQ(first.TextItems.capacity(), first.TextItems.size());
             const std::string saved = SaveToBytes(first);
             const Document second = test::LoadBytes(saved, mask);
             EXPECT_EQ(second.Encoding, first.Encoding);
