@@ -31,10 +31,11 @@ constexpr const char* Help =
     "  apply    Makes line k of the text file the new text of the document's k-th\n"
     "           text and rewrites the document.\n"
     "\n"
-    "  --tags MASK  which texts a document has (sum of 1 text between tags,\n"
+    "  --tags MASK  which texts are taken (the sum of 1 texts between tags,\n"
     "               2 alternative texts, 4 content values); 3 unless given.\n"
     "\n"
-    "Exit status: 0 done, 1 the command failed (nothing written), 2 wrong call.\n";
+    "Exit status: 0 done, 1 the command failed (its message on standard error),\n"
+    "2 wrong call.\n";
 
 struct Call {
     std::string Command;
