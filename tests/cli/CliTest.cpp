@@ -23,10 +23,12 @@ std::string Quoted(const std::string& arg) {
     return quoted + "'";
 }
 
-// Runs the program with args, its standard input closed, in a folder of its own.
-Result RunCli(const std::vector<std::string>& args) {
+// Runs the program with args, its standard input closed, in the folder cwd
+// (the test's own if empty).
+Result RunCli(const std::vector<std::string>& args, const std::string& cwd = {}) {
     TempDir io;
-    std::string command = Quoted(RAVELTO_CLI);
+    std::string command = cwd.empty() ? std::string() : "cd " + Quoted(cwd) + " && ";
+    command += Quoted(RAVELTO_CLI);
     for (const std::string& arg : args)
         command += " " + Quoted(arg);
     command += " </dev/null >" + Quoted(io / "out") + " 2>" + Quoted(io / "err");
@@ -141,6 +143,17 @@ TEST(CliTest, export_tagsMask_choosesWhichTextsAreItems) {
         EXPECT_EQ(result.status, 0) << result.err;
         EXPECT_EQ(ReadBytes(dir / "p.txt"), c.text);
     }
+}
+
+TEST(CliTest, doubleDash_endsTheOptions) {
+    TempDir dir;
+    std::filesystem::create_directory(dir / "--out");
+    WriteBytes(dir / "--help.htm", Page);
+    const Result result =
+        RunCli({"export", "--tags", "1", "--", dir / "--help.htm", dir / "--out"});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(ReadBytes(dir / "--out/--help.txt"), "<1>Fish & Chips</>\r\n");
 }
 
 TEST(CliTest, combine_takesTextFileThenTemplateThenDestination) {
