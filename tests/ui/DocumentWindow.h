@@ -98,10 +98,19 @@ protected:
         QTest::keyClick(ui->Edit1, static_cast<Qt::Key>(key), modifiers);
     }
 
+    // Types text into the edit field, a key per character, any character.
+    void Type(const QString& text) {
+        for (char32_t c : text.toUcs4()) {
+            const QString character = QString::fromUcs4(&c, 1);
+            QTest::sendKeyEvent(QTest::Click, ui->Edit1, Qt::Key_unknown, character,
+                                Qt::NoModifier);
+        }
+    }
+
     // Types text into the emptied edit field and accepts it with Enter.
     void Accept(const QString& text) {
         ui->Edit1->clear();
-        QTest::keyClicks(ui->Edit1, text);
+        Type(text);
         Key(Qt::Key_Return);
     }
 

@@ -1,0 +1,268 @@
+// The translation loop: choosing rows, accepting texts with Enter, the
+// cleaning of blanks, the keys of the edit field and a save that fails.
+#include "DocumentWindow.h"
+
+#include "engine/TextItem.h"
+#include "ui/Codec.h"
+
+#include <QFileInfo>
+#include <QSignalSpy>
+
+namespace {
+
+// Indented, with empty lines and LF breaks: any save rewrites these bytes.
+const std::string Page = "<html>\n"
+                         "  <head><title>Opening hours</title></head>\n"
+                         "\n"
+                         "  <body>\n"
+                         "    <h1>Welcome</h1>\n"
+                         "    <p>We are open every day.</p>\n"
+                         "    <p>Closed on Mondays.</p>\n"
+                         "  </body>\n"
+                         "</html>\n";
+const QString ListIndexError =
+    QStringLiteral("Der Index der Liste \u00FCberschreitet das Maximum (-1)");
+
+} // namespace
+
+class TranslateTest : public DocumentWindow {
+protected:
+    void SetUp() override {
+        DocumentWindow::SetUp();
+        path = WriteFile(QStringLiteral("hours.html"), Page);
+        Open(path);
+        ASSERT_EQ(Rows(), 4);
+    }
+
+    std::string OnDisk() const { return ReadFile(path); }
+    std::string ItemText(int row) const {
+        return Form1->Doc.TextItems[static_cast<std::size_t>(row)].Text;
+    }
+
+    QString path;
+};
+
+TEST_F(TranslateTest, clickingARow_fillsTheEditFieldAndTheLabel) {
+    ClickRow(2);
+    EXPECT_EQ(SelectedRow(), 2);
+    EXPECT_EQ(ui->Edit1->text(), QStringLiteral("We are open every day."));
+    EXPECT_EQ(ui->TextLabel->text(), QStringLiteral("We are open every day."));
+    EXPECT_TRUE(ui->Edit1->hasFocus());
+    EXPECT_TRUE(ui->OkBtn->isEnabled());
+}
+
+TEST_F(TranslateTest, enter_savesMovesOnAndShowsTheNewText) {
+    ClickRow(1);
+    ASSERT_TRUE(PreviewText(QStringLiteral("Welcome")).contains(QStringLiteral("Welcome")));
+    QSignalSpy loads(ui->Browser, &QWebEngineView::loadFinished);
+    Accept(QStringLiteral("Herzlich willkommen"));
+    ASSERT_TRUE(Errors.isEmpty()) << Errors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(Row(1), QStringLiteral("Herzlich willkommen"));
+    EXPECT_EQ(ItemText(1), "Herzlich willkommen");
+    EXPECT_EQ(OnDisk(), ravelto::SaveToBytes(Form1->Doc));
+    EXPECT_NE(OnDisk().find("<h1>\r\nHerzlich willkommen\r\n</h1>"), std::string::npos) << OnDisk();
+    EXPECT_EQ(SelectedRow(), 2);
+    EXPECT_EQ(ui->Edit1->text(), QStringLiteral("We are open every day."));
+    EXPECT_EQ(ui->TextLabel->text(), QStringLiteral("We are open every day."));
+    EXPECT_EQ(ui->Item3->text(), QStringLiteral("12 words"));
+    const QString shown = PreviewText(QStringLiteral("Herzlich willkommen"));
+    EXPECT_TRUE(shown.contains(QStringLiteral("Herzlich willkommen"))) << shown.toStdString();
+    EXPECT_FALSE(shown.contains(QStringLiteral("Welcome"))) << shown.toStdString();
+
+    // The next accept, of an unchanged text, saves again and is shown again.
+    WriteFile(QStringLiteral("hours.html"), "stale");
+    Key(Qt::Key_Enter); // the keypad's Enter
+    EXPECT_EQ(OnDisk(), ravelto::SaveToBytes(Form1->Doc));
+    EXPECT_EQ(SelectedRow(), 3);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return loads.size() >= 2; }, 30000));
+}
+
+TEST_F(TranslateTest, accept_cleansBlanksOnly) {
+    struct Case {
+        QString typed;
+        QString cleaned;
+    };
+    const Case cases[] = {
+        {QStringLiteral("  two   words  "), QStringLiteral("two words")},
+        {QStringLiteral("a\t\tb \t c"), QStringLiteral("a\t\tb \t c")},
+        {QStringLiteral("\tlead and trail\t"), QStringLiteral("\tlead and trail\t")},
+        {QStringLiteral("     x"), QStringLiteral("x")},
+        {QStringLiteral("one"), QStringLiteral("one")},
+    };
+    for (const Case& c : cases) {
+        ClickRow(1);
+        ui->Edit1->setText(c.typed);
+        Key(Qt::Key_Return);
+        ASSERT_TRUE(Errors.isEmpty());
+        EXPECT_EQ(Row(1), c.cleaned) << c.typed.toStdString();
+        EXPECT_EQ(ravelto::DecodeText(ItemText(1), Form1->Doc.Encoding), c.cleaned);
+        EXPECT_EQ(OnDisk(), ravelto::SaveToBytes(Form1->Doc));
+        EXPECT_NE(OnDisk().find(c.cleaned.toStdString()), std::string::npos);
+    }
+}
+
+// Nothing to accept: no save, nothing moves.
+TEST_F(TranslateTest, emptyOrBlankEditField_changesNothing) {
+    ClickRow(1);
+    const auto before = QFileInfo(path).lastModified();
+    for (const QString& typed : {QString(), QStringLiteral("    ")}) {
+        ui->Edit1->setText(typed);
+        Key(Qt::Key_Return);
+        EXPECT_TRUE(ui->Edit1->text().isEmpty());
+        EXPECT_EQ(OnDisk(), Page);
+        EXPECT_EQ(QFileInfo(path).lastModified(), before);
+        EXPECT_EQ(SelectedRow(), 1);
+        EXPECT_EQ(Row(1), QStringLiteral("Welcome"));
+        EXPECT_EQ(ui->TextLabel->text(), QStringLiteral("Welcome"));
+    }
+    EXPECT_TRUE(Errors.isEmpty());
+}
+
+TEST_F(TranslateTest, lastRow_staysSelectedAndShowsTheAcceptedText) {
+    ClickRow(3);
+    Accept(QStringLiteral("Montags geschlossen."));
+    ASSERT_TRUE(Errors.isEmpty());
+    EXPECT_EQ(SelectedRow(), 3);
+    EXPECT_EQ(ui->Edit1->text(), QStringLiteral("Montags geschlossen."));
+    EXPECT_EQ(ui->TextLabel->text(), QStringLiteral("Montags geschlossen."));
+    EXPECT_EQ(OnDisk(), ravelto::SaveToBytes(Form1->Doc));
+}
+
+TEST_F(TranslateTest, upAndDown_moveAndRefillTheEditField) {
+    // Down with no row selected chooses the first row.
+    Key(Qt::Key_Down);
+    EXPECT_EQ(SelectedRow(), 0);
+    EXPECT_EQ(ui->Edit1->text(), QStringLiteral("Opening hours"));
+    Key(Qt::Key_Down, Qt::ShiftModifier);
+    EXPECT_EQ(SelectedRow(), 1);
+    EXPECT_EQ(ui->TextLabel->text(), QStringLiteral("Welcome"));
+    // Up on the first row stays there, and what was typed is replaced.
+    Key(Qt::Key_Up);
+    Type(QStringLiteral(" typed"));
+    EXPECT_EQ(ui->Edit1->text(), QStringLiteral("Opening hours typed"));
+    Key(Qt::Key_Up);
+    EXPECT_EQ(SelectedRow(), 0);
+    EXPECT_EQ(ui->Edit1->text(), QStringLiteral("Opening hours"));
+    for (int i = 0; i < 5; ++i)
+        Key(Qt::Key_Down);
+    EXPECT_EQ(SelectedRow(), 3);
+    EXPECT_EQ(ui->Edit1->text(), QStringLiteral("Closed on Mondays."));
+    // Other keys are the edit field's own.
+    Key(Qt::Key_A);
+    EXPECT_EQ(ui->Edit1->text(), QStringLiteral("Closed on Mondays.a"));
+    EXPECT_EQ(OnDisk(), Page);
+    EXPECT_TRUE(Errors.isEmpty());
+}
+
+// With no row selected, Enter, the Ok button and Up report the list's index
+// error and change nothing but the cleaning of the edit field.
+TEST_F(TranslateTest, noRowSelected_reportsTheListIndexError) {
+    ui->Edit1->setText(QStringLiteral("  new  text "));
+    Key(Qt::Key_Return);
+    ASSERT_EQ(Errors, QStringList{ListIndexError});
+    EXPECT_EQ(ui->Edit1->text(), QStringLiteral("new text"));
+    EXPECT_EQ(OnDisk(), Page);
+    EXPECT_TRUE(ui->TextLabel->text().isEmpty());
+
+    Errors.clear();
+    Key(Qt::Key_Up);
+    EXPECT_EQ(Errors, QStringList{ListIndexError});
+    EXPECT_EQ(SelectedRow(), -1);
+    EXPECT_EQ(ui->Edit1->text(), QStringLiteral("new text"));
+
+    // After a second load the Ok button stays enabled with no row selected.
+    ClickRow(0);
+    Open(path);
+    ASSERT_TRUE(ui->OkBtn->isEnabled());
+    Errors.clear();
+    ui->Edit1->setText(QStringLiteral("x"));
+    QTest::mouseClick(ui->OkBtn, Qt::LeftButton);
+    EXPECT_EQ(Errors, QStringList{ListIndexError});
+    EXPECT_EQ(OnDisk(), Page);
+    for (int r = 0; r < Rows(); ++r)
+        EXPECT_NE(Row(r), QStringLiteral("x"));
+}
+
+TEST_F(TranslateTest, emptyList_upAndDownReportTheListIndexError) {
+    Open(WriteFile(QStringLiteral("blank.html"), "<p> </p>"));
+    ASSERT_EQ(Rows(), 0);
+    for (int key : {Qt::Key_Up, Qt::Key_Down}) {
+        Errors.clear();
+        Key(key);
+        EXPECT_EQ(Errors, QStringList{ListIndexError}) << key;
+        EXPECT_EQ(SelectedRow(), -1);
+    }
+}
+
+// A save that fails (the folder is gone): the error box; the row and the item
+// keep the new text, the selection and the word count stay, the preview is
+// not reloaded; the next save that succeeds writes this text too.
+TEST_F(TranslateTest, failedSave_keepsTheTextAndMovesNothing) {
+    QDir sub(dir.filePath(QStringLiteral("sub")));
+    const QString inSub = WriteFile(QStringLiteral("sub/hours.html"), Page);
+    Open(inSub);
+    ASSERT_TRUE(PreviewText(QStringLiteral("Welcome")).contains(QStringLiteral("Welcome")));
+    const QString words = ui->Item3->text();
+    ClickRow(1);
+    ASSERT_TRUE(sub.removeRecursively());
+    QSignalSpy loads(ui->Browser, &QWebEngineView::loadStarted);
+    Accept(QStringLiteral("Hallo und herzlich willkommen"));
+    ASSERT_EQ(Errors.size(), 1);
+    EXPECT_EQ(Errors[0],
+              QStringLiteral("Datei ") + inSub + QStringLiteral(" kann nicht erstellt werden"));
+    EXPECT_EQ(Row(1), QStringLiteral("Hallo und herzlich willkommen"));
+    EXPECT_EQ(ItemText(1), "Hallo und herzlich willkommen");
+    EXPECT_EQ(SelectedRow(), 1);
+    EXPECT_EQ(ui->Item3->text(), words);
+    EXPECT_FALSE(QFileInfo::exists(inSub));
+    QTest::qWait(300);
+    EXPECT_EQ(loads.size(), 0);
+
+    ASSERT_TRUE(QDir().mkpath(sub.path()));
+    ClickRow(2);
+    Accept(QStringLiteral("Jeden Tag offen."));
+    ASSERT_EQ(Errors.size(), 1);
+    const std::string saved = ReadFile(inSub);
+    EXPECT_NE(saved.find("Hallo und herzlich willkommen"), std::string::npos);
+    EXPECT_NE(saved.find("Jeden Tag offen."), std::string::npos);
+    EXPECT_EQ(SelectedRow(), 3);
+}
+
+// Typed characters reach the file in the document's encoding; what
+// Windows-1252 cannot hold becomes a numeric reference.
+TEST_F(TranslateTest, typedCharacters_reachTheFileInTheDocumentsEncoding) {
+    struct Case {
+        std::string page;
+        QString typed;
+        std::string written;
+        QString reread; // the row after the file is opened again
+    };
+    const Case cases[] = {
+        {"<p>Size</p>", QStringLiteral("Gr\u00F6\u00DFe \u00E9"), "Gr&ouml;&szlig;e \xE9",
+         QStringLiteral("Gr\u00F6\u00DFe \u00E9")},
+        {"<meta charset=\"utf-8\"><p>Size</p>", QStringLiteral("Gr\u00F6\u00DFe \u00E9"),
+         "Gr&ouml;&szlig;e \xC3\xA9", QStringLiteral("Gr\u00F6\u00DFe \u00E9")},
+        {"<p>City</p>", QStringLiteral("\u0141\u00F3d\u017A \u20AC"),
+         "&#321;\xF3"
+         "d&#378; \x80",
+         QStringLiteral("&#321;\u00F3d&#378; \u20AC")},
+        {"<meta charset=\"utf-8\"><p>City</p>", QStringLiteral("\u0141\u00F3d\u017A"),
+         "\xC5\x81\xC3\xB3"
+         "d\xC5\xBA",
+         QStringLiteral("\u0141\u00F3d\u017A")},
+    };
+    for (const Case& c : cases) {
+        const QString file = WriteFile(QStringLiteral("enc.html"), c.page);
+        Open(file);
+        ASSERT_EQ(Rows(), 1);
+        ClickRow(0);
+        Accept(c.typed);
+        ASSERT_TRUE(Errors.isEmpty());
+        EXPECT_NE(ReadFile(file).find("\r\n" + c.written + "\r\n"), std::string::npos)
+            << ReadFile(file);
+        EXPECT_EQ(ReadFile(file), ravelto::SaveToBytes(Form1->Doc));
+        // The row shows what the file holds, read back as characters.
+        Open(file);
+        EXPECT_EQ(Row(0), c.reread);
+    }
+}
