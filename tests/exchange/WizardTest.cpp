@@ -144,10 +144,11 @@ protected:
 };
 
 TEST_F(WizardTest, form_hasEveryControlByName) {
+    // The labels show the texts as they stand: the notice speaks of "<nr>".
     for (const char* name :
-         {"Image1", "wizHeading", "wizLabel0", "wizLabel1", "wizLabel2", "wizLabel3", "wizLabel4",
+         {"wizHeading", "wizLabel0", "wizLabel1", "wizLabel2", "wizLabel3", "wizLabel4",
           "wizOutputLabel", "wizTextLabel", "wizTempLabel", "wizHTMLLabel"})
-        Get<QLabel>(name);
+        EXPECT_EQ(Get<QLabel>(name)->textFormat(), Qt::PlainText) << name;
     for (const char* name : {"wizOutput", "wizText", "wizTemplate", "wizDestination"})
         Field(name);
     for (const char* name : {"CancelBtn", "BackBtn", "FinishBtn"}) {
@@ -171,6 +172,7 @@ TEST_F(WizardTest, form_hasEveryControlByName) {
     EXPECT_EQ(heading.pixelSize(), 19);
     EXPECT_TRUE(heading.bold());
     EXPECT_EQ(Get<QLabel>("Image1")->size(), QSize(133, 200));
+    EXPECT_EQ(Get<QLabel>("Image1")->pixmap().size(), QSize(133, 200));
 }
 
 TEST_F(WizardTest, fields_browseWithTheirFiltersAndModes) {

@@ -2,6 +2,7 @@
 // ways it closes, and the Start-menu button.
 #include "settings/options.h"
 #include "settings/wininfo.h"
+#include "ui/Application.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -11,6 +12,7 @@
 #include <QGroupBox>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <cstdint>
@@ -171,6 +173,31 @@ TEST_F(OptionsTest, createLinkBtn_writesTheStartMenuEntry_dialogStaysOpen) {
     EXPECT_EQ(QString::fromUtf8(file.readAll()), text);
     EXPECT_EQ(QDir(QFileInfo(entry).path()).entryList(QDir::Files).size(), 1)
         << "no leftover of the replacing write";
+}
+
+TEST_F(OptionsTest, createLinkBtn_failedWrite_goesToTheErrorBox_dialogStaysOpen) {
+    if (!WindowsInfo)
+        WindowsInfo = new TWindowsInfo;
+    // A folder below a plain file can be created by nobody, not even root.
+    QTemporaryDir dir;
+    QFile plain(dir.filePath(QStringLiteral("plain")));
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    WindowsInfo->Programs = plain.fileName() + QStringLiteral("/applications");
+
+    QStringList errors;
+    ErrorBoxHook = [&](const QString& message) { errors << message; };
+    Show();
+    QTest::mouseClick(Button("CreateLinkBtn"), Qt::LeftButton);
+    ErrorBoxHook = nullptr;
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].startsWith(QStringLiteral("Datei ") + WindowsInfo->Programs))
+        << errors[0].toStdString();
+    EXPECT_TRUE(errors[0].endsWith(QStringLiteral(" kann nicht erstellt werden")))
+        << errors[0].toStdString();
+    EXPECT_TRUE(dlg.isVisible());
+    QTest::mouseClick(Button("OKBtn"), Qt::LeftButton);
+    EXPECT_EQ(dlg.result(), 1);
 }
 
 } // namespace
