@@ -114,6 +114,10 @@ void WriteFileAtomic(const std::string& path, std::string_view bytes) {
         ::umask(mask);
         return static_cast<mode_t>(0666 & ~mask);
     }();
+    if (exists) {
+        // Keep the owner where we may (as root); otherwise the file is ours.
+        [[maybe_unused]] const int owned = ::fchown(fd, st.st_uid, st.st_gid);
+    }
     const bool ok = ::fchmod(fd, mode) == 0 && WriteAll(fd, bytes) && ::fsync(fd) == 0;
     if (::close(fd) != 0 || !ok || ::rename(temp.c_str(), target.c_str()) != 0) {
         ::unlink(temp.c_str());

@@ -1,5 +1,6 @@
 #include "engine/ReplaceAll.h"
 
+#include <cstdint>
 #include <cstring>
 
 namespace ravelto {
@@ -28,7 +29,10 @@ void ReplaceEach(std::string& S, std::size_t first, std::string_view Find, std::
 // len(Find) - 1 characters of S after it, are checked one by one against the
 // end of the output; beyond them the next occurrence lies in S itself and is
 // found by a plain search.
-void ReplaceRepeatedly(std::string& S, std::size_t first, std::string_view Find,
+// Returns false, leaving S as it was, when a growing replacement keeps
+// producing new occurrences beyond any size a single pass over S could reach
+// (as "aba" by "baab" in "aaba" does for ever).
+bool ReplaceRepeatedly(std::string& S, std::size_t first, std::string_view Find,
                        std::string_view Repl) {
     const std::size_t m = Find.size();
     const std::string& in = S;
@@ -36,6 +40,8 @@ void ReplaceRepeatedly(std::string& S, std::size_t first, std::string_view Find,
     std::string out;
     out.reserve(n);
     std::string pending; // replacement characters still to read, reversed
+    const std::size_t limit = Repl.size() > m ? n * (Repl.size() + 1) + 4096 : SIZE_MAX;
+    bool endless = false;
 
     std::size_t r = first + m; // next unread character of S
     std::size_t zone = r;      // output from zone on is S's own text
@@ -49,9 +55,10 @@ void ReplaceRepeatedly(std::string& S, std::size_t first, std::string_view Find,
         out.resize(out.size() - m);
         pending.append(Repl.rbegin(), Repl.rend());
         zone = r;
+        endless = out.size() + pending.size() > limit;
     };
 
-    for (;;) {
+    while (!endless) {
         if (!pending.empty()) {
             out.push_back(pending.back());
             pending.pop_back();
@@ -79,7 +86,10 @@ void ReplaceRepeatedly(std::string& S, std::size_t first, std::string_view Find,
         pending.append(Repl.rbegin(), Repl.rend());
         zone = r;
     }
+    if (endless)
+        return false;
     S = std::move(out);
+    return true;
 }
 
 } // namespace
@@ -90,10 +100,8 @@ void ReplaceAll(std::string& S, std::string_view Find, std::string_view Repl) {
     const std::size_t first = S.find(Find);
     if (first == std::string::npos)
         return;
-    if (Repl.find(Find) != std::string_view::npos)
+    if (Repl.find(Find) != std::string_view::npos || !ReplaceRepeatedly(S, first, Find, Repl))
         ReplaceEach(S, first, Find, Repl);
-    else
-        ReplaceRepeatedly(S, first, Find, Repl);
 }
 
 } // namespace ravelto

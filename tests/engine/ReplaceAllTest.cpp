@@ -56,6 +56,9 @@ TEST(ReplaceAll, replacementHoldingFindReplacesEachOriginalOnce) {
         {"%", "%", "%_2_%", "%_2_%"},
         {"abab", "ab", "abab", "abababab"},
         {"aaa", "aa", "xaay", "xaaya"},
+        // Repl without Find, yet each replacement forms a new occurrence for ever.
+        {"aaba", "aba", "baab", "abaab"},
+        {"aab", "ab", "bbaa", "abbaa"},
     };
     for (const auto& c : cases) {
         std::string s = c.s;
@@ -81,13 +84,21 @@ TEST(ReplaceAll, matchesTheLiteralDefinitionOnRandomInput) {
             continue;
         std::string expected = word(14);
         std::string actual = expected;
-        if (!RestartFromStart(expected, find, repl))
-            continue;
+        const std::string original = expected;
         ReplaceAll(actual, find, repl);
-        ASSERT_EQ(actual, expected) << "find " << find << " repl " << repl;
+        if (!RestartFromStart(expected, find, repl))
+            continue; // no defined result; ReplaceAll still returned
+        ASSERT_EQ(actual, expected) << "find " << find << " repl " << repl << " in " << original;
         ++compared;
     }
     EXPECT_GT(compared, 10000);
+}
+
+TEST(ReplaceAll, growingCascadesThatEndKeepTheDefinedResult) {
+    // Each b passing an a doubles it: finite, and far from the size limit.
+    std::string s = "aaaab";
+    ReplaceAll(s, "ab", "baa");
+    EXPECT_EQ(s, "baaaaaaaa");
 }
 
 // A rescan from the start after each replacement would take minutes here.
