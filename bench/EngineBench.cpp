@@ -125,7 +125,7 @@ Page WriteGeneratedPage(const fs::path& folder, std::size_t megabytes) {
     Page page;
     page.Name = "generated-" + std::to_string(megabytes) + "MB";
     page.Path = (folder / (page.Name + ".html")).string();
-    std::string const bytes = GeneratePage(megabytes * 1000 * 1000);
+    std::string const bytes = ravelto::bench::GeneratePage(megabytes * 1000 * 1000);
     std::ofstream(page.Path, std::ios::binary).write(bytes.data(), std::ssize(bytes));
     page.Size = std::ssize(bytes);
     return page;

@@ -78,8 +78,9 @@ def peak(path):
             fields = dict(re.findall(r"(\w+)=(\S+)", line))
             rows.append(fields)
     baseline = next((int(r["peak_kb"]) for r in rows if r["page"] == "empty"), 0)
-    print("| page | size MB | lines | items | peak MB | peak/size | (peak - start)/size |")
-    print("|---|---:|---:|---:|---:|---:|---:|")
+    print("| page | size MB | lines | Template lines | items | peak MB | peak/size "
+          "| (peak - start)/size |")
+    print("|---|---:|---:|---:|---:|---:|---:|---:|")
     findings = []
     for r in rows:
         if r["page"] == "empty":
@@ -88,7 +89,7 @@ def peak(path):
         peak_bytes = int(r["peak_kb"]) * 1024
         ratio = peak_bytes / size
         net = (peak_bytes - baseline * 1024) / size
-        print(f"| {r['page']} | {size / MB:.1f} | {r['lines']} | {r['items']} "
+        print(f"| {r['page']} | {size / MB:.1f} | {r['lines']} | {r['template']} | {r['items']} "
               f"| {peak_bytes / MB:.1f} | {ratio:.2f} | {net:.2f} |")
         if size >= 5 * MB:
             findings.append(f"{r['page']}: peak {ratio:.2f}x the document (target <= "
