@@ -19,7 +19,6 @@ static void InitResources() {
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
     InitResources();
     setApplicationName(QStringLiteral("Ravelto"));
-    setApplicationDisplayName(QStringLiteral("Ravelto"));
 }
 
 bool TApplication::notify(QObject* receiver, QEvent* event) {
