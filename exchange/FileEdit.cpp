@@ -30,14 +30,30 @@ void TFileEdit::setText(const QString& text) {
     edit_->setText(text);
 }
 
-QString TFileEdit::QtFilter(const QString& filter) {
+namespace {
+
+// "*.txt" becomes "*.[tT][xX][tT]": the dialog lists the files in any letter case.
+QString AnyCase(const QString& pattern) {
+    QString out;
+    for (const QChar c : pattern) {
+        if (c.toLower() != c.toUpper())
+            out += QLatin1Char('[') + c.toLower() + c.toUpper() + QLatin1Char(']');
+        else
+            out += c;
+    }
+    return out;
+}
+
+} // namespace
+
+QString TFileEdit::QtFilter(const QString& filter, bool anyCase) {
     const QStringList parts = filter.split(QLatin1Char('|'));
     QStringList filters;
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
         QStringList patterns;
         for (const QString& pattern : parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts))
             if (!pattern.trimmed().isEmpty())
-                patterns << pattern.trimmed();
+                patterns << (anyCase ? AnyCase(pattern.trimmed()) : pattern.trimmed());
         filters << parts[i] + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) +
                        QLatin1Char(')');
     }
@@ -47,17 +63,33 @@ QString TFileEdit::QtFilter(const QString& filter) {
 QString TFileEdit::ask(const QString& start) {
     if (Answer)
         return Answer(start);
+    QFileDialog dialog(this);
+    // The dialog shows the descriptions only, as the filter names them.
+    dialog.setOption(QFileDialog::HideNameFilterDetails);
     switch (mode_) {
     case Mode::OpenFile:
-        return QFileDialog::getOpenFileName(this, QString(), start, qtFilter());
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        break;
     case Mode::SaveFile:
         // The combine overwrites without a question, so the dialog asks none either.
-        return QFileDialog::getSaveFileName(this, QString(), start, qtFilter(), nullptr,
-                                            QFileDialog::DontConfirmOverwrite);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setOption(QFileDialog::DontConfirmOverwrite);
+        break;
     case Mode::Folder:
-        return QFileDialog::getExistingDirectory(this, QString(), start);
+        dialog.setFileMode(QFileDialog::Directory);
+        dialog.setOption(QFileDialog::ShowDirsOnly);
+        break;
     }
-    return {};
+    if (mode_ != Mode::Folder && !filter_.isEmpty())
+        dialog.setNameFilter(QtFilter(filter_, true));
+    if (mode_ == Mode::Folder)
+        dialog.setDirectory(start);
+    else if (!start.isEmpty())
+        dialog.selectFile(start);
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    return dialog.selectedFiles().value(0);
 }
 
 void TFileEdit::browse() {

@@ -29,9 +29,11 @@ public:
     // The filter as "description|patterns", pairs of them joined by "|".
     QString filter() const { return filter_; }
     void setFilter(const QString& filter) { filter_ = filter; }
-    // The filter in the file dialog's form: "description (patterns)".
+    // The filter in the file dialog's form: "description (patterns)"; with
+    // anyCase the patterns match in any letter case ("*.[tT][xX][tT]"), as
+    // the browse dialog uses them.
     QString qtFilter() const { return QtFilter(filter_); }
-    static QString QtFilter(const QString& filter);
+    static QString QtFilter(const QString& filter, bool anyCase = false);
 
     QLineEdit* edit() const { return edit_; }
     QToolButton* button() const { return button_; }

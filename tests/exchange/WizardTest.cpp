@@ -14,6 +14,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -193,6 +194,47 @@ TEST_F(WizardTest, fields_browseWithTheirFiltersAndModes) {
     }
 }
 
+TEST_F(WizardTest, browse_opensTheFileDialogOfItsField_andTakesTheChosenPath) {
+    WritePair();
+    QDir().mkpath(Path("out"));
+    struct Case {
+        const char* field;
+        QFileDialog::FileMode fileMode;
+        QFileDialog::AcceptMode acceptMode;
+        const char* filter; // the shown description
+        const char* chosen;
+    } cases[] = {
+        {"wizOutput", QFileDialog::Directory, QFileDialog::AcceptOpen, "", "out"},
+        {"wizText", QFileDialog::ExistingFile, QFileDialog::AcceptOpen, "*.txt", "page.txt"},
+        {"wizTemplate", QFileDialog::ExistingFile, QFileDialog::AcceptOpen, "*.temp", "page.templ"},
+        {"wizDestination", QFileDialog::AnyFile, QFileDialog::AcceptSave, "*.htm; *.html",
+         "new.html"},
+    };
+    Show(false);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        QFileDialog* seen = nullptr;
+        QTimer::singleShot(0, [&] {
+            seen = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (seen == nullptr)
+                return;
+            EXPECT_EQ(seen->fileMode(), c.fileMode);
+            EXPECT_EQ(seen->acceptMode(), c.acceptMode);
+            if (c.filter[0] != 0) {
+                ASSERT_EQ(seen->nameFilters().size(), 1);
+                EXPECT_TRUE(seen->nameFilters()[0].startsWith(QString::fromLatin1(c.filter) +
+                                                              QStringLiteral(" (")));
+            }
+            seen->selectFile(Path(c.chosen));
+            static_cast<QDialog*>(seen)->accept();
+        });
+        Field(c.field)->button()->click();
+        ASSERT_NE(seen, nullptr) << "no file dialog";
+        EXPECT_EQ(QFileInfo(Field(c.field)->text()), QFileInfo(Path(c.chosen)));
+        EXPECT_TRUE(QFileInfo(Field(c.field)->text()).isAbsolute());
+    }
+}
+
 TEST(FileEditTest, qtFilter_convertsEveryPairOfDescriptionAndPatterns) {
     const char* cases[][2] = {
         {"", ""},
@@ -204,6 +246,9 @@ TEST(FileEditTest, qtFilter_convertsEveryPairOfDescriptionAndPatterns) {
     for (auto& c : cases)
         EXPECT_EQ(TFileEdit::QtFilter(QString::fromLatin1(c[0])), QString::fromLatin1(c[1]))
             << c[0];
+    // The browse dialog lists the files in any letter case.
+    EXPECT_EQ(TFileEdit::QtFilter(QStringLiteral("*.htm; *.html|*.htm;*.html"), true),
+              QStringLiteral("*.htm; *.html (*.[hH][tT][mM] *.[hH][tT][mM][lL])"));
 }
 
 TEST(FileEditTest, browse_putsTheChosenPathIntoTheField_cancelKeepsIt) {
