@@ -626,9 +626,11 @@ protected:
     QString OpenSample() {
         const QString path = dir.filePath(QStringLiteral("article.html"));
         EXPECT_TRUE(QFile::copy(QString::fromUtf8(RAVELTO_FIXTURES "/article.html"), path));
-        Form1->OpenDialog.FileName = path;
-        Form1->LoadFile();
+        // Opened with the Open command, so that it enters the recent files.
+        Form1->OpenDialog.Answer = [path](const QString&) { return path; };
+        Form1->mLoadClick();
         EXPECT_FALSE(Form1->Doc.TextItems.empty());
+        EXPECT_EQ(Form1->History[0], path);
         return path;
     }
 
