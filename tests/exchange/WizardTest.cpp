@@ -682,13 +682,17 @@ TEST_F(WizardMenuTest, import_withTheBoxTicked_opensTheResult_recentFilesUntouch
     text.replace(at, 20, "Durch die Altstadt");
     WriteFile(Path("article.txt"), text);
     const auto history = Form1->History;
+    // A name with a blank and letters beyond ASCII, as the file system spells it.
+    const QString combined = dir.filePath(QString::fromUtf8("Zusammengef\xc3\xbcgt 1.html"));
 
     Run(&TForm1::mImportClick, [&] {
         EXPECT_EQ(WizardDlg->windowTitle(), QStringLiteral("Import Wizard"));
         Type("wizText", Path("article.txt"));
         Type("wizTemplate", Path("article.templ"));
         Press("FinishBtn");
-        Type("wizDestination", Path("combined.html"));
+        // Typed keys are ASCII only; the name goes in as pasted.
+        Field("wizDestination")->edit()->clear();
+        Field("wizDestination")->edit()->insert(combined);
         Press("FinishBtn");
         Get<QCheckBox>("wizLoadFile")->setChecked(true);
         Press("FinishBtn");
@@ -697,8 +701,8 @@ TEST_F(WizardMenuTest, import_withTheBoxTicked_opensTheResult_recentFilesUntouch
 
     ravelto::Combine(Local(Path("article.templ")), Local(Path("article.txt")),
                      Local(Path("ref.html")));
-    EXPECT_EQ(ReadFile(Path("combined.html")), ReadFile(Path("ref.html")));
-    EXPECT_EQ(Form1->OpenDialog.FileName, Path("combined.html"));
+    EXPECT_EQ(ReadFile(combined), ReadFile(Path("ref.html")));
+    EXPECT_EQ(Form1->OpenDialog.FileName, combined);
     const auto& rows = Form1->Doc.DisplayTexts;
     EXPECT_NE(std::find(rows.begin(), rows.end(), "Durch die Altstadt"), rows.end());
     EXPECT_EQ(Form1->History, history);
