@@ -375,7 +375,9 @@ void Scan::Line(std::string_view line) {
             if (lt == std::string_view::npos)
                 break;
             FlushRun();
-            if (lt + 3 < line.size() && line[lt + 1] == '!' && line[lt + 2] == '-') {
+            // "<!-" opens a comment also where the line ends right after it:
+            // a tag that began so would be read as a comment once saved.
+            if (lt + 2 < line.size() && line[lt + 1] == '!' && line[lt + 2] == '-') {
                 mode_ = Mode::Comment;
                 p_.assign(1, '<');
             } else {

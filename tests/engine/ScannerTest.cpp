@@ -212,6 +212,7 @@ TEST(ExtractItems, commentsKeepEveryPiece) {
          {"<!-- a", "b -->", "<!-- c -->"},
          {}},
         {"a tag ending in -- is no comment", "<a href=x-->t", 3, {"<a href=x-->", "%_0_%"}, {"t"}},
+        {"<!- at a line end opens a comment", "<!-\n>x", 3, {"<!-", ">x"}, {}},
     };
     for (const auto& c : cases)
         ExpectScan(c);
