@@ -3,7 +3,15 @@
 #include "ui/Codec.h"
 #include "ui/OpenDialog.h"
 
+#include <QApplication>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QLineEdit>
+#include <QListView>
 #include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using ravelto::DecodeText;
@@ -111,4 +119,45 @@ TEST(OpenDialog, answerSeamSetsTheNameOrCancels) {
     dialog.Answer = [](const QString&) { return QStringLiteral("/new/typed-but-missing.html"); };
     EXPECT_TRUE(dialog.Execute(nullptr));
     EXPECT_EQ(dialog.FileName, QStringLiteral("/new/typed-but-missing.html"));
+}
+
+// The real dialog: it starts at the current name, lists .html and .htm files
+// in any letter case and nothing else, and takes a typed name that does not
+// exist.
+TEST(OpenDialog, realDialogListsHtmlFilesAndTakesATypedName) {
+    QTemporaryDir dir;
+    for (const char* name : {"a.html", "B.HTM", "c.Html", "d.txt", "e.htm.bak"}) {
+        QFile file(dir.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    TOpenDialog dialog;
+    dialog.Filter = QStringLiteral("HTML-Files|*.HTML;*.HTM");
+    dialog.FileName = dir.filePath(QStringLiteral("a.html"));
+    QStringList listed;
+    QString startDir;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        startDir = box->directory().absolutePath();
+        auto* model = box->findChild<QFileSystemModel*>();
+        ASSERT_NE(model, nullptr);
+        const QModelIndex root = model->index(dir.path());
+        (void)QTest::qWaitFor([&] { return model->rowCount(root) >= 3; }, 5000);
+        QTest::qWait(200); // the directory is read in the background
+        auto* proxyView = box->findChild<QListView*>(QStringLiteral("listView"));
+        ASSERT_NE(proxyView, nullptr);
+        const QModelIndex shownRoot = proxyView->rootIndex();
+        for (int r = 0; r < proxyView->model()->rowCount(shownRoot); ++r)
+            listed << proxyView->model()->index(r, 0, shownRoot).data().toString();
+        auto* name = box->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(name, nullptr);
+        name->setText(QStringLiteral("new page.html"));
+        QTest::keyClick(name, Qt::Key_Return);
+    });
+    ASSERT_TRUE(dialog.Execute(nullptr));
+    EXPECT_EQ(startDir, dir.path());
+    listed.sort(Qt::CaseInsensitive);
+    EXPECT_EQ(listed, (QStringList{QStringLiteral("a.html"), QStringLiteral("B.HTM"),
+                                   QStringLiteral("c.Html")}));
+    EXPECT_EQ(dialog.FileName, dir.filePath(QStringLiteral("new page.html")));
 }
