@@ -122,6 +122,6 @@ void TForm1::mCloseClick() {
 }
 
 void TForm1::mOptionsClick() {
-    if (OptionsDlg->exec() == QDialog::Accepted && ui->mClose->isEnabled())
+    if (OptionsDlg->exec() == TOptionsDlg::ResultOK && ui->mClose->isEnabled())
         LoadFile();
 }

@@ -11,6 +11,8 @@
 #include <QPainter>
 #include <QProgressBar>
 #include <QTimer>
+#include <functional>
+#include <vector>
 
 namespace {
 
@@ -21,6 +23,22 @@ const std::string SmallPage = "<html><head>\r\n"
                               "<p>A first paragraph.</p>\r\n"
                               "<img src=\"a.png\" alt=\"A picture\">\r\n"
                               "</body></html>\r\n";
+
+// Calls back at every paint of the widget it watches.
+class PaintProbe : public QObject {
+public:
+    PaintProbe(QWidget* watched, std::function<void()> onPaint) : onPaint_(std::move(onPaint)) {
+        watched->installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint)
+            onPaint_();
+        return false;
+    }
+
+private:
+    std::function<void()> onPaint_;
+};
 
 } // namespace
 
@@ -127,6 +145,43 @@ TEST_F(LoadTest, progressRange_isTwiceTheLinesLeftMinusTwo) {
         EXPECT_LE(ui->ProgressBar->value(), ui->ProgressBar->maximum());
     }
     EXPECT_TRUE(Errors.isEmpty());
+}
+
+// While a load runs the panel stands centred with the bar, the cursor is the
+// hourglass, and the bar's range is set from the lines read, then from the
+// lines left; the bar is repainted during the load and ends full.
+TEST_F(LoadTest, progress_isShownWhileTheLoadRuns) {
+    Open(WriteFile(QStringLiteral("small.html"), SmallPage)); // the Translate page is shown
+    std::string big;
+    for (int i = 0; i < 3000; ++i)
+        big += "<p>line " + std::to_string(i) + "</p>\n" + (i % 3 == 0 ? "\n" : "");
+    const int read = 4000;
+    const int left = 3000;
+    struct Frame {
+        int maximum, value, x;
+        bool panelShown;
+        Qt::CursorShape cursor;
+    };
+    std::vector<Frame> frames;
+    PaintProbe probe(ui->ProgressBar, [&] {
+        frames.push_back({ui->ProgressBar->maximum(), ui->ProgressBar->value(),
+                          ui->ProgressPanel->x(), ui->ProgressPanel->isVisible(),
+                          Form1->cursor().shape()});
+    });
+    Open(WriteFile(QStringLiteral("big.html"), big));
+    ASSERT_EQ(Rows(), 3000);
+    ASSERT_GE(frames.size(), 3u);
+    EXPECT_EQ(frames.front().maximum, 2 * read - 2);
+    EXPECT_EQ(frames.back().maximum, 2 * left - 2);
+    EXPECT_EQ(frames.back().value, frames.back().maximum);
+    for (const Frame& f : frames) {
+        EXPECT_TRUE(f.panelShown);
+        EXPECT_EQ(f.cursor, Qt::WaitCursor);
+        EXPECT_LE(f.value, f.maximum);
+        EXPECT_EQ(f.x, Form1->width() / 2 - ui->ProgressPanel->width() / 2);
+    }
+    EXPECT_FALSE(ui->ProgressPanel->isVisible());
+    EXPECT_EQ(Form1->cursor().shape(), Qt::ArrowCursor);
 }
 
 // A name that names no readable file: the error box, and the window as Close
