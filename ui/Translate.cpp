@@ -8,9 +8,11 @@
 #include "ui/TextBox.h"
 #include "ui_Main.h"
 
+#include <QLineEdit>
 #include <QListView>
 #include <QPainter>
 #include <QRect>
+#include <limits>
 
 namespace {
 
@@ -31,6 +33,13 @@ int RowCount(const QListView* view) {
     return view->model()->rowCount();
 }
 
+// The edit field takes a row's text whole, however long: its usual limit
+// would cut a long text, and the accept would then write the cut one.
+void FillEditField(QLineEdit* edit, const QString& text) {
+    edit->setMaxLength(std::numeric_limits<int>::max());
+    edit->setText(text);
+}
+
 } // namespace
 
 void TForm1::Save() {
@@ -43,7 +52,7 @@ void TForm1::TextBoxClick() {
         ravelto::ThrowListIndex(row);
     const QString text =
         ravelto::DecodeText(Doc.DisplayTexts[static_cast<std::size_t>(row)], Doc.Encoding);
-    ui->Edit1->setText(text);
+    FillEditField(ui->Edit1, text);
     ui->TextLabel->setText(text);
     ui->Edit1->setFocus();
     ui->OkBtn->setEnabled(true);
@@ -75,7 +84,7 @@ void TForm1::OkBtnClick() {
     SelectRow(ui->TextBox, row);
     const QString next =
         ravelto::DecodeText(Doc.DisplayTexts[static_cast<std::size_t>(row)], Doc.Encoding);
-    ui->Edit1->setText(next);
+    FillEditField(ui->Edit1, next);
     ui->TextLabel->setText(next);
     ui->Item3->setText(ravelto::FormatCount(WordsFormat, ravelto::CountWords(Doc.TextItems)));
 }

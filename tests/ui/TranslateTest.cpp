@@ -228,6 +228,24 @@ TEST_F(TranslateTest, failedSave_keepsTheTextAndMovesNothing) {
     EXPECT_EQ(SelectedRow(), 3);
 }
 
+// A text longer than an edit field usually holds is taken whole and
+// written back whole.
+TEST_F(TranslateTest, longText_isAcceptedWhole) {
+    std::string words;
+    while (words.size() < 40000)
+        words += "word" + std::to_string(words.size()) + " ";
+    words.pop_back();
+    const QString file = WriteFile(QStringLiteral("long.html"), "<p>" + words + "</p>");
+    Open(file);
+    ASSERT_EQ(Rows(), 1);
+    ClickRow(0);
+    EXPECT_EQ(ui->Edit1->text().size(), static_cast<qsizetype>(words.size()));
+    Type(QStringLiteral("!"));
+    Key(Qt::Key_Return);
+    ASSERT_TRUE(Errors.isEmpty());
+    EXPECT_EQ(ReadFile(file), "<p>\r\n" + words + "!\r\n</p>\r\n");
+}
+
 // Typed characters reach the file in the document's encoding; what
 // Windows-1252 cannot hold becomes a numeric reference.
 TEST_F(TranslateTest, typedCharacters_reachTheFileInTheDocumentsEncoding) {
