@@ -118,6 +118,41 @@ TEST_F(LoadTest, rows_drawTheIconOfTheirKind) {
     EXPECT_TRUE(List()->uniformItemSizes());
 }
 
+// The list's delegate prepares the row with the list's colours, or with the
+// selection's for a selected row, before the window draws it.
+TEST_F(LoadTest, rows_selectedRowTakesTheSelectionColours) {
+    Open(WriteFile(QStringLiteral("small.html"), SmallPage));
+    QPalette palette;
+    palette.setColor(QPalette::Base, Qt::white);
+    palette.setColor(QPalette::Text, Qt::black);
+    palette.setColor(QPalette::Highlight, QColor(0, 0, 128));
+    palette.setColor(QPalette::HighlightedText, QColor(255, 255, 0));
+    for (const bool selected : {false, true}) {
+        QImage row(300, TextBoxRowHeight, QImage::Format_ARGB32);
+        row.fill(Qt::magenta);
+        QStyleOptionViewItem option;
+        option.initFrom(List());
+        option.rect = row.rect();
+        option.palette = palette;
+        option.state = QStyle::State_Enabled | QStyle::State_Active;
+        if (selected)
+            option.state |= QStyle::State_Selected;
+        {
+            QPainter painter(&row);
+            List()->itemDelegate()->paint(&painter, option, List()->model()->index(1, 0));
+        }
+        const QColor ground = selected ? QColor(0, 0, 128) : QColor(Qt::white);
+        const QColor ink = selected ? QColor(255, 255, 0) : QColor(Qt::black);
+        EXPECT_EQ(row.pixelColor(1, 6), ground) << selected;
+        EXPECT_EQ(row.pixelColor(299, 6), ground) << selected;
+        bool inked = false;
+        for (int x = 18; x < 120; ++x)
+            for (int y = 0; y < row.height(); ++y)
+                inked = inked || row.pixelColor(x, y) == ink;
+        EXPECT_TRUE(inked) << selected;
+    }
+}
+
 TEST_F(LoadTest, emptyFile_givesAnEmptyListAndAZeroRange) {
     Open(WriteFile(QStringLiteral("empty.html"), ""));
     ASSERT_TRUE(Errors.isEmpty());
