@@ -27,11 +27,12 @@ bench: deps
 	@cmake --build build-bench -j$(JOBS)
 	@./bench/run build-bench
 
+# `make fuzz FUZZ_SECONDS=60` for a shorter run; FUZZ_JOBS sets the workers.
 fuzz: deps
 	@CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRAVELTO_GUI=OFF \
 	    -DRAVELTO_FUZZ=ON >/dev/null
 	@cmake --build build-fuzz -j$(JOBS) --target fuzz_roundtrip
-	@./fuzz/run build-fuzz
+	@./fuzz/run build-fuzz $(or $(FUZZ_SECONDS),600)
 
 format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i

@@ -22,15 +22,23 @@ FASTER_BY = 100.0
 FLOOR_FACTOR = 1.5
 
 
+SHM = "/dev/shm"
+
+
 def tools(cli, page, out):
+    """(name, command, command run before each run, folder for the output)."""
     po = os.path.join(out, "page.po")
     return [
-        ("wc -w", ["wc", "-w", page], None),
-        ("ravelto-cli export", [cli, "export", page, out], None),
-        ("html2po", ["html2po", "--progress=none", "-i", page, "-o", po], None),
+        ("wc -w", ["wc", "-w", page], None, None),
+        ("ravelto-cli export", [cli, "export", page, out], None, None),
+        # The same with its two files in memory: the export flushes each file
+        # to the disk before renaming it into place, and this row shows the
+        # time without those flushes.
+        ("ravelto-cli export (folder on tmpfs)", [cli, "export", page, out], None, SHM),
+        ("html2po", ["html2po", "--progress=none", "-i", page, "-o", po], None, None),
         ("po4a-updatepo -f xhtml",
          ["po4a-updatepo", "-f", "xhtml", "-M", "UTF-8", "-m", page, "-p", po],
-         ["rm", "-f", po]),
+         ["rm", "-f", po], None),
     ]
 
 
@@ -60,7 +68,10 @@ def hyperfine(argv, prepare, first_seconds, folder):
     options = ["-N", "--style", "none", "--export-json", exported] + runs
     if prepare:
         options += ["--prepare", shlex.join(prepare)]
-    subprocess.run(["hyperfine"] + options + [command], check=True, stdout=subprocess.DEVNULL)
+    run = subprocess.run(["hyperfine"] + options + [command], stdout=subprocess.DEVNULL,
+                         stderr=subprocess.PIPE, text=True)
+    if run.returncode != 0:
+        sys.exit(f"hyperfine failed on {command}:\n{run.stderr}")
     with open(exported, encoding="utf-8") as f:
         result = json.load(f)["results"][0]
     return result["median"], len(result["times"])
@@ -83,16 +94,20 @@ def texts_found(name, out):
 
 def measure(cli, page):
     rows = []
-    for name, argv, prepare in tools(cli, page, "{out}"):
-        with tempfile.TemporaryDirectory() as out:
+    for name, argv, prepare, where in tools(cli, page, "{out}"):
+        if where and not os.path.isdir(where):
+            continue
+        with tempfile.TemporaryDirectory(dir=where) as out, \
+                tempfile.TemporaryDirectory() as scratch:
             argv = [a.replace("{out}", out) for a in argv]
             prepare = prepare and [a.replace("{out}", out) for a in prepare]
-            seconds, peak, status = probe(argv, prepare, out)
+            seconds, peak, status = probe(argv, prepare, scratch)
             if status != 0:
-                failed = f"timed out after {LIMIT} s" if status == 124 else f"exit {status}"
+                failed = (f"timed out after {LIMIT} s" if status == 124
+                          else f"failed (exit {status} after {seconds:.2f} s)")
                 rows.append((name, None, 0, peak, failed))
                 continue
-            median, runs = hyperfine(argv, prepare, seconds, out)
+            median, runs = hyperfine(argv, prepare, seconds, scratch)
             rows.append((name, median, runs, peak, texts_found(name, out)))
     return rows
 
@@ -105,33 +120,42 @@ def main(build, results):
     print("| page | tool | median | runs | peak memory | texts | ravelto-cli faster by |")
     print("|---|---|---:|---:|---:|---:|---:|")
     findings = []
+    floor = None
     for page in PAGES:
         if not os.path.exists(page):
             print(f"| {os.path.basename(page)} | skipped: missing | | | | | |")
             continue
         rows = measure(cli, page)
-        ours = next(r[1] for r in rows if r[0].startswith("ravelto"))
+        ours = next(r[1] for r in rows if r[0] == "ravelto-cli export")
         size = os.path.getsize(page) / 1e6
-        for name, median, runs, peak, texts in rows:
-            shown = f"{median * 1000:.1f} ms" if median is not None else texts
-            factor = f"{median / ours:.1f}x" if median and ours else ""
-            texts = texts if median is not None else ""
-            print(f"| {os.path.basename(page)} ({size:.2f} MB) | {name} | {shown} | {runs} "
+        for name, median, runs, peak, outcome in rows:
+            label = os.path.basename(page)
+            shown = f"{median * 1000:.1f} ms" if median is not None else outcome
+            factor = ("floor" if name == "wc -w" else "" if name.startswith("ravelto")
+                      else f"{median / ours:.1f}x" if median and ours else "")
+            texts = outcome if median is not None else ""
+            print(f"| {label} ({size:.2f} MB) | {name} | {shown} | {runs} "
                   f"| {peak / 1024:.1f} MB | {texts} | {factor} |")
             if ours and name in ("html2po", "po4a-updatepo -f xhtml"):
-                if median is None:
-                    findings.append(f"{os.path.basename(page)}: {name} {texts}; ravelto-cli "
-                                    f"is at least {LIMIT / ours:.0f}x faster")
+                if median is None and outcome.startswith("timed out"):
+                    findings.append(f"{label}: {name} {outcome}; ravelto-cli is at least "
+                                    f"{LIMIT / ours:.0f}x faster")
+                elif median is None:
+                    findings.append(f"{label}: {name} {outcome}: it cannot extract this page, "
+                                    "so there is no time to compare")
                 else:
                     ok = median / ours >= FASTER_BY
-                    findings.append(f"{os.path.basename(page)}: {median / ours:.0f}x faster "
-                                    f"than {name} (target >= {FASTER_BY:g}x: "
-                                    f"{'meets' if ok else 'MISSES'})")
-            if ours and name == "wc -w" and page == PAGES[0]:
+                    findings.append(f"{label}: {median / ours:.0f}x faster than {name} "
+                                    f"(target >= {FASTER_BY:g}x: {'meets' if ok else 'MISSES'})")
+            if ours and median and name == "wc -w" and page == PAGES[0]:
+                floor = median
                 ok = ours / median <= FLOOR_FACTOR
-                findings.append(f"{os.path.basename(page)}: ravelto-cli export takes "
-                                f"{ours / median:.2f}x the time of wc -w (target <= "
-                                f"{FLOOR_FACTOR:g}x: {'meets' if ok else 'MISSES'})")
+                findings.append(f"{label}: ravelto-cli export takes {ours / median:.2f}x the "
+                                f"time of wc -w (target <= {FLOOR_FACTOR:g}x: "
+                                f"{'meets' if ok else 'MISSES'})")
+            if median and floor and name.endswith("(folder on tmpfs)") and page == PAGES[0]:
+                findings.append(f"{label}: with its files on tmpfs, {median / floor:.2f}x the "
+                                "time of wc -w")
     print()
     for line in findings:
         print("- " + line)
