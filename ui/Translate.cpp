@@ -12,7 +12,6 @@
 #include <QListView>
 #include <QPainter>
 #include <QRect>
-#include <limits>
 
 namespace {
 
@@ -33,10 +32,10 @@ int RowCount(const QListView* view) {
     return view->model()->rowCount();
 }
 
-// The edit field takes a row's text whole, however long: its usual limit
-// would cut a long text, and the accept would then write the cut one.
+// The edit field takes a row's text whole, however long (the form lifts the
+// line edit's usual limit, which would cut a long text and the accept would
+// then write the cut one).
 void FillEditField(QLineEdit* edit, const QString& text) {
-    edit->setMaxLength(std::numeric_limits<int>::max());
     edit->setText(text);
 }
 
