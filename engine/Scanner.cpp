@@ -81,15 +81,18 @@ std::string_view RawElementOf(std::string_view tag) {
     return {};
 }
 
-// The position of the end tag "</name" in line from pos on, or npos.
-std::size_t FindEndTag(std::string_view line, std::size_t pos, std::string_view name) {
+// The position of the end tag "</name" in line from pos on, or npos. Its name
+// ends before a blank, "/" or ">", or at the end of the line, which (like the
+// blank a line break is) ends it unless the document ends there too.
+std::size_t FindEndTag(std::string_view line, std::size_t pos, std::string_view name,
+                       bool lastLine) {
     for (std::size_t at = line.find("</", pos); at != std::string_view::npos;
          at = line.find("</", at + 1)) {
         if (!StartsWithNoCase(line, at + 2, name))
             continue;
         const std::size_t after = at + 2 + name.size();
-        if (after == line.size() || IsBlank(line[after]) || line[after] == '/' ||
-            line[after] == '>')
+        if (after == line.size() ? !lastLine
+                                 : IsBlank(line[after]) || line[after] == '/' || line[after] == '>')
             return at;
     }
     return std::string_view::npos;
@@ -157,7 +160,7 @@ class Scan {
 public:
     Scan(Document& doc, bool build) : doc_(doc), build_(build) {}
 
-    void Line(std::string_view line);
+    void Line(std::string_view line, bool lastLine);
     void Finish();
     std::size_t Lines() const { return lines_; }
     std::size_t Items() const { return n_; }
@@ -169,7 +172,7 @@ private:
     void MakeTextItem();
     void EndTag();
     std::size_t ScanTag(std::string_view line, std::size_t i, std::size_t lineStart);
-    std::size_t ScanRaw(std::string_view line, std::size_t i);
+    std::size_t ScanRaw(std::string_view line, std::size_t i, bool lastLine);
 
     Document& doc_;
     std::string p_; // the pending text: a text run, a tag's or a comment's text
@@ -178,6 +181,7 @@ private:
     bool afterEquals_ = false; // in a tag: the last character other than a blank was "="
     std::string_view rawName_; // in raw contents: the element whose end tag ends them
     std::size_t n_ = 0;        // the next item number
+    bool glue_ = false;        // the next tag goes on the Template line before it
     bool build_;               // fill the document, or only count
     std::size_t lines_ = 0;    // Template lines so far
 };
@@ -234,17 +238,19 @@ void Scan::MakeTextItem() {
 // of an extracted value in the value's own place.
 void Scan::EndTag() {
     const ValueSpan value = FindValue(p_, doc_.TagMask);
-    if (!build_) {
+    const bool glue = glue_;
+    glue_ = false;
+    if (!glue)
         ++lines_;
+    if (!build_) {
         if (value.Length > 0)
             ++n_;
     } else if (value.Length == 0) {
-        std::string& line = doc_.Template.emplace_back();
-        line.reserve(p_.size() + 2);
+        std::string& line = glue ? doc_.Template.back() : doc_.Template.emplace_back();
+        line.reserve(line.size() + p_.size() + 2);
         line += '<';
         line += p_;
         line += '>';
-        ++lines_;
     } else {
         const std::string_view tag = p_;
         const std::string_view text = tag.substr(value.Start, value.Length);
@@ -254,15 +260,14 @@ void Scan::EndTag() {
         item.IsImage = value.Kind == std::string_view("image");
         item.IsContent = value.Kind == std::string_view("content");
         const std::string placeholder = PlaceholderOf(n_);
-        doc_.Placeholders.push_back({doc_.Template.size(), value.Start + 1});
-        std::string& line = doc_.Template.emplace_back();
-        line.reserve(tag.size() - value.Length + placeholder.size() + 2);
+        std::string& line = glue ? doc_.Template.back() : doc_.Template.emplace_back();
+        doc_.Placeholders.push_back({doc_.Template.size() - 1, line.size() + value.Start + 1});
+        line.reserve(line.size() + tag.size() - value.Length + placeholder.size() + 2);
         line += '<';
         line += tag.substr(0, value.Start);
         line += placeholder;
         line += tag.substr(value.Start + value.Length);
         line += '>';
-        ++lines_;
         ++n_;
     }
     rawName_ = RawElementOf(p_);
@@ -313,18 +318,25 @@ std::size_t Scan::ScanTag(std::string_view line, std::size_t i, std::size_t line
 
 // Contents of a script or style element, from line[i] on: kept as a line of
 // Template up to the element's end tag.
-std::size_t Scan::ScanRaw(std::string_view line, std::size_t i) {
-    const std::size_t end = FindEndTag(line, i, rawName_);
+std::size_t Scan::ScanRaw(std::string_view line, std::size_t i, bool lastLine) {
+    const std::size_t end = FindEndTag(line, i, rawName_, lastLine);
     const std::size_t stop = end == std::string_view::npos ? line.size() : end;
     const std::string_view piece = TrimFront(line.substr(i, stop - i));
     if (!piece.empty())
         AddLine(piece);
-    if (end != std::string_view::npos)
+    if (end != std::string_view::npos) {
         mode_ = Mode::Text;
+        // Contents that end in "</name" themselves would, once a line break
+        // followed them, end the element there: the end tag stays on their line.
+        glue_ = piece.size() >= rawName_.size() + 2 &&
+                piece[piece.size() - rawName_.size() - 2] == '<' &&
+                piece[piece.size() - rawName_.size() - 1] == '/' &&
+                StartsWithNoCase(piece, piece.size() - rawName_.size(), rawName_);
+    }
     return stop;
 }
 
-void Scan::Line(std::string_view line) {
+void Scan::Line(std::string_view line, bool lastLine) {
     if (p_ == " ")
         p_.clear();
     std::size_t i = 0;
@@ -343,7 +355,7 @@ void Scan::Line(std::string_view line) {
     while (i < line.size()) {
         switch (mode_) {
         case Mode::Raw:
-            i = ScanRaw(line, i);
+            i = ScanRaw(line, i, lastLine);
             break;
         case Mode::Tag:
             i = ScanTag(line, i, lineStart);
@@ -403,7 +415,10 @@ void Scan::Finish() {
         FlushRun();
     } else if (mode_ == Mode::Tag) {
         p_.insert(p_.begin(), '<');
-        AddLine(p_);
+        if (!glue_)
+            AddLine(p_);
+        else if (build_)
+            doc_.Template.back() += p_;
         p_.clear();
     }
 }
@@ -457,8 +472,9 @@ ExtractStats ExtractItems(Document& doc, const Progress& progress) {
     doc.DisplayTexts.clear();
     doc.Placeholders.clear();
     Scan count(doc, false);
-    for (const std::string& line : doc.LineBuffer)
-        count.Line(line);
+    const std::size_t lines = doc.LineBuffer.size();
+    for (std::size_t i = 0; i < lines; ++i)
+        count.Line(doc.LineBuffer[i], i + 1 == lines);
     count.Finish();
     doc.Template.reserve(count.Lines());
     doc.TextItems.reserve(count.Items());
@@ -466,10 +482,10 @@ ExtractStats ExtractItems(Document& doc, const Progress& progress) {
     doc.Placeholders.reserve(count.Items());
 
     Scan scan(doc, true);
-    for (std::size_t i = 0; i < doc.LineBuffer.size(); ++i) {
+    for (std::size_t i = 0; i < lines; ++i) {
         if (progress)
             progress(i);
-        scan.Line(doc.LineBuffer[i]);
+        scan.Line(doc.LineBuffer[i], i + 1 == lines);
     }
     scan.Finish();
     doc.ItemCount = scan.Items();

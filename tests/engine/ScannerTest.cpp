@@ -247,6 +247,17 @@ TEST(ExtractItems, scriptAndStyleStayRaw) {
          {"<scripts>", "%_0_%", "</scripts>"},
          {"x"}},
         {"script never closed", "<script>\na\nb", 3, {"<script>", "a", "b"}, {}},
+        {"end tag name at a line end",
+         "<style>a</style\n>b",
+         3,
+         {"<style>", "a", "</style>", "%_0_%"},
+         {"b"}},
+        {"end tag name at the document's end", "<style>a</style", 3, {"<style>", "a</style"}, {}},
+        {"contents ending like the end tag keep it on their line",
+         "<script>a</script</SCRIPT alt=\"x\">b</script</script\nc>",
+         3,
+         {"<script>", "a</script</SCRIPT alt=\"%_0_%\">", "%_1_%", "</script</script c>"},
+         {"x", "b"}},
     };
     for (const auto& c : cases)
         ExpectScan(c);
