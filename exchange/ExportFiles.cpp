@@ -8,8 +8,8 @@ namespace ravelto {
 
 namespace {
 
-// The document's file name after the last "/", without the part from its
-// last dot on.
+// The document's file name after the last "/", without its extension (from
+// the name's last dot on).
 std::string BaseName(std::string_view documentPath) {
     const std::size_t slash = documentPath.rfind('/');
     std::string_view name =

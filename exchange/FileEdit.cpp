@@ -1,5 +1,7 @@
 #include "exchange/FileEdit.h"
 
+#include "ui/OpenDialog.h"
+
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -30,34 +32,8 @@ void TFileEdit::setText(const QString& text) {
     edit_->setText(text);
 }
 
-namespace {
-
-// "*.txt" becomes "*.[tT][xX][tT]": the dialog lists the files in any letter case.
-QString AnyCase(const QString& pattern) {
-    QString out;
-    for (const QChar c : pattern) {
-        if (c.toLower() != c.toUpper())
-            out += QLatin1Char('[') + c.toLower() + c.toUpper() + QLatin1Char(']');
-        else
-            out += c;
-    }
-    return out;
-}
-
-} // namespace
-
 QString TFileEdit::QtFilter(const QString& filter, bool anyCase) {
-    const QStringList parts = filter.split(QLatin1Char('|'));
-    QStringList filters;
-    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
-        QStringList patterns;
-        for (const QString& pattern : parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts))
-            if (!pattern.trimmed().isEmpty())
-                patterns << (anyCase ? AnyCase(pattern.trimmed()) : pattern.trimmed());
-        filters << parts[i] + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) +
-                       QLatin1Char(')');
-    }
-    return filters.join(QStringLiteral(";;"));
+    return QtFileFilter(filter, anyCase);
 }
 
 QString TFileEdit::ask(const QString& start) {

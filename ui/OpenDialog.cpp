@@ -5,8 +5,7 @@
 
 namespace {
 
-// "*.HTM" becomes "*.[hH][tT][mM]", so that the pattern holds in any letter case
-// whatever the file system or the dialog's own matching does.
+// "*.HTM" becomes "*.[hH][tT][mM]".
 QString AnyCase(const QString& pattern) {
     QString out;
     for (const QChar c : pattern) {
@@ -42,13 +41,17 @@ bool TOpenDialog::Execute(QWidget* parent) {
 }
 
 QString TOpenDialog::QtFilter() const {
-    // "description|patterns|description|patterns", patterns separated by ";".
-    const QStringList parts = Filter.split(QLatin1Char('|'));
+    return QtFileFilter(Filter, true);
+}
+
+QString QtFileFilter(const QString& filter, bool anyCase) {
+    const QStringList parts = filter.split(QLatin1Char('|'));
     QStringList filters;
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
         QStringList patterns;
-        for (const QString& p : parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts))
-            patterns << AnyCase(p.trimmed());
+        for (const QString& pattern : parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts))
+            if (!pattern.trimmed().isEmpty())
+                patterns << (anyCase ? AnyCase(pattern.trimmed()) : pattern.trimmed());
         filters << parts[i] + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) +
                        QLatin1Char(')');
     }

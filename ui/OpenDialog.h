@@ -22,3 +22,9 @@ public:
     // Filter in Qt's form, matching the patterns in any letter case.
     QString QtFilter() const;
 };
+
+// A filter of the form "description|patterns[|description|patterns...]",
+// patterns separated by ";", in Qt's form "description (patterns);;...". With
+// anyCase, "*.htm" becomes "*.[hH][tT][mM]" so that it holds in any letter case
+// whatever the file system or the dialog's own matching does.
+QString QtFileFilter(const QString& filter, bool anyCase);
