@@ -2,8 +2,6 @@
 
 #include "engine/Lines.h"
 
-#include <cstring>
-
 namespace ravelto {
 
 std::string PlaceholderOf(std::size_t n) {

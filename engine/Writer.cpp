@@ -3,8 +3,6 @@
 #include "engine/Lines.h"
 #include "engine/ReplaceAll.h"
 
-#include <cstring>
-
 namespace ravelto {
 
 namespace {
