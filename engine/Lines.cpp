@@ -2,6 +2,7 @@
 
 #include "engine/Errors.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -13,6 +14,8 @@ namespace ravelto {
 
 std::vector<std::string> SplitLines(std::string_view bytes) {
     std::vector<std::string> lines;
+    // One line per LF, the usual break; files broken by lone CRs grow the list.
+    lines.reserve(static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1);
     std::size_t start = 0;
     const std::size_t n = bytes.size();
     for (std::size_t i = 0; i < n; ++i) {

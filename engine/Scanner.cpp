@@ -435,6 +435,7 @@ void ReadLinesFromBytes(Document& doc, std::string_view bytes) {
     const bool bom = encoding == Encoding::Utf8 && bytes.starts_with(Utf8Bom);
     if (bom)
         bytes.remove_prefix(Utf8Bom.size());
+    std::vector<std::string>().swap(doc.LineBuffer); // the old lines go before the new come
     doc.LineBuffer = SplitLines(bytes);
     doc.Encoding = encoding;
     doc.HasBom = bom;
