@@ -13,12 +13,18 @@
 //    placeholder lines of text items, "&nbsp;" lines and empty lines, with
 //    an extracted attribute value masked out (its text may decode one step
 //    further on the second load) and leading blanks taken off (a text run
-//    kept as it stood may begin with one, which the second load strips).
+//    kept as it stood may begin with one, which the second load strips);
+//  - both loads give the same items, of the same kinds and texts, when the
+//    page holds no "&amp;" (whose decoding goes one step further on each
+//    load), no control character other than tab, CR and LF (a text that
+//    starts a saved line loses those to the second load's clean-up of line
+//    starts) and both loads read the same encoding.
 // A failed check prints both sides and aborts, so libFuzzer keeps the input.
 #include "engine/Document.h"
 #include "engine/Scanner.h"
 #include "engine/Writer.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -162,6 +168,33 @@ void CheckMarkup(const Document& first, const Document& second) {
     Fail("markup differs after a save", detail);
 }
 
+bool HasControlCharacter(std::string_view page) {
+    return std::any_of(page.begin(), page.end(), [](char c) {
+        return static_cast<unsigned char>(c) < 32 && c != '\t' && c != '\r' && c != '\n';
+    });
+}
+
+void CheckItems(const Document& first, const Document& second, std::string_view page) {
+    if (page.find("&amp;") != std::string_view::npos || HasControlCharacter(page) ||
+        first.Encoding != second.Encoding || first.HasBom != second.HasBom) {
+        return;
+    }
+    std::size_t const n = std::max(first.TextItems.size(), second.TextItems.size());
+    for (std::size_t k = 0; k < n; ++k) {
+        if (k >= first.TextItems.size() || k >= second.TextItems.size()) {
+            Fail("item count differs after a save", std::to_string(first.TextItems.size()) +
+                                                        " then " +
+                                                        std::to_string(second.TextItems.size()));
+        }
+        const TTextItem& a = first.TextItems[k];
+        const TTextItem& b = second.TextItems[k];
+        if (a.Text != b.Text || a.IsImage != b.IsImage || a.IsContent != b.IsContent) {
+            Fail("item differs after a save",
+                 "item " + std::to_string(k) + ": " + Quoted(a.Text) + " then " + Quoted(b.Text));
+        }
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -178,5 +211,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Document const second = Load(saved, mask);
     CheckLists(second, "second load");
     CheckMarkup(first, second);
+    CheckItems(first, second, page);
     return 0;
 }
