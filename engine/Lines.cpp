@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,22 +14,36 @@
 namespace ravelto {
 
 std::vector<std::string> SplitLines(std::string_view bytes) {
-    std::vector<std::string> lines;
+    const char* const begin = bytes.data();
+    const char* const end = begin + bytes.size();
+    const auto next = [end](const char* from, char c) {
+        const void* at =
+            from < end ? std::memchr(from, c, static_cast<std::size_t>(end - from)) : nullptr;
+        return at ? static_cast<const char*>(at) : end;
+    };
     // One line per LF, the usual break; files broken by lone CRs grow the list.
-    lines.reserve(static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1);
-    std::size_t start = 0;
-    const std::size_t n = bytes.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        const char c = bytes[i];
-        if (c != '\r' && c != '\n')
-            continue;
-        lines.emplace_back(bytes.substr(start, i - start));
-        if (c == '\r' && i + 1 < n && bytes[i + 1] == '\n')
-            ++i;
-        start = i + 1;
+    std::size_t breaks = 0;
+    for (const char* p = next(begin, '\n'); p != end; p = next(p + 1, '\n'))
+        ++breaks;
+    std::vector<std::string> lines;
+    lines.reserve(breaks + 1);
+
+    const char* start = begin;
+    const char* lf = next(begin, '\n');
+    const char* cr = next(begin, '\r');
+    while (start != end) {
+        const char* stop = std::min(lf, cr);
+        lines.emplace_back(start, stop);
+        if (stop == end)
+            break;
+        start = stop + 1;
+        if (stop == cr && start != end && *start == '\n')
+            ++start;
+        if (lf < start)
+            lf = next(start, '\n');
+        if (cr < start)
+            cr = next(start, '\r');
     }
-    if (start < n)
-        lines.emplace_back(bytes.substr(start));
     return lines;
 }
 

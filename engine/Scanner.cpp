@@ -2,10 +2,22 @@
 
 #include "engine/Lines.h"
 
+#include <algorithm>
+
 namespace ravelto {
 
 std::string PlaceholderOf(std::size_t n) {
-    return "%_" + std::to_string(n) + "_%";
+    char text[32] = "%_";
+    char* digits = text + 2;
+    std::size_t length = 0;
+    do {
+        digits[length++] = static_cast<char>('0' + n % 10);
+        n /= 10;
+    } while (n > 0);
+    std::reverse(digits, digits + length);
+    digits[length++] = '_';
+    digits[length++] = '%';
+    return std::string(text, length + 2);
 }
 
 namespace {
