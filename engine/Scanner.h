@@ -32,8 +32,9 @@ struct ExtractStats {
     std::size_t Words = 0;
 };
 
-// Scans LineBuffer into Template, TextItems, DisplayTexts and Placeholders
-// (Template and TextItems emptied by the caller); sets ItemCount.
+// Scans LineBuffer into Template, TextItems, DisplayTexts and Placeholders,
+// each started afresh; sets ItemCount. Returns the number of items and the
+// word count of their texts.
 ExtractStats ExtractItems(Document& doc, const Progress& progress = {});
 
 struct AttributeText {

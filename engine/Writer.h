@@ -11,7 +11,11 @@ namespace ravelto {
 // the entity table written as entities.
 std::string EncodeItem(const TTextItem& item, Encoding encoding = Encoding::Windows1252);
 
-// The document's lines with every item's encoded text in its placeholder's place.
+// The document's lines with every item's encoded text in its placeholder's
+// place: where the scanner recorded it (Placeholders), so that text of the
+// page that merely looks like a placeholder stays as it is. A Template made
+// by other means (no or stale Placeholders) has each line searched for the
+// placeholder of the next expected item only, every occurrence replaced.
 std::vector<std::string> BuildLines(const Document& doc);
 
 // The bytes Save writes: the byte-order mark if the document had one, then
