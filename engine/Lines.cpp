@@ -56,22 +56,31 @@ std::string ReadFileBytes(const std::string& path) {
         ::close(fd);
         ThrowCannotOpen(path);
     }
-    std::string bytes;
-    if (st.st_size > 0)
-        bytes.reserve(static_cast<std::size_t>(st.st_size));
-    char buffer[1 << 16];
-    for (;;) {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+    const auto readSome = [&](char* into, std::size_t room) {
+        for (;;) {
+            const ssize_t got = ::read(fd, into, room);
+            if (got >= 0)
+                return static_cast<std::size_t>(got);
+            if (errno != EINTR) {
+                ::close(fd);
+                ThrowCannotOpen(path);
+            }
+        }
+    };
+    // Straight into the result, then on for what a growing file (or one of
+    // unknown size) holds beyond.
+    std::string bytes(st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 0, '\0');
+    std::size_t size = 0;
+    while (size < bytes.size()) {
+        const std::size_t got = readSome(bytes.data() + size, bytes.size() - size);
         if (got == 0)
             break;
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            ::close(fd);
-            ThrowCannotOpen(path);
-        }
-        bytes.append(buffer, static_cast<std::size_t>(got));
+        size += got;
     }
+    bytes.resize(size);
+    char buffer[1 << 16];
+    while (const std::size_t got = readSome(buffer, sizeof buffer))
+        bytes.append(buffer, got);
     ::close(fd);
     return bytes;
 }

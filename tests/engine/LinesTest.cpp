@@ -65,6 +65,8 @@ TEST_F(FileTest, readFileBytesKeepsBytesAndNamesAMissingFile) {
     const std::string bytes("\xEF\xBB\xBF<p>\r\n\xE4\0x", 10);
     Write(Path("a.html"), bytes);
     EXPECT_EQ(ReadFileBytes(Path("a.html")), bytes);
+    // A file whose size is not known beforehand is read to its end.
+    EXPECT_NE(ReadFileBytes("/proc/self/status").find("Name:"), std::string::npos);
     for (const std::string& bad : {Path("missing.html"), dir_.string()}) {
         try {
             ReadFileBytes(bad);
