@@ -150,13 +150,20 @@ int main(int argc, char** argv) {
         previews.push_back(WaitForPreview(loaded));
     }
 
-    // The save alone, as an accept runs it.
+    // The save and the start of the preview's reload alone, as an accept
+    // runs them.
     std::vector<double> saves;
+    std::vector<double> reloads;
     for (int run = 0; run < 10; ++run) {
         QElapsedTimer clock;
         clock.start();
         Form1->Save();
         saves.push_back(Milliseconds(clock));
+        loaded = false;
+        clock.restart();
+        Form1->Preview();
+        reloads.push_back(Milliseconds(clock));
+        WaitForPreview(loaded);
     }
 
     std::vector<double> const frames = ScrollFrames(ui->TextBox);
@@ -170,6 +177,7 @@ int main(int argc, char** argv) {
 
     Spread const accept = SpreadOf(accepts);
     Spread const save = SpreadOf(saves);
+    Spread const reload = SpreadOf(reloads);
     Spread const preview = SpreadOf(previews);
     Spread const frame = SpreadOf(frames);
     std::printf("| measure | figure |\n|---|---:|\n");
@@ -183,6 +191,9 @@ int main(int argc, char** argv) {
                 accepts.size(), accept.Median, accept.Max);
     std::printf("| of which Save, 10 runs: median / max | %.1f ms / %.1f ms |\n", save.Median,
                 save.Max);
+    std::printf("| of which the start of the preview's reload, 10 runs: median / max | %.1f ms / "
+                "%.1f ms |\n",
+                reload.Median, reload.Max);
     std::printf("| preview loaded after an accept: median / max | %.0f ms / %.0f ms |\n",
                 preview.Median, preview.Max);
     std::printf("| scrolling, %zu page-down frames: median / 95%% / max | %.2f / %.2f / %.2f "
