@@ -7,10 +7,14 @@
 #include "ui_options.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QSaveFile>
 #include <QScreen>
 #include <QShowEvent>
+#include <QStandardPaths>
 
 TOptionsDlg* OptionsDlg = nullptr;
 
@@ -62,7 +66,25 @@ void TOptionsDlg::OKBtnClick() {
     done(ResultOK);
 }
 
+namespace {
+
+// The entry names its icon "ravelto"; the desktop finds it in the user's icon
+// theme folder. The picture is only decoration, so a failed copy is no error.
+void InstallIcon() {
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+                           QStringLiteral("/icons/hicolor/64x64/apps");
+    QFile picture(QStringLiteral(":/ravelto.png"));
+    if (!QDir().mkpath(folder) || !picture.open(QIODevice::ReadOnly))
+        return;
+    QSaveFile icon(folder + QStringLiteral("/ravelto.png"));
+    if (icon.open(QIODevice::WriteOnly) && icon.write(picture.readAll()) == picture.size())
+        icon.commit();
+}
+
+} // namespace
+
 void TOptionsDlg::CreateLinkBtnClick() {
+    InstallIcon();
     const QString target = QCoreApplication::applicationFilePath();
     const QString folder = QFileInfo(target).absolutePath() + QLatin1Char('/');
     CreateShortcut(target, QString(), folder, QStringLiteral("Ravelto.lnk"), 6);

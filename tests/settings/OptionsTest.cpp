@@ -163,6 +163,14 @@ TEST_F(OptionsTest, createLinkBtn_writesTheStartMenuEntry_dialogStaysOpen) {
     EXPECT_TRUE(text.contains(QStringLiteral("Path=") + QCoreApplication::applicationDirPath() +
                               QLatin1Char('/')))
         << text.toStdString();
+    // The entry's icon name "ravelto" resolves in the user's icon theme.
+    EXPECT_TRUE(text.contains(QStringLiteral("\nIcon=ravelto\n"))) << text.toStdString();
+    QFile icon(QDir::homePath() +
+               QStringLiteral("/.local/share/icons/hicolor/64x64/apps/ravelto.png"));
+    ASSERT_TRUE(icon.open(QIODevice::ReadOnly));
+    QFile picture(QStringLiteral(":/ravelto.png"));
+    ASSERT_TRUE(picture.open(QIODevice::ReadOnly));
+    EXPECT_EQ(icon.readAll(), picture.readAll());
 
     // A second press replaces the entry; Cancel afterwards leaves it.
     QTest::mouseClick(Button("CreateLinkBtn"), Qt::LeftButton);
