@@ -3,6 +3,7 @@
 #include "engine/Lines.h"
 
 #include <algorithm>
+#include <charconv>
 
 namespace ravelto {
 
@@ -82,6 +83,8 @@ bool HasText(std::string_view text) {
 // The element whose contents browsers read raw, named by a tag's text
 // ("script" or "style", any letter case, then the end or a blank or "/").
 std::string_view RawElementOf(std::string_view tag) {
+    if (tag.empty() || Lower(tag[0]) != 's')
+        return {};
     for (const std::string_view name : {std::string_view("script"), std::string_view("style")}) {
         if (!StartsWithNoCase(tag, 0, name))
             continue;
@@ -108,15 +111,10 @@ std::size_t FindEndTag(std::string_view line, std::size_t pos, std::string_view 
     return std::string_view::npos;
 }
 
-// The position of the first attr="..." (attr given in lower case) in tag, in
-// any letter case and also at the end of a longer name, or npos.
-std::size_t FindAttribute(std::string_view tag, std::string_view attr) {
-    for (std::size_t eq = tag.find("=\""); eq != std::string_view::npos;
-         eq = tag.find("=\"", eq + 1)) {
-        if (eq >= attr.size() && StartsWithNoCase(tag, eq - attr.size(), attr))
-            return eq - attr.size();
-    }
-    return std::string_view::npos;
+// Whether attr (given in lower case) ends right before the "=" at eq, in any
+// letter case (also at the end of a longer name).
+bool NameBefore(std::string_view tag, std::size_t eq, std::string_view attr) {
+    return eq >= attr.size() && StartsWithNoCase(tag, eq - attr.size(), attr);
 }
 
 // Where ExtractAttributeText's value lies in a tag's text, without copying it.
@@ -126,20 +124,27 @@ struct ValueSpan {
     std::size_t Length = 0;
 };
 
+// The first alt="..." (bit 2), else the first content="..." (bit 4), found in
+// one walk over the tag's "=" characters.
 ValueSpan FindValue(std::string_view tag, std::uint8_t tagMask) {
+    const bool alt = tagMask & TagImageAlt;
+    const bool content = tagMask & TagContent;
     ValueSpan span;
-    if (tagMask & TagImageAlt) {
-        const std::size_t at = FindAttribute(tag, "alt");
-        if (at != std::string_view::npos) {
+    if (!alt && !content)
+        return span;
+    for (std::size_t eq = tag.find('='); eq != std::string_view::npos; eq = tag.find('=', eq + 1)) {
+        if (eq + 1 == tag.size() || tag[eq + 1] != '"')
+            continue;
+        if (alt && NameBefore(tag, eq, "alt")) {
             span.Kind = "image";
-            span.Start = at + 5;
+            span.Start = eq + 2;
+            break;
         }
-    }
-    if (!span.Kind && (tagMask & TagContent)) {
-        const std::size_t at = FindAttribute(tag, "content");
-        if (at != std::string_view::npos) {
+        if (content && !span.Kind && NameBefore(tag, eq, "content")) {
             span.Kind = "content";
-            span.Start = at + 9;
+            span.Start = eq + 2;
+            if (!alt)
+                break;
         }
     }
     if (!span.Kind)
@@ -174,18 +179,21 @@ public:
     void Finish();
     std::size_t Lines() const { return lines_; }
     std::size_t Items() const { return n_; }
+    std::size_t Words() const { return words_; }
 
 private:
     void AddLine(std::string_view text);
+    void AddPlaceholderLine();
     void Append(std::string_view text, bool atLineStart);
-    void FlushRun();
-    void MakeTextItem();
-    void EndTag();
+    void FlushRun(std::string_view run);
+    void MakeTextItem(std::string_view run);
+    void EndTag(std::string_view tag);
     std::size_t ScanTag(std::string_view line, std::size_t i, std::size_t lineStart);
     std::size_t ScanRaw(std::string_view line, std::size_t i, bool lastLine);
 
     Document& doc_;
     std::string p_; // the pending text: a text run, a tag's or a comment's text
+                    // begun on an earlier line
     Mode mode_ = Mode::Text;
     char quote_ = 0;           // in a tag: the quote that ends the value being read
     bool afterEquals_ = false; // in a tag: the last character other than a blank was "="
@@ -194,6 +202,7 @@ private:
     bool glue_ = false;        // the next tag goes on the Template line before it
     bool build_;               // fill the document, or only count
     std::size_t lines_ = 0;    // Template lines so far
+    std::size_t words_ = 0;    // the word count of the items' texts so far
 };
 
 void Scan::AddLine(std::string_view text) {
@@ -202,8 +211,20 @@ void Scan::AddLine(std::string_view text) {
         doc_.Template.emplace_back(text);
 }
 
-// A character or a piece of text joins P; a piece that starts a line while P
-// holds text is joined to it with one blank.
+// A Template line that holds item n_'s placeholder alone.
+void Scan::AddPlaceholderLine() {
+    ++lines_;
+    char digits[24];
+    char* const end = std::to_chars(digits, digits + sizeof digits, n_).ptr;
+    std::string& line = doc_.Template.emplace_back();
+    line.reserve(static_cast<std::size_t>(end - digits) + 4);
+    line += "%_";
+    line.append(digits, end);
+    line += "_%";
+}
+
+// A piece of text joins P; a piece that starts a line while P holds text is
+// joined to it with one blank.
 void Scan::Append(std::string_view text, bool atLineStart) {
     if (text.empty())
         return;
@@ -214,31 +235,31 @@ void Scan::Append(std::string_view text, bool atLineStart) {
 
 // A text run ends: it becomes an item when text runs are extracted, and
 // otherwise stays in Template as it stood.
-void Scan::FlushRun() {
-    if (p_.empty())
+void Scan::FlushRun(std::string_view run) {
+    if (run.empty())
         return;
     if (doc_.TagMask & TagPlainText)
-        MakeTextItem();
-    else if (!OnlyBlanks(p_))
-        AddLine(p_);
-    p_.clear();
+        MakeTextItem(run);
+    else if (!OnlyBlanks(run))
+        AddLine(run);
 }
 
-void Scan::MakeTextItem() {
-    if (p_ == "&nbsp;")
-        AddLine(p_);
+void Scan::MakeTextItem(std::string_view run) {
+    if (run == "&nbsp;")
+        AddLine(run);
     if (!build_) {
-        if (HasText(p_)) {
+        if (HasText(run)) {
             ++lines_;
             ++n_;
         }
         return;
     }
-    TTextItem item(n_, p_);
+    TTextItem item(n_, std::string(run));
     if (!item.Normalize(doc_.Encoding))
         return;
     doc_.Placeholders.push_back({doc_.Template.size(), 0});
-    AddLine(PlaceholderOf(n_));
+    AddPlaceholderLine();
+    words_ += WordCount(item.Text);
     doc_.DisplayTexts.push_back(item.Text);
     doc_.TextItems.push_back(std::move(item));
     ++n_;
@@ -246,8 +267,8 @@ void Scan::MakeTextItem() {
 
 // At the ">" that ends a tag: its line goes to Template, with the placeholder
 // of an extracted value in the value's own place.
-void Scan::EndTag() {
-    const ValueSpan value = FindValue(p_, doc_.TagMask);
+void Scan::EndTag(std::string_view tag) {
+    const ValueSpan value = FindValue(tag, doc_.TagMask);
     const bool glue = glue_;
     glue_ = false;
     if (!glue)
@@ -257,60 +278,72 @@ void Scan::EndTag() {
             ++n_;
     } else if (value.Length == 0) {
         std::string& line = glue ? doc_.Template.back() : doc_.Template.emplace_back();
-        line.reserve(line.size() + p_.size() + 2);
+        line.reserve(line.size() + tag.size() + 2);
         line += '<';
-        line += p_;
+        line += tag;
         line += '>';
     } else {
-        const std::string_view tag = p_;
         const std::string_view text = tag.substr(value.Start, value.Length);
         doc_.DisplayTexts.emplace_back(text);
         TTextItem& item = doc_.TextItems.emplace_back(n_, std::string(text));
         item.Normalize(doc_.Encoding);
         item.IsImage = value.Kind == std::string_view("image");
         item.IsContent = value.Kind == std::string_view("content");
-        const std::string placeholder = PlaceholderOf(n_);
+        words_ += WordCount(item.Text);
+        char digits[24];
+        char* const end = std::to_chars(digits, digits + sizeof digits, n_).ptr;
+        const std::size_t placeholder = static_cast<std::size_t>(end - digits) + 4;
         std::string& line = glue ? doc_.Template.back() : doc_.Template.emplace_back();
         doc_.Placeholders.push_back({doc_.Template.size() - 1, line.size() + value.Start + 1});
-        line.reserve(line.size() + tag.size() - value.Length + placeholder.size() + 2);
+        line.reserve(line.size() + tag.size() - value.Length + placeholder + 2);
         line += '<';
         line += tag.substr(0, value.Start);
-        line += placeholder;
+        line += "%_";
+        line.append(digits, end);
+        line += "_%";
         line += tag.substr(value.Start + value.Length);
         line += '>';
         ++n_;
     }
-    rawName_ = RawElementOf(p_);
+    rawName_ = RawElementOf(tag);
     mode_ = rawName_.empty() ? Mode::Text : Mode::Raw;
-    p_.clear();
 }
 
-// Reads a tag's text from line[i] on; returns where the scan goes on.
+// Reads a tag's text from line[i] on; returns where the scan goes on. A tag
+// that ends on the line it began on is taken from the line itself; one that
+// goes on collects its text in P.
 std::size_t Scan::ScanTag(std::string_view line, std::size_t i, std::size_t lineStart) {
+    const std::size_t start = i;
     while (i < line.size()) {
         if (quote_) {
             const std::size_t end = line.find(quote_, i);
-            const std::size_t stop = end == std::string_view::npos ? line.size() : end + 1;
-            Append(line.substr(i, stop - i), i == lineStart);
-            if (end != std::string_view::npos)
-                quote_ = 0;
-            i = stop;
+            if (end == std::string_view::npos) {
+                i = line.size();
+                break;
+            }
+            quote_ = 0;
+            i = end + 1;
             continue;
         }
         std::size_t j = i;
         while (j < line.size() && !TagStops.Is[static_cast<unsigned char>(line[j])])
             ++j;
         if (j > i) {
-            const std::string_view chunk = line.substr(i, j - i);
-            Append(chunk, i == lineStart);
-            if (afterEquals_ && !OnlyBlanks(chunk))
+            if (afterEquals_ && !OnlyBlanks(line.substr(i, j - i)))
                 afterEquals_ = false;
             i = j;
             continue;
         }
         const char c = line[i];
         if (c == '>') {
-            EndTag();
+            const std::string_view piece = line.substr(start, i - start);
+            if (p_.empty()) {
+                EndTag(piece);
+            } else {
+                Append(piece, start == lineStart);
+                EndTag(p_);
+                p_.clear();
+            }
             return i + 1;
         }
         if (c == '=') {
@@ -320,9 +353,9 @@ std::size_t Scan::ScanTag(std::string_view line, std::size_t i, std::size_t line
                 quote_ = c;
             afterEquals_ = false;
         }
-        Append(line.substr(i, 1), i == lineStart);
         ++i;
     }
+    Append(line.substr(start, i - start), start == lineStart);
     return i;
 }
 
@@ -391,12 +424,20 @@ void Scan::Line(std::string_view line, bool lastLine) {
             std::size_t lt = line.find('<', i);
             while (lt != std::string_view::npos && !OpensMarkup(line, lt))
                 lt = line.find('<', lt + 1);
-            const std::size_t stop = lt == std::string_view::npos ? line.size() : lt;
-            Append(line.substr(i, stop - i), i == lineStart);
-            i = stop;
-            if (lt == std::string_view::npos)
+            if (lt == std::string_view::npos) {
+                Append(line.substr(i), i == lineStart);
+                i = line.size();
                 break;
-            FlushRun();
+            }
+            // A run that ends on the line it began on is taken from the line.
+            const std::string_view piece = line.substr(i, lt - i);
+            if (p_.empty()) {
+                FlushRun(piece);
+            } else {
+                Append(piece, i == lineStart);
+                FlushRun(p_);
+                p_.clear();
+            }
             // "<!-" opens a comment also where the line ends right after it:
             // a tag that began so would be read as a comment once saved.
             if (lt + 2 < line.size() && line[lt + 1] == '!' && line[lt + 2] == '-') {
@@ -422,7 +463,8 @@ void Scan::Line(std::string_view line, bool lastLine) {
 // tag still open is kept as it stands, without a ">" of its own.
 void Scan::Finish() {
     if (mode_ == Mode::Text) {
-        FlushRun();
+        FlushRun(p_);
+        p_.clear();
     } else if (mode_ == Mode::Tag) {
         p_.insert(p_.begin(), '<');
         if (!glue_)
@@ -500,7 +542,7 @@ ExtractStats ExtractItems(Document& doc, const Progress& progress) {
     }
     scan.Finish();
     doc.ItemCount = scan.Items();
-    return {doc.ItemCount, CountWords(doc.TextItems)};
+    return {doc.ItemCount, scan.Words()};
 }
 
 AttributeText ExtractAttributeText(std::string_view tag, std::uint8_t tagMask) {
