@@ -211,16 +211,26 @@ void Scan::AddLine(std::string_view text) {
         doc_.Template.emplace_back(text);
 }
 
+// The placeholder "%_n_%" of an item, written into a buffer of its own.
+class PlaceholderText {
+public:
+    explicit PlaceholderText(std::size_t n) {
+        char* const end = std::to_chars(text_ + 2, text_ + sizeof text_ - 2, n).ptr;
+        end[0] = '_';
+        end[1] = '%';
+        size_ = static_cast<std::size_t>(end + 2 - text_);
+    }
+    std::string_view View() const { return {text_, size_}; }
+
+private:
+    char text_[32] = {'%', '_'};
+    std::size_t size_ = 0;
+};
+
 // A Template line that holds item n_'s placeholder alone.
 void Scan::AddPlaceholderLine() {
     ++lines_;
-    char digits[24];
-    char* const end = std::to_chars(digits, digits + sizeof digits, n_).ptr;
-    std::string& line = doc_.Template.emplace_back();
-    line.reserve(static_cast<std::size_t>(end - digits) + 4);
-    line += "%_";
-    line.append(digits, end);
-    line += "_%";
+    doc_.Template.emplace_back(PlaceholderText(n_).View());
 }
 
 // A piece of text joins P; a piece that starts a line while P holds text is
@@ -290,17 +300,13 @@ void Scan::EndTag(std::string_view tag) {
         item.IsImage = value.Kind == std::string_view("image");
         item.IsContent = value.Kind == std::string_view("content");
         words_ += WordCount(item.Text);
-        char digits[24];
-        char* const end = std::to_chars(digits, digits + sizeof digits, n_).ptr;
-        const std::size_t placeholder = static_cast<std::size_t>(end - digits) + 4;
+        const PlaceholderText placeholder(n_);
         std::string& line = glue ? doc_.Template.back() : doc_.Template.emplace_back();
         doc_.Placeholders.push_back({doc_.Template.size() - 1, line.size() + value.Start + 1});
-        line.reserve(line.size() + tag.size() - value.Length + placeholder + 2);
+        line.reserve(line.size() + tag.size() - value.Length + placeholder.View().size() + 2);
         line += '<';
         line += tag.substr(0, value.Start);
-        line += "%_";
-        line.append(digits, end);
-        line += "_%";
+        line += placeholder.View();
         line += tag.substr(value.Start + value.Length);
         line += '>';
         ++n_;

@@ -2,6 +2,8 @@
 
 #include "engine/ReplaceAll.h"
 
+#include <algorithm>
+
 namespace ravelto {
 
 namespace {
@@ -29,16 +31,39 @@ void CollapseBlanks(std::string& text) {
     text.resize(out);
 }
 
-bool NeedsCollapse(std::string_view text) {
-    if (text.find('\t') != std::string_view::npos || text.find("  ") != std::string_view::npos)
+// The characters the first look at a raw text sorts out.
+enum CharClass : unsigned char { Tab = 1, Blank = 2, Ampersand = 4 };
+
+struct CharClassTable {
+    unsigned char Of[256] = {};
+    constexpr CharClassTable() {
+        Of[static_cast<unsigned char>('\t')] = Tab;
+        Of[static_cast<unsigned char>(' ')] = Blank;
+        Of[static_cast<unsigned char>('&')] = Ampersand;
+    }
+};
+constexpr CharClassTable Classes;
+
+// One pass over the text: whether CollapseBlanks can change it (a tab, two
+// blanks in a row or "&nbsp;"), and whether it holds an "&" at all.
+bool NeedsCollapse(std::string_view text, bool& ampersand) {
+    unsigned seen = 0;
+    unsigned twoBlanks = 0;
+    unsigned previous = 0;
+    for (const char c : text) {
+        const unsigned cls = Classes.Of[static_cast<unsigned char>(c)];
+        seen |= cls;
+        twoBlanks |= cls & previous;
+        previous = cls;
+    }
+    ampersand = seen & Ampersand;
+    if ((seen & Tab) || (twoBlanks & Blank))
         return true;
-    return text.find(Nbsp) != std::string_view::npos;
+    return ampersand && text.find(Nbsp) != std::string_view::npos;
 }
 
 // The entities Normalize decodes, in their order.
 void DecodeEntities(std::string& text, Encoding encoding) {
-    if (text.find('&') == std::string::npos)
-        return;
     ReplaceAll(text, "&uuml;", CharBytes(0xFC, encoding));
     ReplaceAll(text, "&auml;", CharBytes(0xE4, encoding));
     ReplaceAll(text, "&ouml;", CharBytes(0xF6, encoding));
@@ -55,10 +80,14 @@ void DecodeEntities(std::string& text, Encoding encoding) {
 } // namespace
 
 bool TTextItem::Normalize(Encoding encoding) {
-    if (NeedsCollapse(Text))
+    bool ampersand = false;
+    if (NeedsCollapse(Text, ampersand)) {
         CollapseBlanks(Text);
+        ampersand = Text.find('&') != std::string::npos;
+    }
     if (!Text.empty() && Text.front() == ' ') {
-        Text.erase(0, 1);
+        std::copy(Text.begin() + 1, Text.end(), Text.begin());
+        Text.pop_back();
         LeadingSpace = true;
     }
     if (Text.empty())
@@ -67,9 +96,24 @@ bool TTextItem::Normalize(Encoding encoding) {
         Text.pop_back();
         TrailingSpace = true;
     }
-    DecodeEntities(Text, encoding);
+    if (ampersand)
+        DecodeEntities(Text, encoding);
     return true;
 }
+
+namespace {
+
+// The word separators: blank, comma and full stop.
+struct SeparatorTable {
+    unsigned char Is[256] = {};
+    constexpr SeparatorTable() {
+        for (const unsigned char c : {' ', ',', '.'})
+            Is[c] = 1;
+    }
+};
+constexpr SeparatorTable Separators;
+
+} // namespace
 
 std::size_t WordCount(std::string_view text) {
     const auto isEdge = [](char c) { return static_cast<unsigned char>(c) <= 32; };
@@ -82,12 +126,11 @@ std::size_t WordCount(std::string_view text) {
     // A separator counts unless the one just before it counted; the last
     // character never does.
     std::size_t count = 0;
-    bool previousCounted = false;
+    unsigned previousCounted = 0;
     const std::size_t end = text.size() - 1;
     for (std::size_t i = 0; i < end; ++i) {
-        const char c = text[i];
-        const bool separator = (c == ' ') | (c == ',') | (c == '.');
-        const bool counted = separator & !previousCounted;
+        const unsigned counted =
+            Separators.Is[static_cast<unsigned char>(text[i])] & (previousCounted ^ 1u);
         count += counted;
         previousCounted = counted;
     }
