@@ -3,6 +3,8 @@
 #include "engine/ReplaceAll.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 namespace ravelto {
 
@@ -31,33 +33,43 @@ void CollapseBlanks(std::string& text) {
     text.resize(out);
 }
 
-// The characters the first look at a raw text sorts out.
-enum CharClass : unsigned char { Tab = 1, Blank = 2, Ampersand = 4 };
+// The high bit of each byte of word that equals c.
+constexpr std::uint64_t BytesEqual(std::uint64_t word, unsigned char c) {
+    constexpr std::uint64_t low7 = 0x7F7F7F7F7F7F7F7Full;
+    const std::uint64_t x = word ^ (0x0101010101010101ull * c);
+    return ~(((x & low7) + low7) | x | low7);
+}
 
-struct CharClassTable {
-    unsigned char Of[256] = {};
-    constexpr CharClassTable() {
-        Of[static_cast<unsigned char>('\t')] = Tab;
-        Of[static_cast<unsigned char>(' ')] = Blank;
-        Of[static_cast<unsigned char>('&')] = Ampersand;
-    }
-};
-constexpr CharClassTable Classes;
-
-// One pass over the text: whether CollapseBlanks can change it (a tab, two
-// blanks in a row or "&nbsp;"), and whether it holds an "&" at all.
+// One pass over the text, eight bytes at a time: whether CollapseBlanks can
+// change it (a tab, two blanks in a row or "&nbsp;"), and whether it holds an
+// "&" at all.
 bool NeedsCollapse(std::string_view text, bool& ampersand) {
-    unsigned seen = 0;
-    unsigned twoBlanks = 0;
-    unsigned previous = 0;
-    for (const char c : text) {
-        const unsigned cls = Classes.Of[static_cast<unsigned char>(c)];
-        seen |= cls;
-        twoBlanks |= cls & previous;
-        previous = cls;
+    std::uint64_t tabs = 0;
+    std::uint64_t amps = 0;
+    std::uint64_t twoBlanks = 0;
+    std::uint64_t carry = 0; // the high bit set when the last byte so far was a blank
+    const std::size_t n = text.size();
+    std::size_t i = 0;
+    const auto take = [&](std::uint64_t word, unsigned bytes) {
+        const std::uint64_t blanks = BytesEqual(word, ' ');
+        tabs |= BytesEqual(word, '\t');
+        amps |= BytesEqual(word, '&');
+        twoBlanks |= blanks & ((blanks << 8) | carry);
+        carry = (blanks >> (8 * (bytes - 1))) & 0x80;
+    };
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, text.data() + i, 8);
+        take(word, 8);
     }
-    ampersand = seen & Ampersand;
-    if ((seen & Tab) || (twoBlanks & Blank))
+    if (i < n) {
+        // The rest padded with bytes that are none of the three.
+        std::uint64_t word = 0x0101010101010101ull;
+        std::memcpy(&word, text.data() + i, n - i);
+        take(word, static_cast<unsigned>(n - i));
+    }
+    ampersand = amps != 0;
+    if (tabs || twoBlanks)
         return true;
     return ampersand && text.find(Nbsp) != std::string_view::npos;
 }
