@@ -65,6 +65,33 @@ TEST(Normalize, longTextsKeepEveryCharacter) {
     EXPECT_EQ(WordCount(item.Text), 60000u);
 }
 
+TEST(Normalize, findsBlanksTabsAndEntitiesAtEveryPosition) {
+    // Texts are looked at in steps of eight bytes: each mark at every offset
+    // across the first steps and the rest, two blanks also split by a step.
+    const std::pair<std::string, std::string> marks[] = {
+        {"  ", " "}, {"\t", " "}, {"&nbsp;", " "}, {"&amp;", "&"}, {" \t ", " "}, {"&lt;", "<"},
+    };
+    for (const auto& [mark, cleaned] : marks) {
+        for (std::size_t at = 1; at < 20; ++at) {
+            for (std::size_t after = 1; after < 10; ++after) {
+                const std::string head(at, 'x');
+                const std::string tail(after, 'y');
+                TTextItem item(0, head + mark + tail);
+                ASSERT_TRUE(item.Normalize());
+                EXPECT_EQ(item.Text, head + cleaned + tail) << at << " " << after << " " << mark;
+                EXPECT_FALSE(item.LeadingSpace || item.TrailingSpace);
+            }
+        }
+    }
+    // Single blanks next to each other's step stay as they are.
+    for (std::size_t at = 1; at < 20; ++at) {
+        const std::string text = std::string(at, 'x') + " y z" + std::string(at, 'w');
+        TTextItem item(0, text);
+        ASSERT_TRUE(item.Normalize());
+        EXPECT_EQ(item.Text, text);
+    }
+}
+
 TEST(WordCount, countsSeparatorsAsDefined) {
     const std::pair<std::string, std::size_t> cases[] = {
         {"", 0},      {"   ", 0},         {" \t\r\n ", 0}, {"Hello", 1}, {"Hello, world.", 2},
