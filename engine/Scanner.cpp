@@ -170,10 +170,11 @@ struct TagStopTable {
 constexpr TagStopTable TagStops;
 
 // One run over the document's lines. A first run that only counts the lines
-// and items lets the second, building run reserve the lists exactly.
-class Scan {
+// and items (Build false) lets the second, building run reserve the lists
+// exactly.
+template <bool Build> class Scan {
 public:
-    Scan(Document& doc, bool build) : doc_(doc), build_(build) {}
+    explicit Scan(Document& doc) : doc_(doc) {}
 
     void Line(std::string_view line, bool lastLine);
     void Finish();
@@ -200,14 +201,13 @@ private:
     std::string_view rawName_; // in raw contents: the element whose end tag ends them
     std::size_t n_ = 0;        // the next item number
     bool glue_ = false;        // the next tag goes on the Template line before it
-    bool build_;               // fill the document, or only count
     std::size_t lines_ = 0;    // Template lines so far
     std::size_t words_ = 0;    // the word count of the items' texts so far
 };
 
-void Scan::AddLine(std::string_view text) {
+template <bool Build> void Scan<Build>::AddLine(std::string_view text) {
     ++lines_;
-    if (build_)
+    if constexpr (Build)
         doc_.Template.emplace_back(text);
 }
 
@@ -228,14 +228,14 @@ private:
 };
 
 // A Template line that holds item n_'s placeholder alone.
-void Scan::AddPlaceholderLine() {
+template <bool Build> void Scan<Build>::AddPlaceholderLine() {
     ++lines_;
     doc_.Template.emplace_back(PlaceholderText(n_).View());
 }
 
 // A piece of text joins P; a piece that starts a line while P holds text is
 // joined to it with one blank.
-void Scan::Append(std::string_view text, bool atLineStart) {
+template <bool Build> void Scan<Build>::Append(std::string_view text, bool atLineStart) {
     if (text.empty())
         return;
     if (atLineStart && !p_.empty())
@@ -245,7 +245,7 @@ void Scan::Append(std::string_view text, bool atLineStart) {
 
 // A text run ends: it becomes an item when text runs are extracted, and
 // otherwise stays in Template as it stood.
-void Scan::FlushRun(std::string_view run) {
+template <bool Build> void Scan<Build>::FlushRun(std::string_view run) {
     if (run.empty())
         return;
     if (doc_.TagMask & TagPlainText)
@@ -254,10 +254,10 @@ void Scan::FlushRun(std::string_view run) {
         AddLine(run);
 }
 
-void Scan::MakeTextItem(std::string_view run) {
+template <bool Build> void Scan<Build>::MakeTextItem(std::string_view run) {
     if (run == "&nbsp;")
         AddLine(run);
-    if (!build_) {
+    if constexpr (!Build) {
         if (HasText(run)) {
             ++lines_;
             ++n_;
@@ -277,13 +277,13 @@ void Scan::MakeTextItem(std::string_view run) {
 
 // At the ">" that ends a tag: its line goes to Template, with the placeholder
 // of an extracted value in the value's own place.
-void Scan::EndTag(std::string_view tag) {
+template <bool Build> void Scan<Build>::EndTag(std::string_view tag) {
     const ValueSpan value = FindValue(tag, doc_.TagMask);
     const bool glue = glue_;
     glue_ = false;
     if (!glue)
         ++lines_;
-    if (!build_) {
+    if constexpr (!Build) {
         if (value.Length > 0)
             ++n_;
     } else if (value.Length == 0) {
@@ -318,7 +318,8 @@ void Scan::EndTag(std::string_view tag) {
 // Reads a tag's text from line[i] on; returns where the scan goes on. A tag
 // that ends on the line it began on is taken from the line itself; one that
 // goes on collects its text in P.
-std::size_t Scan::ScanTag(std::string_view line, std::size_t i, std::size_t lineStart) {
+template <bool Build>
+std::size_t Scan<Build>::ScanTag(std::string_view line, std::size_t i, std::size_t lineStart) {
     const std::size_t start = i;
     while (i < line.size()) {
         if (quote_) {
@@ -367,7 +368,8 @@ std::size_t Scan::ScanTag(std::string_view line, std::size_t i, std::size_t line
 
 // Contents of a script or style element, from line[i] on: kept as a line of
 // Template up to the element's end tag.
-std::size_t Scan::ScanRaw(std::string_view line, std::size_t i, bool lastLine) {
+template <bool Build>
+std::size_t Scan<Build>::ScanRaw(std::string_view line, std::size_t i, bool lastLine) {
     const std::size_t end = FindEndTag(line, i, rawName_, lastLine);
     const std::size_t stop = end == std::string_view::npos ? line.size() : end;
     const std::string_view piece = TrimFront(line.substr(i, stop - i));
@@ -385,7 +387,7 @@ std::size_t Scan::ScanRaw(std::string_view line, std::size_t i, bool lastLine) {
     return stop;
 }
 
-void Scan::Line(std::string_view line, bool lastLine) {
+template <bool Build> void Scan<Build>::Line(std::string_view line, bool lastLine) {
     if (p_ == " ")
         p_.clear();
     std::size_t i = 0;
@@ -467,7 +469,7 @@ void Scan::Line(std::string_view line, bool lastLine) {
 
 // After the last line: a text run still pending ends like one before a tag; a
 // tag still open is kept as it stands, without a ">" of its own.
-void Scan::Finish() {
+template <bool Build> void Scan<Build>::Finish() {
     if (mode_ == Mode::Text) {
         FlushRun(p_);
         p_.clear();
@@ -475,7 +477,7 @@ void Scan::Finish() {
         p_.insert(p_.begin(), '<');
         if (!glue_)
             AddLine(p_);
-        else if (build_)
+        else if constexpr (Build)
             doc_.Template.back() += p_;
         p_.clear();
     }
@@ -530,7 +532,7 @@ ExtractStats ExtractItems(Document& doc, const Progress& progress) {
     doc.TextItems.clear();
     doc.DisplayTexts.clear();
     doc.Placeholders.clear();
-    Scan count(doc, false);
+    Scan<false> count(doc);
     const std::size_t lines = doc.LineBuffer.size();
     for (std::size_t i = 0; i < lines; ++i)
         count.Line(doc.LineBuffer[i], i + 1 == lines);
@@ -540,7 +542,7 @@ ExtractStats ExtractItems(Document& doc, const Progress& progress) {
     doc.DisplayTexts.reserve(count.Items());
     doc.Placeholders.reserve(count.Items());
 
-    Scan scan(doc, true);
+    Scan<true> scan(doc);
     for (std::size_t i = 0; i < lines; ++i) {
         if (progress)
             progress(i);
