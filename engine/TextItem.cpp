@@ -3,6 +3,7 @@
 #include "engine/ReplaceAll.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -51,6 +52,8 @@ bool NeedsCollapse(std::string_view text, bool& ampersand) {
     const std::size_t n = text.size();
     std::size_t i = 0;
     const auto take = [&](std::uint64_t word, unsigned bytes) {
+        if constexpr (std::endian::native == std::endian::big)
+            word = __builtin_bswap64(word); // the text's first byte lowest, as below
         const std::uint64_t blanks = BytesEqual(word, ' ');
         tabs |= BytesEqual(word, '\t');
         amps |= BytesEqual(word, '&');
