@@ -125,14 +125,35 @@ struct ValueSpan {
 };
 
 // The first alt="..." (bit 2), else the first content="..." (bit 4), found in
-// one walk over the tag's "=" characters.
+// one walk over the tag's text.
 ValueSpan FindValue(std::string_view tag, std::uint8_t tagMask) {
     const bool alt = tagMask & TagImageAlt;
     const bool content = tagMask & TagContent;
     ValueSpan span;
     if (!alt && !content)
         return span;
-    for (std::size_t eq = tag.find('='); eq != std::string_view::npos; eq = tag.find('=', eq + 1)) {
+    // An "alt=" or "content=" that stands inside another attribute's quoted
+    // value is text, not a name: quotes are read as the scanner reads them.
+    char quote = 0;
+    bool afterEquals = false;
+    for (std::size_t eq = 0; eq < tag.size(); ++eq) {
+        const char c = tag[eq];
+        if (quote) {
+            if (c == quote)
+                quote = 0;
+            continue;
+        }
+        if ((c == '"' || c == '\'') && afterEquals) {
+            quote = c;
+            afterEquals = false;
+            continue;
+        }
+        if (c != '=') {
+            if (!IsBlank(c))
+                afterEquals = false;
+            continue;
+        }
+        afterEquals = true;
         if (eq + 1 == tag.size() || tag[eq + 1] != '"')
             continue;
         if (alt && NameBefore(tag, eq, "alt")) {

@@ -146,6 +146,12 @@ TEST(ExtractItems, attributeValues) {
          {"<img alt='a'>", "<img alt = \"b\">"},
          {}},
         {"inside a longer name", "<img data-alt=\"x\">", 3, {"<img data-alt=\"%_0_%\">"}, {"x"}},
+        // Within another attribute's quoted value "alt=" is text, not a name.
+        {"inside another value",
+         "<img title='alt=\"x\"' alt=\"y\"><d=\"alt=\"=&nbsp;\">",
+         6,
+         {"<img title='alt=\"x\"' alt=\"%_0_%\">", "<d=\"alt=\"=&nbsp;\">"},
+         {"y"}},
     };
     for (const auto& c : cases)
         ExpectScan(c);
