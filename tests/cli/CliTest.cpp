@@ -1,6 +1,6 @@
 // Runs the ravelto-cli program itself and looks at its exit status, its
 // output and the files it leaves.
-#include "../exchange/TempDir.h"
+#include "../exchange/ExchangeTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -41,16 +41,6 @@ Result RunCli(const std::vector<std::string>& args, const std::string& cwd = {})
 }
 
 const std::string Page = "<html>\r\n<p> Fish &amp; Chips </p>\r\n<img alt=\"Logo\">\r\n</html>\r\n";
-
-std::string CannotOpen(const std::string& path) {
-    return "Datei " + path +
-           " kann nicht ge\xc3\xb6"
-           "ffnet werden\n";
-}
-
-std::string CannotCreate(const std::string& path) {
-    return "Datei " + path + " kann nicht erstellt werden\n";
-}
 
 } // namespace
 
@@ -191,7 +181,7 @@ TEST(CliTest, failure_exitsWith1AndTheMessageAndLeavesEveryFile) {
     struct Case {
         const char* name;
         std::vector<std::string> args; // "@" stands for the folder
-        std::string message;           // "@" stands for the folder
+        std::string message;           // "@" stands for the folder; a line on stderr
     };
     const Case cases[] = {
         {"export of a missing document", {"export", "@/none.htm", "@"}, CannotOpen("@/none.htm")},
@@ -213,7 +203,7 @@ TEST(CliTest, failure_exitsWith1AndTheMessageAndLeavesEveryFile) {
         {"combine with too few text lines",
          {"combine", "@/short.txt", "@/p.templ", "@/out.html"},
          "Der Index der Liste \xc3\xbc"
-         "berschreitet das Maximum (1)\n"},
+         "berschreitet das Maximum (1)"},
         {"combine into a folder",
          {"combine", "@/p.txt", "@/p.templ", "@/sub"},
          CannotCreate("@/sub")},
@@ -226,7 +216,7 @@ TEST(CliTest, failure_exitsWith1AndTheMessageAndLeavesEveryFile) {
         {"apply with too few text lines",
          {"apply", "@/p.htm", "@/short.txt"},
          "Der Index der Liste \xc3\xbc"
-         "berschreitet das Maximum (1)\n"},
+         "berschreitet das Maximum (1)"},
     };
     const std::string templ = "<p>\r\n%_0_%\r\n%_1_%\r\n";
     const std::string text = "<1>Eins</>\r\n<2>Zwei</>\r\n";
@@ -252,7 +242,7 @@ TEST(CliTest, failure_exitsWith1AndTheMessageAndLeavesEveryFile) {
         const Result result = RunCli(args);
 
         EXPECT_EQ(result.status, 1) << c.name;
-        EXPECT_EQ(result.err, place(c.message)) << c.name;
+        EXPECT_EQ(result.err, place(c.message) + "\n") << c.name;
         EXPECT_EQ(result.out, "") << c.name;
         EXPECT_EQ(ReadBytes(dir / "p.htm"), Page) << c.name;
         EXPECT_EQ(ReadBytes(dir / "p.templ"), templ) << c.name;

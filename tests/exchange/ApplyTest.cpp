@@ -1,6 +1,6 @@
 #include "exchange/Apply.h"
 
-#include "TempDir.h"
+#include "ExchangeTestSupport.h"
 #include "engine/Errors.h"
 #include "engine/Scanner.h"
 #include "engine/Writer.h"
@@ -34,17 +34,6 @@ std::vector<std::string> TextsOf(const Document& doc) {
     for (const TTextItem& item : doc.TextItems)
         texts.push_back(item.Text);
     return texts;
-}
-
-std::vector<std::filesystem::path> Fixtures() {
-    std::vector<std::filesystem::path> files;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(RAVELTO_FIXTURES)) {
-        const std::string ext = entry.path().extension().string();
-        if (entry.is_regular_file() && (ext == ".htm" || ext == ".html"))
-            files.push_back(entry.path());
-    }
-    std::sort(files.begin(), files.end());
-    return files;
 }
 
 } // namespace

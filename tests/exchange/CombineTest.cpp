@@ -1,6 +1,6 @@
 #include "exchange/Combine.h"
 
-#include "TempDir.h"
+#include "ExchangeTestSupport.h"
 #include "engine/Errors.h"
 
 #include <gtest/gtest.h>
@@ -17,27 +17,6 @@ using Lines = std::vector<std::string>;
 
 const std::string ListIndex = "Der Index der Liste \xc3\xbc"
                               "berschreitet das Maximum (";
-
-std::string CannotOpen(const std::string& path) {
-    return "Datei " + path +
-           " kann nicht ge\xc3\xb6"
-           "ffnet werden";
-}
-
-std::string CannotCreate(const std::string& path) {
-    return "Datei " + path + " kann nicht erstellt werden";
-}
-
-// The message of the ravelto::Error that f throws; fails the test if none.
-template <typename F> std::string ErrorOf(F f) {
-    try {
-        f();
-    } catch (const Error& e) {
-        return e.what();
-    }
-    ADD_FAILURE() << "no error";
-    return {};
-}
 
 } // namespace
 

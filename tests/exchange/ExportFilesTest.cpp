@@ -1,6 +1,6 @@
 #include "exchange/ExportFiles.h"
 
-#include "TempDir.h"
+#include "ExchangeTestSupport.h"
 #include "engine/Errors.h"
 #include "engine/Scanner.h"
 #include "exchange/Combine.h"
@@ -25,28 +25,6 @@ Document MakeDocument(std::vector<std::string> templ, const std::vector<std::str
     }
     doc.ItemCount = doc.TextItems.size();
     return doc;
-}
-
-template <typename F> std::string ErrorOf(F f) {
-    try {
-        f();
-    } catch (const Error& e) {
-        return e.what();
-    }
-    ADD_FAILURE() << "no error";
-    return {};
-}
-
-// Every .htm and .html file among the engine's fixtures.
-std::vector<std::filesystem::path> Fixtures() {
-    std::vector<std::filesystem::path> files;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(RAVELTO_FIXTURES)) {
-        const std::string ext = entry.path().extension().string();
-        if (entry.is_regular_file() && (ext == ".htm" || ext == ".html"))
-            files.push_back(entry.path());
-    }
-    std::sort(files.begin(), files.end());
-    return files;
 }
 
 // The template with every item's text in its placeholder's place, as the
