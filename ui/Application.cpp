@@ -7,6 +7,7 @@
 
 #include <QMessageBox>
 #include <exception>
+#include <unistd.h>
 
 std::function<void(const QString&)> ErrorBoxHook;
 
@@ -19,6 +20,12 @@ static void InitResources() {
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
     InitResources();
     setApplicationName(QStringLiteral("Ravelto"));
+}
+
+void PrepareWebView() {
+    if (::geteuid() == 0)
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 }
 
 bool TApplication::notify(QObject* receiver, QEvent* event) {

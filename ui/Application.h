@@ -11,10 +11,16 @@
 class TApplication : public QApplication {
     Q_OBJECT
 public:
+    // Call PrepareWebView() before the application object exists.
     TApplication(int& argc, char** argv);
 
     bool notify(QObject* receiver, QEvent* event) override;
 };
+
+// What the embedded web view needs before the application object exists: a
+// shared OpenGL context and, only when the program runs as root (as in CI),
+// its sandbox switched off, since the sandbox refuses to start as root.
+void PrepareWebView();
 
 // Shows Message in the standard error box (or hands it to ErrorBoxHook).
 void ShowErrorBox(const QString& Message);

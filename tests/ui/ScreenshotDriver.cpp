@@ -16,7 +16,6 @@
 #include <QTest>
 #include <QWebEngineView>
 #include <cstdio>
-#include <unistd.h>
 
 namespace {
 
@@ -45,9 +44,7 @@ QString CopySample(const QString& page, const QTemporaryDir& into) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (::geteuid() == 0)
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    PrepareWebView();
     TApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments();
     if (args.size() != 3) {
