@@ -592,4 +592,11 @@ ExtractStats LoadDocument(Document& doc, const std::string& path) {
     return ExtractItems(doc);
 }
 
+ExtractStats LoadDocumentFromBytes(Document& doc, std::string_view bytes) {
+    ClearDocument(doc);
+    ReadLinesFromBytes(doc, bytes);
+    PrepareLines(doc);
+    return ExtractItems(doc);
+}
+
 } // namespace ravelto

@@ -48,5 +48,7 @@ AttributeText ExtractAttributeText(std::string_view tag, std::uint8_t tagMask);
 
 // ClearDocument, ReadLines, PrepareLines and ExtractItems in one call.
 ExtractStats LoadDocument(Document& doc, const std::string& path);
+// The same for bytes in memory.
+ExtractStats LoadDocumentFromBytes(Document& doc, std::string_view bytes);
 
 } // namespace ravelto

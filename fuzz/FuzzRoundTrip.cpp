@@ -40,9 +40,7 @@ namespace {
 Document Load(std::string_view bytes, std::uint8_t mask) {
     Document doc;
     doc.TagMask = mask;
-    ReadLinesFromBytes(doc, bytes);
-    PrepareLines(doc);
-    ExtractItems(doc);
+    LoadDocumentFromBytes(doc, bytes);
     return doc;
 }
 

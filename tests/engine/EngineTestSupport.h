@@ -9,13 +9,11 @@ namespace ravelto::test {
 
 using Lines = std::vector<std::string>;
 
-// ReadLinesFromBytes, PrepareLines and ExtractItems on a fresh document.
+// A fresh document loaded from bytes with this TagMask.
 inline Document LoadBytes(const std::string& bytes, std::uint8_t tagMask = 3) {
     Document doc;
     doc.TagMask = tagMask;
-    ReadLinesFromBytes(doc, bytes);
-    PrepareLines(doc);
-    ExtractItems(doc);
+    LoadDocumentFromBytes(doc, bytes);
     return doc;
 }
 
