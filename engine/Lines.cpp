@@ -13,7 +13,7 @@
 
 namespace ravelto {
 
-std::vector<std::string> SplitLines(std::string_view bytes) {
+std::vector<std::string> SplitLines(std::string_view bytes, std::vector<std::size_t>* offsets) {
     const char* const begin = bytes.data();
     const char* const end = begin + bytes.size();
     const auto next = [end](const char* from, char c) {
@@ -27,6 +27,10 @@ std::vector<std::string> SplitLines(std::string_view bytes) {
         ++breaks;
     std::vector<std::string> lines;
     lines.reserve(breaks + 1);
+    if (offsets) {
+        offsets->clear();
+        offsets->reserve(breaks + 1);
+    }
 
     const char* start = begin;
     const char* lf = next(begin, '\n');
@@ -34,6 +38,8 @@ std::vector<std::string> SplitLines(std::string_view bytes) {
     while (start != end) {
         const char* stop = std::min(lf, cr);
         lines.emplace_back(start, stop);
+        if (offsets)
+            offsets->push_back(static_cast<std::size_t>(start - begin));
         if (stop == end)
             break;
         start = stop + 1;

@@ -10,8 +10,9 @@
 namespace ravelto {
 
 // Splits bytes into lines; a line break at the very end adds no line, and an
-// empty text gives none.
-std::vector<std::string> SplitLines(std::string_view bytes);
+// empty text gives none. With offsets, where each line starts in bytes.
+std::vector<std::string> SplitLines(std::string_view bytes,
+                                    std::vector<std::size_t>* offsets = nullptr);
 
 // The whole file's bytes. Throws "Datei %s kann nicht geöffnet werden".
 std::string ReadFileBytes(const std::string& path);

@@ -94,6 +94,19 @@ std::string_view RawElementOf(std::string_view tag) {
     return {};
 }
 
+// Whether a tag's text opens (or, after a "/", closes) an element whose text
+// keeps its lines: pre, textarea, listing, xmp, in any letter case.
+bool IsPreformatted(std::string_view tag) {
+    for (const std::string_view name : {std::string_view("pre"), std::string_view("textarea"),
+                                        std::string_view("listing"), std::string_view("xmp")}) {
+        if (!StartsWithNoCase(tag, 0, name))
+            continue;
+        if (tag.size() == name.size() || IsBlank(tag[name.size()]) || tag[name.size()] == '/')
+            return true;
+    }
+    return false;
+}
+
 // The position of the end tag "</name" in line from pos on, or npos. Its name
 // ends before a blank, "/" or ">", or at the end of the line, which (like the
 // blank a line break is) ends it unless the document ends there too.
@@ -197,7 +210,8 @@ template <bool Build> class Scan {
 public:
     explicit Scan(Document& doc) : doc_(doc) {}
 
-    void Line(std::string_view line, bool lastLine);
+    // offset: where the line starts in Source, or npos when Source is unknown.
+    void Line(std::string_view line, bool lastLine, std::size_t offset);
     void Finish();
     std::size_t Lines() const { return lines_; }
     std::size_t Items() const { return n_; }
@@ -207,15 +221,32 @@ private:
     void AddLine(std::string_view text);
     void AddPlaceholderLine();
     void Append(std::string_view text, bool atLineStart);
-    void FlushRun(std::string_view run);
-    void MakeTextItem(std::string_view run);
-    void EndTag(std::string_view tag);
+    void ClearPending();
+    void EndRun(std::string_view piece, bool atLineStart);
+    void FlushRun(std::string_view run, bool pending);
+    void MakeTextItem(std::string_view run, bool pending);
+    void EndTag(std::string_view tag, bool pending);
+    std::size_t SourceAt(std::string_view text, bool pending, std::size_t pos) const;
+    void AddSpan(std::string_view text, bool pending, std::size_t start, std::size_t length,
+                 const std::string& loaded);
     std::size_t ScanTag(std::string_view line, std::size_t i, std::size_t lineStart);
     std::size_t ScanRaw(std::string_view line, std::size_t i, bool lastLine);
 
+    // Where a piece of P came from: its first character stands at At in P
+    // and at Source in the page.
+    struct Piece {
+        std::size_t At;
+        std::size_t Source;
+    };
+
     Document& doc_;
-    std::string p_; // the pending text: a text run, a tag's or a comment's text
-                    // begun on an earlier line
+    std::string p_;                  // the pending text: a text run, a tag's or a comment's text
+                                     // begun on an earlier line
+    std::vector<Piece> pieces_;      // where P's pieces stand in the page
+    const char* lineData_ = nullptr; // the line being scanned
+    std::size_t lineOffset_ = 0;     // where it starts in Source
+    bool spans_ = false;             // whether the page's offsets are known
+    std::size_t preformatted_ = 0;   // open pre, textarea, listing and xmp elements
     Mode mode_ = Mode::Text;
     char quote_ = 0;           // in a tag: the quote that ends the value being read
     bool afterEquals_ = false; // in a tag: the last character other than a blank was "="
@@ -261,21 +292,74 @@ template <bool Build> void Scan<Build>::Append(std::string_view text, bool atLin
         return;
     if (atLineStart && !p_.empty())
         p_ += ' ';
+    if (spans_)
+        pieces_.push_back(
+            {p_.size(), lineOffset_ + static_cast<std::size_t>(text.data() - lineData_)});
     p_ += text;
+}
+
+template <bool Build> void Scan<Build>::ClearPending() {
+    p_.clear();
+    pieces_.clear();
+}
+
+// A text run ends before a tag (or, in preformatted text, at the line's end).
+template <bool Build> void Scan<Build>::EndRun(std::string_view piece, bool atLineStart) {
+    if (p_.empty()) {
+        FlushRun(piece, false); // a run that ends on the line it began on is taken from the line
+    } else {
+        Append(piece, atLineStart);
+        FlushRun(p_, true);
+        ClearPending();
+    }
+}
+
+// Where character pos of text stands in Source: text is a piece of the line
+// being scanned, or (pending) P. A blank that joined two lines in P stands
+// where the first line ends.
+template <bool Build>
+std::size_t Scan<Build>::SourceAt(std::string_view text, bool pending, std::size_t pos) const {
+    if (!pending)
+        return lineOffset_ + static_cast<std::size_t>(text.data() - lineData_) + pos;
+    auto piece = std::upper_bound(pieces_.begin(), pieces_.end(), pos,
+                                  [](std::size_t at, const Piece& p) { return at < p.At; });
+    if (piece != pieces_.begin())
+        --piece;
+    return piece->Source + (pos - piece->At);
+}
+
+// The span of an item whose raw text is text[start, start + length).
+template <bool Build>
+void Scan<Build>::AddSpan(std::string_view text, bool pending, std::size_t start,
+                          std::size_t length, const std::string& loaded) {
+    if (!spans_)
+        return;
+    const TextBounds proper = TextProper(text.substr(start, length));
+    TextSpan span;
+    if (proper.Begin == proper.End) {
+        span.Begin = span.End = SourceAt(text, pending, start);
+    } else {
+        span.Begin = SourceAt(text, pending, start + proper.Begin);
+        span.End = SourceAt(text, pending, start + proper.End - 1) + 1;
+    }
+    span.Verbatim = doc_.Source.compare(span.Begin, span.End - span.Begin, loaded) == 0;
+    if (!span.Verbatim)
+        span.Loaded = loaded;
+    doc_.Spans.push_back(std::move(span));
 }
 
 // A text run ends: it becomes an item when text runs are extracted, and
 // otherwise stays in Template as it stood.
-template <bool Build> void Scan<Build>::FlushRun(std::string_view run) {
+template <bool Build> void Scan<Build>::FlushRun(std::string_view run, bool pending) {
     if (run.empty())
         return;
     if (doc_.TagMask & TagPlainText)
-        MakeTextItem(run);
+        MakeTextItem(run, pending);
     else if (!OnlyBlanks(run))
         AddLine(run);
 }
 
-template <bool Build> void Scan<Build>::MakeTextItem(std::string_view run) {
+template <bool Build> void Scan<Build>::MakeTextItem(std::string_view run, bool pending) {
     if (run == "&nbsp;")
         AddLine(run);
     if constexpr (!Build) {
@@ -286,8 +370,11 @@ template <bool Build> void Scan<Build>::MakeTextItem(std::string_view run) {
         return;
     }
     TTextItem item(n_, std::string(run));
-    if (!item.Normalize(doc_.Encoding))
+    if (!(preformatted_ ? item.NormalizePreformatted(doc_.Encoding)
+                        : item.Normalize(doc_.Encoding)))
         return;
+    item.IsPreformatted = preformatted_ > 0;
+    AddSpan(run, pending, 0, run.size(), item.Text);
     doc_.Placeholders.push_back({doc_.Template.size(), 0});
     AddPlaceholderLine();
     words_ += WordCount(item.Text);
@@ -298,7 +385,7 @@ template <bool Build> void Scan<Build>::MakeTextItem(std::string_view run) {
 
 // At the ">" that ends a tag: its line goes to Template, with the placeholder
 // of an extracted value in the value's own place.
-template <bool Build> void Scan<Build>::EndTag(std::string_view tag) {
+template <bool Build> void Scan<Build>::EndTag(std::string_view tag, bool pending) {
     const ValueSpan value = FindValue(tag, doc_.TagMask);
     const bool glue = glue_;
     glue_ = false;
@@ -321,6 +408,7 @@ template <bool Build> void Scan<Build>::EndTag(std::string_view tag) {
         item.IsImage = value.Kind == std::string_view("image");
         item.IsContent = value.Kind == std::string_view("content");
         words_ += WordCount(item.Text);
+        AddSpan(tag, pending, value.Start, value.Length, item.Text);
         const PlaceholderText placeholder(n_);
         std::string& line = glue ? doc_.Template.back() : doc_.Template.emplace_back();
         doc_.Placeholders.push_back({doc_.Template.size() - 1, line.size() + value.Start + 1});
@@ -334,6 +422,10 @@ template <bool Build> void Scan<Build>::EndTag(std::string_view tag) {
     }
     rawName_ = RawElementOf(tag);
     mode_ = rawName_.empty() ? Mode::Text : Mode::Raw;
+    if (IsPreformatted(tag))
+        ++preformatted_;
+    else if (preformatted_ > 0 && tag.starts_with('/') && IsPreformatted(tag.substr(1)))
+        --preformatted_;
 }
 
 // Reads a tag's text from line[i] on; returns where the scan goes on. A tag
@@ -366,11 +458,11 @@ std::size_t Scan<Build>::ScanTag(std::string_view line, std::size_t i, std::size
         if (c == '>') {
             const std::string_view piece = line.substr(start, i - start);
             if (p_.empty()) {
-                EndTag(piece);
+                EndTag(piece, false);
             } else {
                 Append(piece, start == lineStart);
-                EndTag(p_);
-                p_.clear();
+                EndTag(p_, true);
+                ClearPending();
             }
             return i + 1;
         }
@@ -408,9 +500,13 @@ std::size_t Scan<Build>::ScanRaw(std::string_view line, std::size_t i, bool last
     return stop;
 }
 
-template <bool Build> void Scan<Build>::Line(std::string_view line, bool lastLine) {
+template <bool Build>
+void Scan<Build>::Line(std::string_view line, bool lastLine, std::size_t offset) {
+    lineData_ = line.data();
+    lineOffset_ = offset;
+    spans_ = Build && offset != std::string_view::npos;
     if (p_ == " ")
-        p_.clear();
+        ClearPending();
     std::size_t i = 0;
     std::size_t lineStart = 0; // where the line's first character stands
     if (mode_ == Mode::Comment) {
@@ -420,7 +516,7 @@ template <bool Build> void Scan<Build>::Line(std::string_view line, bool lastLin
             return;
         }
         AddLine(line.substr(0, close + 3));
-        p_.clear();
+        ClearPending();
         mode_ = Mode::Text;
         i = lineStart = close + 3;
     }
@@ -443,7 +539,7 @@ template <bool Build> void Scan<Build>::Line(std::string_view line, bool lastLin
                 ++i;
                 if (p_.size() >= 3 && p_.compare(p_.size() - 3, 2, "--") == 0) {
                     AddLine(p_);
-                    p_.clear();
+                    ClearPending();
                     mode_ = Mode::Text;
                 }
             }
@@ -454,19 +550,16 @@ template <bool Build> void Scan<Build>::Line(std::string_view line, bool lastLin
             while (lt != std::string_view::npos && !OpensMarkup(line, lt))
                 lt = line.find('<', lt + 1);
             if (lt == std::string_view::npos) {
-                Append(line.substr(i), i == lineStart);
+                // Preformatted text ends its run with the line: each line is
+                // a text of its own, its indentation and break outside it.
+                if (preformatted_)
+                    EndRun(line.substr(i), i == lineStart);
+                else
+                    Append(line.substr(i), i == lineStart);
                 i = line.size();
                 break;
             }
-            // A run that ends on the line it began on is taken from the line.
-            const std::string_view piece = line.substr(i, lt - i);
-            if (p_.empty()) {
-                FlushRun(piece);
-            } else {
-                Append(piece, i == lineStart);
-                FlushRun(p_);
-                p_.clear();
-            }
+            EndRun(line.substr(i, lt - i), i == lineStart);
             // "<!-" opens a comment also where the line ends right after it:
             // a tag that began so would be read as a comment once saved.
             if (lt + 2 < line.size() && line[lt + 1] == '!' && line[lt + 2] == '-') {
@@ -484,7 +577,7 @@ template <bool Build> void Scan<Build>::Line(std::string_view line, bool lastLin
     }
     if (mode_ == Mode::Comment) {
         AddLine(p_);
-        p_.clear();
+        ClearPending();
     }
 }
 
@@ -492,45 +585,59 @@ template <bool Build> void Scan<Build>::Line(std::string_view line, bool lastLin
 // tag still open is kept as it stands, without a ">" of its own.
 template <bool Build> void Scan<Build>::Finish() {
     if (mode_ == Mode::Text) {
-        FlushRun(p_);
-        p_.clear();
+        FlushRun(p_, true);
+        ClearPending();
     } else if (mode_ == Mode::Tag) {
         p_.insert(p_.begin(), '<');
         if (!glue_)
             AddLine(p_);
         else if constexpr (Build)
             doc_.Template.back() += p_;
-        p_.clear();
+        ClearPending();
     }
 }
 
 } // namespace
 
 void ClearDocument(Document& doc) {
+    doc.Source.clear();
     doc.Template.clear();
     doc.TextItems.clear();
     doc.DisplayTexts.clear();
     doc.Placeholders.clear();
+    doc.Spans.clear();
 }
 
-void ReadLinesFromBytes(Document& doc, std::string_view bytes) {
+namespace {
+
+// The page's bytes become Source and, split, LineBuffer.
+void TakeSource(Document& doc, std::string bytes) {
     const Encoding encoding = DetectEncoding(bytes);
     const bool bom = encoding == Encoding::Utf8 && bytes.starts_with(Utf8Bom);
-    if (bom)
-        bytes.remove_prefix(Utf8Bom.size());
     std::vector<std::string>().swap(doc.LineBuffer); // the old lines go before the new come
-    doc.LineBuffer = SplitLines(bytes);
+    doc.Source = std::move(bytes);
+    const std::size_t start = bom ? Utf8Bom.size() : 0;
+    doc.LineBuffer = SplitLines(std::string_view(doc.Source).substr(start), &doc.LineOffsets);
+    for (std::size_t& offset : doc.LineOffsets)
+        offset += start;
     doc.Encoding = encoding;
     doc.HasBom = bom;
 }
 
+} // namespace
+
+void ReadLinesFromBytes(Document& doc, std::string_view bytes) {
+    TakeSource(doc, std::string(bytes));
+}
+
 void ReadLines(Document& doc, const std::string& path) {
-    const std::string bytes = ReadFileBytes(path);
-    ReadLinesFromBytes(doc, bytes);
+    TakeSource(doc, ReadFileBytes(path));
 }
 
 void PrepareLines(Document& doc, const Progress& progress) {
     std::vector<std::string>& lines = doc.LineBuffer;
+    std::vector<std::size_t>& offsets = doc.LineOffsets;
+    const bool withOffsets = offsets.size() == lines.size();
     std::size_t kept = 0;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         if (progress)
@@ -541,11 +648,14 @@ void PrepareLines(Document& doc, const Progress& progress) {
         const std::size_t lead = line.size() - TrimFront(line).size();
         if (lead > 0)
             line.erase(0, lead);
+        if (withOffsets)
+            offsets[kept] = offsets[i] + lead;
         if (kept != i)
             lines[kept] = std::move(line);
         ++kept;
     }
     lines.resize(kept);
+    offsets.resize(withOffsets ? kept : 0);
 }
 
 ExtractStats ExtractItems(Document& doc, const Progress& progress) {
@@ -553,21 +663,30 @@ ExtractStats ExtractItems(Document& doc, const Progress& progress) {
     doc.TextItems.clear();
     doc.DisplayTexts.clear();
     doc.Placeholders.clear();
-    Scan<false> count(doc);
+    doc.Spans.clear();
     const std::size_t lines = doc.LineBuffer.size();
+    // Without the lines' places in the page (lines put into LineBuffer by
+    // other means) the items get no spans.
+    const bool withOffsets = doc.LineOffsets.size() == lines;
+    const auto offsetOf = [&](std::size_t i) {
+        return withOffsets ? doc.LineOffsets[i] : std::string_view::npos;
+    };
+    Scan<false> count(doc);
     for (std::size_t i = 0; i < lines; ++i)
-        count.Line(doc.LineBuffer[i], i + 1 == lines);
+        count.Line(doc.LineBuffer[i], i + 1 == lines, offsetOf(i));
     count.Finish();
     doc.Template.reserve(count.Lines());
     doc.TextItems.reserve(count.Items());
     doc.DisplayTexts.reserve(count.Items());
     doc.Placeholders.reserve(count.Items());
+    if (withOffsets)
+        doc.Spans.reserve(count.Items());
 
     Scan<true> scan(doc);
     for (std::size_t i = 0; i < lines; ++i) {
         if (progress)
             progress(i);
-        scan.Line(doc.LineBuffer[i], i + 1 == lines);
+        scan.Line(doc.LineBuffer[i], i + 1 == lines, offsetOf(i));
     }
     scan.Finish();
     doc.ItemCount = scan.Items();

@@ -94,6 +94,30 @@ void DecodeEntities(std::string& text, Encoding encoding) {
 
 } // namespace
 
+TextBounds TextProper(std::string_view raw) {
+    std::size_t begin = 0;
+    std::size_t end = raw.size();
+    while (begin < end) {
+        if (raw[begin] == ' ' || raw[begin] == '\t')
+            ++begin;
+        else if (raw.compare(begin, Nbsp.size(), Nbsp) == 0)
+            begin += Nbsp.size();
+        else
+            break;
+    }
+    if (begin == end)
+        return {end, end};
+    while (end > begin) {
+        if (raw[end - 1] == ' ' || raw[end - 1] == '\t')
+            --end;
+        else if (end - begin >= Nbsp.size() && raw.substr(end - Nbsp.size(), Nbsp.size()) == Nbsp)
+            end -= Nbsp.size();
+        else
+            break;
+    }
+    return {begin, end};
+}
+
 bool TTextItem::Normalize(Encoding encoding) {
     bool ampersand = false;
     if (NeedsCollapse(Text, ampersand)) {
@@ -112,6 +136,21 @@ bool TTextItem::Normalize(Encoding encoding) {
         TrailingSpace = true;
     }
     if (ampersand)
+        DecodeEntities(Text, encoding);
+    return true;
+}
+
+bool TTextItem::NormalizePreformatted(Encoding encoding) {
+    const TextBounds proper = TextProper(Text);
+    LeadingSpace = LeadingSpace || proper.Begin > 0;
+    if (proper.Begin == proper.End) {
+        Text.clear();
+        return false;
+    }
+    TrailingSpace = TrailingSpace || proper.End < Text.size();
+    Text.erase(proper.End);
+    Text.erase(0, proper.Begin);
+    if (Text.find('&') != std::string::npos)
         DecodeEntities(Text, encoding);
     return true;
 }

@@ -19,14 +19,28 @@ public:
     // then the eleven known entities decoded. Returns false when nothing is
     // left (the text held only blanks, tabs and &nbsp;).
     bool Normalize(Encoding encoding = Encoding::Windows1252);
+    // The same for a line of preformatted text (pre, textarea, listing,
+    // xmp), whose blanks the reader sees: only the blanks, tabs and "&nbsp;"
+    // at the edges are taken (setting the flags), the entities decoded.
+    bool NormalizePreformatted(Encoding encoding = Encoding::Windows1252);
 
     std::size_t Index;
     std::string Text;
     bool IsImage = false;
     bool IsContent = false;
+    bool IsPreformatted = false; // a line of pre, textarea, listing or xmp text
     bool TrailingSpace = false;
     bool LeadingSpace = false;
 };
+
+// Where the text proper of a raw text starts and ends: without the blanks,
+// tabs and "&nbsp;" at its edges. Both are the text's size when nothing is
+// left.
+struct TextBounds {
+    std::size_t Begin = 0;
+    std::size_t End = 0;
+};
+TextBounds TextProper(std::string_view raw);
 
 // Words of one text: separators are blank, comma and full stop.
 std::size_t WordCount(std::string_view text);

@@ -36,6 +36,49 @@ std::string_view EntityOf(unsigned char byte) {
     }
 }
 
+bool IsAsciiLetter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+bool IsHexDigit(char c) {
+    return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+// Whether the "&" at text[at] begins a whole character reference: a name,
+// "#" and digits or "#x" and hex digits, ended by ";". Such a reference is
+// one that the items' texts keep undecoded, and goes back as it stands.
+bool IsWholeReference(std::string_view text, std::size_t at) {
+    std::size_t i = at + 1;
+    const std::size_t n = text.size();
+    bool (*isPart)(char) = [](char c) { return IsAsciiLetter(c) || IsDigit(c); };
+    if (i < n && text[i] == '#') {
+        ++i;
+        isPart = IsDigit;
+        if (i < n && (text[i] == 'x' || text[i] == 'X')) {
+            ++i;
+            isPart = IsHexDigit;
+        }
+    } else if (i >= n || !IsAsciiLetter(text[i])) {
+        return false;
+    }
+    const std::size_t start = i;
+    while (i < n && isPart(text[i]))
+        ++i;
+    return i > start && i < n && text[i] == ';';
+}
+
+// Whether a browser could read the "&" at text[at] and what follows as a
+// reference that the text does not mean: "&times" in "&timestamp", "&copy"
+// without its ";", "&#38" without one.
+bool ReadAsReference(std::string_view text, std::size_t at) {
+    if (at + 1 >= text.size())
+        return false;
+    const char next = text[at + 1];
+    return (IsAsciiLetter(next) || next == '#') && !IsWholeReference(text, at);
+}
+
 // The bytes at which AppendEncoded may have to write an entity.
 struct SpecialBytes {
     bool Windows1252[256] = {};
@@ -52,8 +95,12 @@ constexpr SpecialBytes Special;
 
 // The replacements of the entity table in one pass: none of them produces a
 // text that another one (or itself) would replace, so this gives what
-// applying them one after the other gives.
-void AppendEncoded(std::string& out, std::string_view text, Encoding encoding) {
+// applying them one after the other gives. An "&" is written as "&amp;"
+// before a blank and where it would begin a reference the text does not
+// mean; one that begins a whole reference stays. blankFollows: the text
+// goes before a blank, so an "&" at its end is written as "&amp;" too.
+void AppendEncoded(std::string& out, std::string_view text, Encoding encoding,
+                   bool blankFollows = false) {
     const bool* special = encoding == Encoding::Utf8 ? Special.Utf8 : Special.Windows1252;
     const std::size_t n = text.size();
     std::size_t from = 0;
@@ -64,7 +111,7 @@ void AppendEncoded(std::string& out, std::string_view text, Encoding encoding) {
         std::string_view entity;
         std::size_t length = 1;
         if (byte == '&') {
-            if (i + 1 < n && text[i + 1] == ' ')
+            if (i + 1 < n ? text[i + 1] == ' ' || ReadAsReference(text, i) : blankFollows)
                 entity = "&amp;";
         } else if (byte == 0xC3 && encoding == Encoding::Utf8) {
             // U+00C0 to U+00FF are 0xC3 and a continuation byte 0x40 below
@@ -177,7 +224,51 @@ template <typename Emit> void ForEachLine(const Document& doc, Emit&& emit) {
     }
 }
 
+// Source with each item's span replaced by fill(out, k), the rest copied.
+template <typename Fill> std::string Splice(const Document& doc, Fill&& fill) {
+    std::string out;
+    out.reserve(doc.Source.size() + doc.Source.size() / 16);
+    std::size_t at = 0;
+    for (std::size_t k = 0; k < doc.Spans.size(); ++k) {
+        const TextSpan& span = doc.Spans[k];
+        out.append(doc.Source, at, span.Begin - at);
+        fill(out, k, span);
+        at = span.End;
+    }
+    out.append(doc.Source, at);
+    return out;
+}
+
+// The page as it was but for the texts that changed, each written between
+// the white space that stood around the old one.
+std::string SplicedPage(const Document& doc) {
+    return Splice(doc, [&](std::string& out, std::size_t k, const TextSpan& span) {
+        if (!TextChanged(doc, k)) {
+            out.append(doc.Source, span.Begin, span.End - span.Begin);
+            return;
+        }
+        const bool blankFollows = span.End < doc.Source.size() && doc.Source[span.End] == ' ';
+        AppendEncoded(out, doc.TextItems[k].Text, doc.Encoding, blankFollows);
+    });
+}
+
 } // namespace
+
+std::string EncodeHtmlText(std::string_view text, Encoding encoding, bool blankFollows) {
+    std::string out;
+    out.reserve(text.size());
+    AppendEncoded(out, text, encoding, blankFollows);
+    return out;
+}
+
+std::string TemplateFileBytes(const Document& doc) {
+    if (!SpansInPlace(doc)) {
+        std::string bytes = doc.HasBom ? std::string(Utf8Bom) : std::string();
+        return bytes += JoinLines(doc.Template);
+    }
+    return Splice(
+        doc, [](std::string& out, std::size_t k, const TextSpan&) { out += PlaceholderOf(k); });
+}
 
 std::string EncodeItem(const TTextItem& item, Encoding encoding) {
     std::string out;
@@ -206,6 +297,8 @@ std::vector<std::string> BuildLines(const Document& doc) {
 }
 
 std::string SaveToBytes(const Document& doc) {
+    if (SpansInPlace(doc))
+        return SplicedPage(doc);
     std::size_t size = doc.HasBom ? Utf8Bom.size() : 0;
     for (const std::string& line : doc.Template)
         size += line.size() + 2;

@@ -5,7 +5,13 @@
 
 namespace ravelto {
 
-std::string CleanAcceptedText(std::string_view text) {
+std::string CleanAcceptedText(std::string_view text, bool preformatted) {
+    if (preformatted) {
+        const std::size_t begin = text.find_first_not_of(' ');
+        if (begin == std::string_view::npos)
+            return {};
+        return std::string(text.substr(begin, text.find_last_not_of(' ') + 1 - begin));
+    }
     std::string cleaned;
     cleaned.reserve(text.size());
     for (const char c : text) {
@@ -23,7 +29,8 @@ void ApplyTextLines(Document& doc, const std::vector<std::string>& textLines) {
     if (textLines.size() < count)
         ThrowListIndex(static_cast<long long>(textLines.size()));
     for (std::size_t i = 0; i < count; ++i) {
-        std::string text = CleanAcceptedText(CutText(textLines[i], i));
+        std::string text =
+            CleanAcceptedText(CutText(textLines[i], i), doc.TextItems[i].IsPreformatted);
         if (text.empty())
             continue;
         if (i < doc.DisplayTexts.size())

@@ -11,8 +11,9 @@ namespace ravelto {
 
 // The blank cleaning of an accepted text: every run of blanks becomes one
 // blank, and the blanks at both ends are removed. Only the blank (code 32)
-// is treated; tabs and every other character stay.
-std::string CleanAcceptedText(std::string_view text);
+// is treated; tabs and every other character stay. A preformatted text
+// keeps its inner blanks, which the reader sees.
+std::string CleanAcceptedText(std::string_view text, bool preformatted = false);
 
 // Line k of a text file (cut as Combine cuts it) becomes the text of item
 // k - 1 (and its row), cleaned as an accepted text; a line that cleans to

@@ -1,7 +1,10 @@
 #include "exchange/Combine.h"
 
+#include "engine/Document.h"
+#include "engine/Encoding.h"
 #include "engine/Errors.h"
 #include "engine/Lines.h"
+#include "engine/Writer.h"
 
 namespace ravelto {
 
@@ -34,28 +37,50 @@ std::string CutText(std::string_view line, std::size_t n) {
     return std::string(line.substr(tag, line.size() - tag - endMark));
 }
 
-std::vector<std::string> CombineLines(std::vector<std::string> templateLines,
-                                      const std::vector<std::string>& textLines) {
-    std::size_t n = 0;
-    for (std::string& line : templateLines) {
-        const std::string placeholder = "%_" + std::to_string(n) + "_%";
-        const std::size_t p = line.find(placeholder);
-        if (p == std::string::npos)
-            continue;
+namespace {
+
+// The encoding of the page that the template and the texts make together:
+// a page whose only multi-byte characters stand in its texts is UTF-8 too.
+Encoding PageEncoding(std::string_view templ, const std::vector<std::string>& textLines) {
+    if (DetectEncoding(templ) == Encoding::Utf8)
+        return Encoding::Utf8;
+    std::string page(templ);
+    for (const std::string& line : textLines) {
+        page += '\n';
+        page += line;
+    }
+    return DetectEncoding(page);
+}
+
+} // namespace
+
+std::string CombineText(std::string_view templ, const std::vector<std::string>& textLines) {
+    const Encoding encoding = PageEncoding(templ, textLines);
+    std::string out;
+    out.reserve(templ.size() + templ.size() / 4);
+    std::size_t at = 0;
+    for (std::size_t n = 0;; ++n) {
+        const std::string placeholder = PlaceholderOf(n);
+        const std::size_t p = templ.find(placeholder, at);
+        if (p == std::string_view::npos)
+            break;
         if (n >= textLines.size())
             ThrowListIndex(static_cast<long long>(n));
-        line.replace(p, placeholder.size(), CutText(textLines[n], n));
-        ++n;
+        out.append(templ, at, p - at);
+        at = p + placeholder.size();
+        const bool blankFollows = at < templ.size() && templ[at] == ' ';
+        out += EncodeHtmlText(CutText(textLines[n], n), encoding, blankFollows);
     }
-    return templateLines;
+    out.append(templ, at);
+    return out;
 }
 
 void Combine(const std::string& templatePath, const std::string& textPath,
              const std::string& destinationPath) {
-    std::vector<std::string> templateLines = ReadExchangeLines(templatePath);
+    const std::string templ = ReadFileBytes(templatePath);
     const std::vector<std::string> textLines = ReadExchangeLines(textPath);
-    const std::vector<std::string> combined = CombineLines(std::move(templateLines), textLines);
-    WriteFileAtomic(destinationPath, JoinLines(combined));
+    const std::string_view text(templ);
+    WriteFileAtomic(destinationPath, CombineText(text.substr(0, text.find('\0')), textLines));
 }
 
 } // namespace ravelto

@@ -16,13 +16,17 @@ std::vector<std::string> ReadExchangeLines(const std::string& path);
 // first digits(n + 1) + 2 and its last 3 characters; empty when too short.
 std::string CutText(std::string_view line, std::size_t n);
 
-// The combined lines, in memory. Throws "Der Index der Liste überschreitet
-// das Maximum (%d)" when the text lines run out.
-std::vector<std::string> CombineLines(std::vector<std::string> templateLines,
-                                      const std::vector<std::string>& textLines);
+// The template's text with its placeholders filled in ascending order,
+// wherever they stand (several in one line too): the search for "%_n_%"
+// goes on after the place where "%_n-1_%" stood. Each text is written as a
+// save writes an item's text, in the template's encoding, so that nothing a
+// text holds becomes markup. Throws "Der Index der Liste überschreitet das
+// Maximum (%d)" when the text lines run out.
+std::string CombineText(std::string_view templ, const std::vector<std::string>& textLines);
 
 // Reads both files (a NUL byte ends a file's text), combines them and writes
-// the destination atomically; writes nothing when anything fails.
+// the destination atomically; writes nothing when anything fails. The
+// template's bytes around the placeholders are written as they stand.
 void Combine(const std::string& templatePath, const std::string& textPath,
              const std::string& destinationPath);
 

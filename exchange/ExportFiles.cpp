@@ -1,6 +1,7 @@
 #include "exchange/ExportFiles.h"
 
 #include "engine/Lines.h"
+#include "engine/Writer.h"
 
 #include <string_view>
 
@@ -50,11 +51,9 @@ std::string TextPathFor(const std::string& documentPath, const std::string& fold
 }
 
 void ExportFiles(const Document& doc, const std::string& documentPath, const std::string& folder) {
-    // A UTF-8 document's byte-order mark goes with its markup, so that the
-    // combined file starts with it again; the texts never carry it.
-    std::string templateBytes = doc.HasBom ? std::string(Utf8Bom) : std::string();
-    templateBytes += JoinLines(doc.Template);
-    WriteFileAtomic(TemplatePathFor(documentPath, folder), templateBytes);
+    // The page's byte-order mark goes with its markup, so that the combined
+    // file starts with it again; the texts never carry it.
+    WriteFileAtomic(TemplatePathFor(documentPath, folder), TemplateFileBytes(doc));
     WriteFileAtomic(TextPathFor(documentPath, folder), TextFileBytes(doc.TextItems));
 }
 

@@ -63,8 +63,13 @@ void TForm1::OkBtnClick() {
     if (ui->Edit1->text().isEmpty())
         return;
     const QByteArray typed = ui->Edit1->text().toUtf8();
-    const QString cleaned = QString::fromUtf8(
-        ravelto::CleanAcceptedText(std::string_view(typed.constData(), typed.size())));
+    // A line of preformatted text keeps the blanks inside it.
+    const int chosen = SelectedRow(ui->TextBox);
+    const bool preformatted = chosen >= 0 &&
+                              static_cast<std::size_t>(chosen) < Doc.TextItems.size() &&
+                              Doc.TextItems[static_cast<std::size_t>(chosen)].IsPreformatted;
+    const QString cleaned = QString::fromUtf8(ravelto::CleanAcceptedText(
+        std::string_view(typed.constData(), typed.size()), preformatted));
     if (cleaned != ui->Edit1->text())
         ui->Edit1->setText(cleaned);
     if (cleaned.isEmpty())

@@ -105,7 +105,7 @@ TEST(CliTest, export_writesTemplateAndTexts) {
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.out + result.err, "");
     EXPECT_EQ(ReadBytes(dir / "p.templ"),
-              "<html>\r\n<p>\r\n%_0_%\r\n</p>\r\n<img alt=\"%_1_%\">\r\n</html>\r\n");
+              "<html>\r\n<p> %_0_% </p>\r\n<img alt=\"%_1_%\">\r\n</html>\r\n");
     EXPECT_EQ(ReadBytes(dir / "p.txt"), "<1>Fish & Chips</>\r\n<2>Logo</>\r\n");
     EXPECT_EQ(ReadBytes(dir / "p.htm"), Page);
 }
@@ -153,7 +153,7 @@ TEST(CliTest, combine_takesTextFileThenTemplateThenDestination) {
     const Result result = RunCli({"combine", dir / "p.txt", dir / "p.templ", dir / "out.html"});
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.out + result.err, "");
-    EXPECT_EQ(ReadBytes(dir / "out.html"), "<p>\r\nHallo & Tsch\xfc\xdf\r\n</p>\r\n");
+    EXPECT_EQ(ReadBytes(dir / "out.html"), "<p>\r\nHallo &amp; Tsch&uuml;&szlig;\r\n</p>\r\n");
 }
 
 TEST(CliTest, apply_rewritesTheDocumentWithTheTranslations) {
@@ -164,7 +164,7 @@ TEST(CliTest, apply_rewritesTheDocumentWithTheTranslations) {
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.out + result.err, "");
     EXPECT_EQ(ReadBytes(dir / "p.htm"),
-              "<html>\r\n<p>\r\n Fisch &amp; Pommes \r\n</p>\r\n<img alt=\"Logo\">\r\n</html>\r\n");
+              "<html>\r\n<p> Fisch &amp; Pommes </p>\r\n<img alt=\"Logo\">\r\n</html>\r\n");
 }
 
 TEST(CliTest, exportThenApply_roundTripsAnUnchangedTextFile) {
@@ -173,8 +173,7 @@ TEST(CliTest, exportThenApply_roundTripsAnUnchangedTextFile) {
     ASSERT_EQ(RunCli({"export", "--tags", "7", dir / "p.htm", dir.Path()}).status, 0);
     const Result result = RunCli({"apply", "--tags", "7", dir / "p.htm", dir / "p.txt"});
     EXPECT_EQ(result.status, 0) << result.err;
-    EXPECT_EQ(ReadBytes(dir / "p.htm"),
-              "<html>\r\n<p>\r\n Fish &amp; Chips \r\n</p>\r\n<img alt=\"Logo\">\r\n</html>\r\n");
+    EXPECT_EQ(ReadBytes(dir / "p.htm"), Page);
 }
 
 TEST(CliTest, failure_exitsWith1AndTheMessageAndLeavesEveryFile) {

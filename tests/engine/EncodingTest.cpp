@@ -57,9 +57,10 @@ TEST(Utf8Document, bomStaysOutOfItemsAndIsWrittenBackFirst) {
     EXPECT_TRUE(doc.HasBom);
     ASSERT_EQ(doc.TextItems.size(), 2u);
     EXPECT_EQ(doc.TextItems[0].Text, "Hallo");
-    const std::string saved = SaveToBytes(doc);
-    EXPECT_EQ(saved, "\xEF\xBB\xBFHallo \r\n<b>\r\nWelt\r\n</b>\r\n");
-    EXPECT_EQ(SaveToBytes(LoadBytes(saved)), saved);
+    EXPECT_EQ(SaveToBytes(doc), "\xEF\xBB\xBFHallo <b>Welt</b>\r\n");
+    Document changed = doc;
+    changed.TextItems[0].Text = "Hello";
+    EXPECT_EQ(SaveToBytes(changed), "\xEF\xBB\xBFHello <b>Welt</b>\r\n");
 }
 
 TEST(Utf8Document, entitiesDecodeAndEncodeAsUtf8AndOtherBytesStay) {
@@ -73,8 +74,10 @@ TEST(Utf8Document, entitiesDecodeAndEncodeAsUtf8AndOtherBytesStay) {
     EXPECT_EQ(EncodeItem(doc.TextItems[0], doc.Encoding),
               "\xE4\xB8\xAD &uuml; &auml; \xC3\xA9 \xE2\x80\x9Ex&quot;");
     EXPECT_FALSE(doc.HasBom);
-    EXPECT_EQ(SaveToBytes(doc), "<p>\r\n\xE4\xB8\xAD &uuml; &auml; \xC3\xA9 \xE2\x80\x9Ex&quot;\r\n"
-                                "</p>\r\n");
+    Document changed = doc;
+    changed.TextItems[0].Text += "!";
+    EXPECT_EQ(SaveToBytes(changed),
+              "<p>\xE4\xB8\xAD &uuml; &auml; \xC3\xA9 \xE2\x80\x9Ex&quot;!</p>");
 }
 
 TEST(Utf8Document, asciiPageDeclaringUtf8DecodesEntitiesToUtf8) {

@@ -24,58 +24,52 @@ std::vector<std::filesystem::path> Fixtures() {
     return pages;
 }
 
-std::string TrimFront(const std::string& line) {
-    std::size_t k = 0;
-    while (k < line.size() && static_cast<unsigned char>(line[k]) <= 32)
-        ++k;
-    return line.substr(k);
+// A text of letters only that names item k: nothing in it is markup, white
+// space or an entity.
+std::string Marker(std::size_t k) {
+    std::string marker = "Zq";
+    do {
+        marker += static_cast<char>('a' + k % 26);
+        k /= 26;
+    } while (k > 0);
+    return marker;
 }
 
-std::string WithoutWhiteSpace(const std::string& bytes) {
-    std::string kept;
-    for (const char c : bytes)
-        if (static_cast<unsigned char>(c) > 32)
-            kept += c;
-    return kept;
-}
-
-TEST(RoundTrip, loadSaveLoadKeepsTemplateAndItems) {
+TEST(RoundTrip, savingWithNothingChangedGivesThePageByteForByte) {
     const auto pages = Fixtures();
     ASSERT_GE(pages.size(), 5u);
     for (const auto& page : pages) {
         const std::string original = ReadFileBytes(page.string());
         for (std::uint8_t mask = 0; mask < 8; ++mask) {
             SCOPED_TRACE(page.filename().string() + " mask " + std::to_string(mask));
-            const Document first = test::LoadBytes(original, mask);
+            const Document doc = test::LoadBytes(original, mask);
             // The scanner's counting run agrees with its building run: the
             // lists were reserved at exactly their final size.
-            EXPECT_EQ(first.Template.capacity(), first.Template.size());
-            EXPECT_EQ(first.TextItems.capacity(), first.TextItems.size());
-            const std::string saved = SaveToBytes(first);
-            const Document second = test::LoadBytes(saved, mask);
-            EXPECT_EQ(second.Encoding, first.Encoding);
-            EXPECT_EQ(second.HasBom, first.HasBom);
-            // Every line comes back; a text run kept as it stood (bit 1 clear)
-            // may lose the blanks at its start, which PrepareLines strips.
-            ASSERT_EQ(second.Template.size(), first.Template.size());
-            for (std::size_t i = 0; i < first.Template.size(); ++i)
-                EXPECT_EQ(second.Template[i], TrimFront(first.Template[i])) << "line " << i;
-            // (A restored leading blank of a text run starts its line and is
-            // stripped again, so LeadingSpace may differ.)
+            EXPECT_EQ(doc.Template.capacity(), doc.Template.size());
+            EXPECT_EQ(doc.TextItems.capacity(), doc.TextItems.size());
+            EXPECT_EQ(SaveToBytes(doc), original);
+        }
+    }
+}
+
+// Every text changed: the saved page reads back with each new text in its
+// item's place and the markup around them as it was.
+TEST(RoundTrip, changedTextsAreReadBackInTheirPlaces) {
+    for (const auto& page : Fixtures()) {
+        const std::string original = ReadFileBytes(page.string());
+        for (std::uint8_t mask = 1; mask < 8; ++mask) {
+            SCOPED_TRACE(page.filename().string() + " mask " + std::to_string(mask));
+            Document first = test::LoadBytes(original, mask);
+            for (std::size_t k = 0; k < first.TextItems.size(); ++k)
+                first.TextItems[k].Text = Marker(k);
+            const Document second = test::LoadBytes(SaveToBytes(first), mask);
             ASSERT_EQ(second.TextItems.size(), first.TextItems.size());
             for (std::size_t k = 0; k < first.TextItems.size(); ++k) {
-                const TTextItem& a = first.TextItems[k];
-                const TTextItem& b = second.TextItems[k];
-                EXPECT_EQ(b.Text, a.Text) << "item " << k;
-                EXPECT_EQ(b.IsImage, a.IsImage);
-                EXPECT_EQ(b.IsContent, a.IsContent);
-                EXPECT_EQ(b.TrailingSpace, a.TrailingSpace) << "item " << k;
+                EXPECT_EQ(second.TextItems[k].Text, Marker(k));
+                EXPECT_EQ(second.TextItems[k].IsImage, first.TextItems[k].IsImage);
+                EXPECT_EQ(second.TextItems[k].IsContent, first.TextItems[k].IsContent);
             }
-            if (mask == 0) {
-                // Nothing extracted: the saved page differs from the file in
-                // white space only.
-                EXPECT_EQ(WithoutWhiteSpace(saved), WithoutWhiteSpace(original));
-            }
+            EXPECT_EQ(TemplateFileBytes(second), TemplateFileBytes(first));
         }
     }
 }
@@ -103,7 +97,7 @@ TEST(RoundTrip, fixturesLoadAsExpected) {
         EXPECT_EQ(doc.TextItems.size(), e.items);
         for (const TTextItem& item : doc.TextItems)
             EXPECT_EQ(item.Text.find("\xEF\xBB\xBF"), std::string::npos);
-        EXPECT_EQ(SaveToBytes(doc).starts_with("\xEF\xBB\xBF<!DOCTYPE html>\r\n"), e.bom);
+        EXPECT_EQ(TemplateFileBytes(doc).starts_with("\xEF\xBB\xBF<!DOCTYPE html>"), e.bom);
     }
 }
 
@@ -114,12 +108,13 @@ TEST(RoundTrip, umlautsOfBothEncodings) {
     EXPECT_EQ(german.TextItems[0].Text, "\xDC"
                                         "bersicht der \xD6"
                                         "ffnungszeiten");
-    const Document utf8 =
+    Document utf8 =
         test::LoadBytes(ReadFileBytes(std::string(RAVELTO_FIXTURES) + "/utf8-bom.html"));
     ASSERT_GE(utf8.TextItems.size(), 2u);
     EXPECT_EQ(utf8.TextItems[1].Text, "\xC3\x9C"
                                       "ber uns");
-    EXPECT_NE(SaveToBytes(utf8).find("\r\n&Uuml;ber uns\r\n"), std::string::npos);
+    utf8.TextItems[1].Text += "!";
+    EXPECT_NE(SaveToBytes(utf8).find(">&Uuml;ber uns!<"), std::string::npos);
 }
 
 } // namespace

@@ -341,8 +341,7 @@ TEST(ExtractItems, withoutBit1TextStaysAsItStood) {
     EXPECT_EQ(doc.Template, (Lines{"<p>", "Some  text over lines &amp; more", "</p>", "<p>", "</p>",
                                    "<b>", "&nbsp;", "</b>"}));
     EXPECT_TRUE(doc.TextItems.empty());
-    EXPECT_EQ(SaveToBytes(doc), "<p>\r\nSome  text over lines &amp; more\r\n</p>\r\n<p>\r\n</p>\r\n"
-                                "<b>\r\n&nbsp;\r\n</b>\r\n");
+    EXPECT_EQ(SaveToBytes(doc), page);
 }
 
 TEST(ExtractItems, attributeReplacedAtItsOwnPlaceOnly) {
@@ -378,9 +377,13 @@ TEST(ExtractItems, noSixteenBitLimits) {
     EXPECT_EQ(doc.Template[3 * (count - 1) + 1], "%_69999_%");
     EXPECT_EQ(doc.TextItems[count].Text, longWord + " end");
     EXPECT_EQ(CountWords(doc.TextItems), 2 * count + 2);
-    const std::string saved = SaveToBytes(doc);
-    EXPECT_NE(saved.find("\r\nw69999 x\r\n"), std::string::npos);
-    EXPECT_NE(saved.find("\r\n" + longWord + " end\r\n"), std::string::npos);
+    EXPECT_EQ(SaveToBytes(doc), page);
+    Document changed = doc;
+    changed.TextItems[count - 1].Text = "last but one";
+    changed.TextItems[count].Text = "last";
+    const std::string saved = SaveToBytes(changed);
+    EXPECT_NE(saved.find("\n<p>last but one</p>\n<p>last</p>"), std::string::npos);
+    EXPECT_EQ(saved.size(), page.size() - 8 + 12 - longWord.size() - 4 + 4);
 }
 
 TEST(ExtractItems, returnsItemsAndWordsAndReportsEachLine) {

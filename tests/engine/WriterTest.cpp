@@ -31,7 +31,12 @@ TEST(EncodeItem, restoresEdgeBlanksAndWritesTheTableAsEntities) {
         {Item("Hello", true, true), " Hello "},
         {Item("", true), " "},
         {Item("Fish & Chips"), "Fish &amp; Chips"},
-        {Item("AT&T a&b &eacute; &#252;"), "AT&T a&b &eacute; &#252;"},
+        // Whole references the text kept undecoded stay; an "&" that a
+        // browser would read as the start of another one is written as text.
+        {Item("&eacute; &#252; &#xFC; &#X1f600;"), "&eacute; &#252; &#xFC; &#X1f600;"},
+        {Item("AT&T a&b &timestamp &copy &#38 &#x; &;"),
+         "AT&amp;T a&amp;b &amp;timestamp &amp;copy &amp;#38 &amp;#x; &;"},
+        {Item("a && b &- &1"), "a &&amp; b &- &1"},
         {Item("ends with &"), "ends with &"},
         {Item("ends with &", false, true), "ends with &amp; "},
         {Item("M\xFCller"), "M&uuml;ller"},
@@ -67,27 +72,26 @@ TEST(SaveToBytes, writesEachLineWithCrLf) {
 
 TEST(SaveToBytes, attributeItemsGoBetweenTheirQuotes) {
     Document doc = LoadBytes("<img alt=\"  \"><img alt=\"x\" src=\"x.png\">");
-    EXPECT_EQ(SaveToBytes(doc), "<img alt=\" \">\r\n<img alt=\"x\" src=\"x.png\">\r\n");
+    EXPECT_EQ(SaveToBytes(doc), "<img alt=\"  \"><img alt=\"x\" src=\"x.png\">");
+    doc.TextItems[0].Text = "Bild";
     doc.TextItems[1].Text = "a \"quoted\" x";
-    EXPECT_EQ(SaveToBytes(doc), "<img alt=\" \">\r\n<img alt=\"a &quot;quoted&quot; x\" "
-                                "src=\"x.png\">\r\n");
+    EXPECT_EQ(SaveToBytes(doc), "<img alt=\"Bild  \"><img alt=\"a &quot;quoted&quot; x\" "
+                                "src=\"x.png\">");
 }
 
 // A page whose own text looks like placeholders: each item goes exactly where
 // the scanner took it from, and nothing else in the page changes.
 TEST(SaveToBytes, placeholderTextInThePageStaysAsItIs) {
-    Document doc = LoadBytes("<!-- item %_0_% -->\n<p data-n=\"%_1_%\">First</p>\n"
-                             "<p>%_1_%</p><img alt=\"%_2_%\" title=\"%_2_%\">");
+    const std::string page = "<!-- item %_0_% -->\n<p data-n=\"%_1_%\">First</p>\n"
+                             "<p>%_1_%</p><img alt=\"%_2_%\" title=\"%_2_%\">";
+    Document doc = LoadBytes(page);
     ASSERT_EQ(test::ItemTexts(doc), (Lines{"First", "%_1_%", "%_2_%"}));
-    const std::string expected = "<!-- item %_0_% -->\r\n<p data-n=\"%_1_%\">\r\nFirst\r\n</p>\r\n"
-                                 "<p>\r\n%_1_%\r\n</p>\r\n<img alt=\"%_2_%\" title=\"%_2_%\">\r\n";
-    EXPECT_EQ(SaveToBytes(doc), expected);
+    EXPECT_EQ(SaveToBytes(doc), page);
     doc.TextItems[0].Text = "%_0_% and %_1_%";
     doc.TextItems[1].Text = "second";
     doc.TextItems[2].Text = "%_2_%%_2_%";
-    EXPECT_EQ(SaveToBytes(doc),
-              "<!-- item %_0_% -->\r\n<p data-n=\"%_1_%\">\r\n%_0_% and %_1_%\r\n</p>\r\n"
-              "<p>\r\nsecond\r\n</p>\r\n<img alt=\"%_2_%%_2_%\" title=\"%_2_%\">\r\n");
+    EXPECT_EQ(SaveToBytes(doc), "<!-- item %_0_% -->\n<p data-n=\"%_1_%\">%_0_% and %_1_%</p>\n"
+                                "<p>second</p><img alt=\"%_2_%%_2_%\" title=\"%_2_%\">");
 }
 
 // A Template made without the scanner (no recorded positions): each line is
@@ -125,7 +129,7 @@ TEST_F(SaveFile, replacesTheFileWithTheDocument) {
     LoadDocument(doc, path.string());
     doc.TextItems[0].Text = "Gr\xFC\xDF Gott";
     Save(doc, path.string());
-    EXPECT_EQ(Read(path), "<p>\r\nGr&uuml;&szlig; Gott\r\n</p>\r\n");
+    EXPECT_EQ(Read(path), "<p>Gr&uuml;&szlig; Gott</p>\n");
 }
 
 TEST_F(SaveFile, failureRaisesAndLeavesTheOriginal) {
@@ -145,14 +149,17 @@ TEST(SaveToBytes, largeDocumentsAreWrittenInLinearTime) {
     std::string page;
     for (int i = 0; i < 200000; ++i)
         page += "<p class=\"c\">M&uuml;ller &amp; Sohn, item " + std::to_string(i) + "</p>\n";
-    const Document doc = LoadBytes(page);
+    Document doc = LoadBytes(page);
     ASSERT_EQ(doc.TextItems.size(), 200000u);
+    for (TTextItem& item : doc.TextItems)
+        item.Text += '!';
     const auto start = std::chrono::steady_clock::now();
     const std::string saved = SaveToBytes(doc);
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_LT(seconds, 5.0);
-    EXPECT_NE(saved.find("\r\nM&uuml;ller &amp; Sohn, item 199999\r\n"), std::string::npos);
+    EXPECT_NE(saved.find("\n<p class=\"c\">M&uuml;ller &amp; Sohn, item 199999!</p>\n"),
+              std::string::npos);
 }
 
 } // namespace

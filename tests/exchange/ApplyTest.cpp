@@ -100,7 +100,7 @@ TEST(ApplyTest, applyTextLines_noItems_acceptsAnyTextFile) {
     EXPECT_TRUE(doc.TextItems.empty());
 }
 
-TEST(ApplyTest, exportThenApplyUnchanged_givesWhatSaveWritesAfterLoading) {
+TEST(ApplyTest, exportThenApplyUnchanged_givesThePageByteForByte) {
     const std::vector<std::filesystem::path> fixtures = Fixtures();
     ASSERT_FALSE(fixtures.empty()) << "no .htm or .html files in " << RAVELTO_FIXTURES;
     for (const std::filesystem::path& fixture : fixtures) {
@@ -117,18 +117,17 @@ TEST(ApplyTest, exportThenApplyUnchanged_givesWhatSaveWritesAfterLoading) {
             LoadDocument(doc, fixture.string());
             ApplyTextLines(doc, ReadExchangeLines(dir / (fixture.stem().string() + ".txt")));
             EXPECT_EQ(TextsOf(doc), TextsOf(loaded));
-            EXPECT_EQ(SaveToBytes(doc), SaveToBytes(loaded));
+            EXPECT_EQ(SaveToBytes(doc), ReadBytes(fixture.string()));
         }
     }
 }
 
-TEST(ApplyTest, applyTranslation_restoresEdgeBlanksAndEntities) {
+TEST(ApplyTest, applyTranslation_keepsThePagesBlanksAndWritesEntities) {
     TempDir dir;
     WriteBytes(dir / "d.htm", "<p> Hello </p><img alt=\"Logo\">\r\n");
     Document doc;
     LoadDocument(doc, dir / "d.htm");
     ApplyTextLines(doc, {"<1>Fish  & Chips</>", "<2>M\xfcller \"Logo\"</>"});
-    EXPECT_EQ(
-        SaveToBytes(doc),
-        "<p>\r\n Fish &amp; Chips \r\n</p>\r\n<img alt=\"M&uuml;ller &quot;Logo&quot;\">\r\n");
+    EXPECT_EQ(SaveToBytes(doc),
+              "<p> Fish &amp; Chips </p><img alt=\"M&uuml;ller &quot;Logo&quot;\">\r\n");
 }

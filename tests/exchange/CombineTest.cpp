@@ -15,6 +15,14 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
+// A template of an earlier version, one tag a line, each ended by CR LF.
+std::string Joined(const Lines& lines) {
+    std::string text;
+    for (const std::string& line : lines)
+        text += line + "\r\n";
+    return text;
+}
+
 const std::string ListIndex = "Der Index der Liste \xc3\xbc"
                               "berschreitet das Maximum (";
 
@@ -64,10 +72,10 @@ TEST(CombineTest, combineLines_fillsPlaceholdersInOrder) {
          {"%_0_%", "%_2_%", "%_3_%"},
          {"<1>A</>", "<2>B</>", "<3>C</>", "<4>D</>"},
          {"A", "%_2_%", "%_3_%"}},
-        {"two different placeholders on one line",
+        {"several placeholders on one line",
          {"%_0_% %_1_%", "%_2_%"},
          {"<1>A</>", "<2>B</>", "<3>C</>"},
-         {"A %_1_%", "%_2_%"}},
+         {"A B", "C"}},
         {"the expected placeholder twice on one line",
          {"%_0_%|%_0_%", "%_1_%"},
          {"<1>A</>", "<2>B</>"},
@@ -86,17 +94,22 @@ TEST(CombineTest, combineLines_fillsPlaceholdersInOrder) {
          {"<1>a</>", "<2>b</>", "<3>c</>", "<4>d</>", "<5>e</>", "<6>f</>", "<7>g</>", "<8>h</>",
           "<9>i</>", "<10>j</>", "<11>k</>"},
          {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k"}},
-        {"nothing is escaped, no edge blanks added",
+        // A text written as the page's own text: nothing it holds becomes markup.
+        {"texts written as a save writes them, no edge blanks added",
          {"<a title=\"%_0_%\">", "%_1_%"},
          {"<1>say \"hi\"</>", "<2>Fish & <Chips> \xe4\xdf</>"},
-         {"<a title=\"say \"hi\"\">", "Fish & <Chips> \xe4\xdf"}},
+         {"<a title=\"say &quot;hi&quot;\">", "Fish &amp; &lt;Chips&gt; &auml;&szlig;"}},
+        {"markup shown as text stays text",
+         {"<pre>", "%_0_%", "</pre>", "%_1_%"},
+         {"<1>git checkout --conflict=<style></>", "<2>#include <stdio.h></>"},
+         {"<pre>", "git checkout --conflict=&lt;style&gt;", "</pre>", "#include &lt;stdio.h&gt;"}},
         {"an edited tag moves the cut",
          {"%_0_%", "%_1_%"},
          {"<1 >Hallo</>", "<2>Welt"},
-         {">Hallo", "W"}},
+         {"&gt;Hallo", "W"}},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(CombineLines(c.templ, c.text), c.expected) << c.name;
+        EXPECT_EQ(CombineText(Joined(c.templ), c.text), Joined(c.expected)) << c.name;
 }
 
 TEST(CombineTest, combineLines_tooFewTextLines_reportsTheFirstPlaceholderWithoutALine) {
@@ -110,7 +123,7 @@ TEST(CombineTest, combineLines_tooFewTextLines_reportsTheFirstPlaceholderWithout
         {{"%_0_%", "<b>", "%_1_%", "%_2_%"}, {"<1>A</>"}, ListIndex + "1)"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(ErrorOf([&] { CombineLines(c.templ, c.text); }), c.expected);
+        EXPECT_EQ(ErrorOf([&] { CombineText(Joined(c.templ), c.text); }), c.expected);
 }
 
 TEST(CombineTest, combine_writesTheFilledTemplateWithCrLf) {
@@ -119,6 +132,19 @@ TEST(CombineTest, combine_writesTheFilledTemplateWithCrLf) {
     WriteBytes(dir / "page.txt", "<1>Hallo</>\r\n<2>Bild</>\r\n");
     Combine(dir / "page.templ", dir / "page.txt", dir / "out.html");
     EXPECT_EQ(ReadBytes(dir / "out.html"), "<p>\r\nHallo\r\n</p>\r\n<img alt=\"Bild\">\r\n");
+}
+
+// A template of the page's own layout: every byte around the placeholders
+// stays, several placeholders in one line included; an "&" that ends a text
+// before a blank of the page is written as an entity too.
+TEST(CombineTest, combineText_keepsTheTemplatesBytes) {
+    EXPECT_EQ(CombineText("\xEF\xBB\xBF<p>%_0_% <code>%_1_%</code>%_2_%\n\t<i>%_3_%</i></p>\r",
+                          {"<1>See</>", "<2>ALTER TABLE</>", "<3>,</>", "<4>R&</>"}),
+              "\xEF\xBB\xBF<p>See <code>ALTER TABLE</code>,\n\t<i>R&</i></p>\r");
+    EXPECT_EQ(CombineText("%_0_% x", {"<1>R&</>"}), "R&amp; x");
+    // The template's encoding decides how letters are written.
+    EXPECT_EQ(CombineText("<meta charset=\"utf-8\">%_0_%", {"<1>\xC3\xBC \xFC</>"}),
+              "<meta charset=\"utf-8\">&uuml; \xFC");
 }
 
 TEST(CombineTest, combine_readsEveryLineEndAlike) {
@@ -131,7 +157,7 @@ TEST(CombineTest, combine_readsEveryLineEndAlike) {
         WriteBytes(dir / "t.templ", "%_0_%\n%_1_%");
         WriteBytes(dir / "t.txt", text);
         Combine(dir / "t.templ", dir / "t.txt", dir / "out.html");
-        EXPECT_EQ(ReadBytes(dir / "out.html"), "A\r\nB\r\n") << text;
+        EXPECT_EQ(ReadBytes(dir / "out.html"), "A\nB") << text;
     }
 }
 

@@ -3,6 +3,7 @@
 #include "ExchangeTestSupport.h"
 #include "engine/Errors.h"
 #include "engine/Scanner.h"
+#include "engine/Writer.h"
 #include "exchange/Combine.h"
 
 #include <gtest/gtest.h>
@@ -27,33 +28,25 @@ Document MakeDocument(std::vector<std::string> templ, const std::vector<std::str
     return doc;
 }
 
-// The template with every item's text in its placeholder's place, as the
-// scanner recorded where each placeholder stands.
-std::string FilledTemplate(const Document& doc) {
-    std::vector<std::string> lines = doc.Template;
-    for (std::size_t i = doc.TextItems.size(); i-- > 0;) {
-        const PlaceholderPos& pos = doc.Placeholders.at(i);
-        lines.at(pos.Line).replace(pos.Offset, PlaceholderOf(i).size(), doc.TextItems[i].Text);
-    }
-    std::string bytes = doc.HasBom ? std::string(Utf8Bom) : std::string();
-    for (const std::string& line : lines)
-        bytes += line + "\r\n";
-    return bytes;
-}
+// The texts and kinds of a page's items, and its template file.
+struct Reading {
+    std::vector<std::string> Texts;
+    std::vector<int> Kinds;
+    std::string Template;
+    bool operator==(const Reading&) const = default;
+};
 
-// Whether the combine's search (the first occurrence of the next number, at
-// most one per line) meets each placeholder where the scanner put it.
-bool FirstOccurrencesAreThePlaceholders(const Document& doc) {
-    std::size_t n = 0;
-    for (std::size_t line = 0; line < doc.Template.size() && n < doc.TextItems.size(); ++line) {
-        const std::size_t p = doc.Template[line].find(PlaceholderOf(n));
-        if (p == std::string::npos)
-            continue;
-        if (doc.Placeholders.at(n).Line != line || doc.Placeholders.at(n).Offset != p)
-            return false;
-        ++n;
+Reading ReadPage(const std::string& bytes, std::uint8_t mask) {
+    Document doc;
+    doc.TagMask = mask;
+    LoadDocumentFromBytes(doc, bytes);
+    Reading reading;
+    for (const TTextItem& item : doc.TextItems) {
+        reading.Texts.push_back(item.Text);
+        reading.Kinds.push_back(item.IsImage + 2 * item.IsContent + 4 * item.IsPreformatted);
     }
-    return n == doc.TextItems.size();
+    reading.Template = TemplateFileBytes(doc);
+    return reading;
 }
 
 } // namespace
@@ -131,17 +124,16 @@ TEST(ExportFilesTest, exportFiles_translatedItems_changeOnlyTheTextFile) {
 
 TEST(ExportFilesTest, exportFiles_byteOrderMark_goesIntoTheTemplateOnly) {
     TempDir dir;
-    Document doc = MakeDocument({"<p>", "%_0_%"}, {"Gr\xc3\xbc\xc3\x9f"
-                                                   "e"});
-    doc.Encoding = Encoding::Utf8;
-    doc.HasBom = true;
+    WriteBytes(dir / "u.html", "\xEF\xBB\xBF<p>Gr\xc3\xbc\xc3\x9f"
+                               "e</p>\n");
+    Document doc;
+    LoadDocument(doc, dir / "u.html");
     ExportFiles(doc, "u.html", dir.Path());
-    EXPECT_EQ(ReadBytes(dir / "u.templ"), "\xEF\xBB\xBF<p>\r\n%_0_%\r\n");
+    EXPECT_EQ(ReadBytes(dir / "u.templ"), "\xEF\xBB\xBF<p>%_0_%</p>\n");
     EXPECT_EQ(ReadBytes(dir / "u.txt"), "<1>Gr\xc3\xbc\xc3\x9f"
                                         "e</>\r\n");
     Combine(dir / "u.templ", dir / "u.txt", dir / "u2.html");
-    EXPECT_EQ(ReadBytes(dir / "u2.html"), "\xEF\xBB\xBF<p>\r\nGr\xc3\xbc\xc3\x9f"
-                                          "e\r\n");
+    EXPECT_EQ(ReadBytes(dir / "u2.html"), "\xEF\xBB\xBF<p>Gr&uuml;&szlig;e</p>\n");
 }
 
 TEST(ExportFilesTest, exportFiles_overwritesEarlierExport) {
@@ -183,11 +175,18 @@ TEST(ExportFilesTest, exportFiles_textCannotBeCreated_keepsTheNewTemplate) {
     EXPECT_EQ(EntryCount(dir.Path()), 2u);
 }
 
-TEST(ExportFilesTest, exportThenCombine_givesTheTemplateWithTheTextsFilledIn) {
+// Export and combine of the unchanged files give a page that reads as the
+// page did: the same markup around the same texts.
+TEST(ExportFilesTest, exportThenCombine_givesThePageBackWithTheSameTexts) {
     const std::vector<std::filesystem::path> fixtures = Fixtures();
     ASSERT_FALSE(fixtures.empty()) << "no .htm or .html files in " << RAVELTO_FIXTURES;
     std::size_t compared = 0;
     for (const std::filesystem::path& fixture : fixtures) {
+        const std::string page = ReadBytes(fixture.string());
+        // A page whose markup itself holds text like a placeholder can send a
+        // text to that markup instead (see the test below).
+        if (page.find("%_") != std::string::npos)
+            continue;
         for (const std::uint8_t mask : {std::uint8_t{3}, std::uint8_t{7}, std::uint8_t{1}}) {
             SCOPED_TRACE(fixture.string() + " mask " + std::to_string(mask));
             TempDir dir;
@@ -197,11 +196,7 @@ TEST(ExportFilesTest, exportThenCombine_givesTheTemplateWithTheTextsFilledIn) {
             ExportFiles(doc, fixture.string(), dir.Path());
             const std::string name = fixture.stem().string();
             Combine(dir / (name + ".templ"), dir / (name + ".txt"), dir / "combined.html");
-            // A page whose markup itself holds text like a placeholder can
-            // send a text to that markup instead (see the test below).
-            if (!FirstOccurrencesAreThePlaceholders(doc))
-                continue;
-            EXPECT_EQ(ReadBytes(dir / "combined.html"), FilledTemplate(doc));
+            EXPECT_EQ(ReadPage(ReadBytes(dir / "combined.html"), mask), ReadPage(page, mask));
             ++compared;
         }
     }
@@ -215,14 +210,12 @@ TEST(ExportFilesTest, exportThenCombine_placeholderTextInMarkup_takesTheFirstOcc
     WriteBytes(dir / "d.htm", "<p>One</p><p title=\"%_1_%\">Two</p>\n");
     Document doc;
     LoadDocument(doc, dir / "d.htm");
-    EXPECT_FALSE(FirstOccurrencesAreThePlaceholders(doc));
     ExportFiles(doc, dir / "d.htm", dir.Path());
     Combine(dir / "d.templ", dir / "d.txt", dir / "out.html");
-    EXPECT_EQ(ReadBytes(dir / "out.html"),
-              "<p>\r\nOne\r\n</p>\r\n<p title=\"Two\">\r\n%_1_%\r\n</p>\r\n");
+    EXPECT_EQ(ReadBytes(dir / "out.html"), "<p>One</p><p title=\"Two\">%_1_%</p>\n");
 }
 
-TEST(ExportFilesTest, exportThenCombine_writesTextsWithoutEdgeBlanksOrEntities) {
+TEST(ExportFilesTest, exportThenCombine_keepsThePagesBlanksAndWritesEntities) {
     TempDir dir;
     WriteBytes(dir / "d.htm", "<p> Fish &amp; Chips </p><img alt=\"M&uuml;ller\">\n");
     Document doc;
@@ -230,6 +223,5 @@ TEST(ExportFilesTest, exportThenCombine_writesTextsWithoutEdgeBlanksOrEntities) 
     ExportFiles(doc, dir / "d.htm", dir.Path());
     EXPECT_EQ(ReadBytes(dir / "d.txt"), "<1>Fish & Chips</>\r\n<2>M\xfcller</>\r\n");
     Combine(dir / "d.templ", dir / "d.txt", dir / "out.html");
-    EXPECT_EQ(ReadBytes(dir / "out.html"),
-              "<p>\r\nFish & Chips\r\n</p>\r\n<img alt=\"M\xfcller\">\r\n");
+    EXPECT_EQ(ReadBytes(dir / "out.html"), "<p> Fish &amp; Chips </p><img alt=\"M&uuml;ller\">\n");
 }

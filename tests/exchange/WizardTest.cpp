@@ -322,7 +322,7 @@ TEST_F(WizardTest, import_everyStepOfTheFlow_writesWhatCombineWrites) {
     ravelto::Combine(Local(Path("page.templ")), Local(Path("page.txt")), Local(Path("ref.htm")));
     EXPECT_EQ(ReadFile(Path("out.htm")), ReadFile(Path("ref.htm")));
     EXPECT_EQ(ReadFile(Path("out.htm")), "<html><title>Titel</title>\r\n"
-                                         "<p>Gr\xfc\xdf Gott &amp; more</p>\r\n"
+                                         "<p>Gr&uuml;&szlig; Gott &amp; more</p>\r\n"
                                          "<img alt=\"Bild\">\r\n"
                                          "</html>\r\n");
 

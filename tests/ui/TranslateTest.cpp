@@ -10,7 +10,7 @@
 
 namespace {
 
-// Indented, with empty lines and LF breaks: any save rewrites these bytes.
+// Indented, with empty lines and LF breaks: a save keeps every byte of them.
 const std::string Page = "<html>\n"
                          "  <head><title>Opening hours</title></head>\n"
                          "\n"
@@ -59,8 +59,10 @@ TEST_F(TranslateTest, enter_savesMovesOnAndShowsTheNewText) {
     ASSERT_TRUE(Errors.isEmpty()) << Errors.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(Row(1), QStringLiteral("Herzlich willkommen"));
     EXPECT_EQ(ItemText(1), "Herzlich willkommen");
-    EXPECT_EQ(OnDisk(), ravelto::SaveToBytes(Form1->Doc));
-    EXPECT_NE(OnDisk().find("<h1>\r\nHerzlich willkommen\r\n</h1>"), std::string::npos) << OnDisk();
+    // Only the translated text changed in the file.
+    std::string expected = Page;
+    expected.replace(expected.find("Welcome"), 7, "Herzlich willkommen");
+    EXPECT_EQ(OnDisk(), expected);
     EXPECT_EQ(SelectedRow(), 2);
     EXPECT_EQ(ui->Edit1->text(), QStringLiteral("We are open every day."));
     EXPECT_EQ(ui->TextLabel->text(), QStringLiteral("We are open every day."));
@@ -243,7 +245,7 @@ TEST_F(TranslateTest, longText_isAcceptedWhole) {
     Type(QStringLiteral("!"));
     Key(Qt::Key_Return);
     ASSERT_TRUE(Errors.isEmpty());
-    EXPECT_EQ(ReadFile(file), "<p>\r\n" + words + "!\r\n</p>\r\n");
+    EXPECT_EQ(ReadFile(file), "<p>" + words + "!</p>");
 }
 
 // Typed characters reach the file in the document's encoding; what
@@ -276,11 +278,26 @@ TEST_F(TranslateTest, typedCharacters_reachTheFileInTheDocumentsEncoding) {
         ClickRow(0);
         Accept(c.typed);
         ASSERT_TRUE(Errors.isEmpty());
-        EXPECT_NE(ReadFile(file).find("\r\n" + c.written + "\r\n"), std::string::npos)
+        EXPECT_NE(ReadFile(file).find(">" + c.written + "</p>"), std::string::npos)
             << ReadFile(file);
         EXPECT_EQ(ReadFile(file), ravelto::SaveToBytes(Form1->Doc));
         // The row shows what the file holds, read back as characters.
         Open(file);
         EXPECT_EQ(Row(0), c.reread);
     }
+}
+
+// A line of a pre block keeps its place, its indentation and the blanks
+// typed inside it; the other lines stay as they stood.
+TEST_F(TranslateTest, preformattedLine_keepsItsPlaceAndItsBlanks) {
+    const std::string page = "<pre>\n  int   x;\n  y = 1;\n</pre>\n";
+    const QString file = WriteFile(QStringLiteral("code.html"), page);
+    Open(file);
+    ASSERT_EQ(Rows(), 2);
+    ClickRow(0);
+    EXPECT_EQ(ui->Edit1->text(), QStringLiteral("int   x;"));
+    Accept(QStringLiteral("  long   z;  "));
+    ASSERT_TRUE(Errors.isEmpty());
+    EXPECT_EQ(Row(0), QStringLiteral("long   z;"));
+    EXPECT_EQ(ReadFile(file), "<pre>\n  long   z;\n  y = 1;\n</pre>\n");
 }
