@@ -36,49 +36,6 @@ std::string_view EntityOf(unsigned char byte) {
     }
 }
 
-bool IsAsciiLetter(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-bool IsDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-bool IsHexDigit(char c) {
-    return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-
-// Whether the "&" at text[at] begins a whole character reference: a name,
-// "#" and digits or "#x" and hex digits, ended by ";". Such a reference is
-// one that the items' texts keep undecoded, and goes back as it stands.
-bool IsWholeReference(std::string_view text, std::size_t at) {
-    std::size_t i = at + 1;
-    const std::size_t n = text.size();
-    bool (*isPart)(char) = [](char c) { return IsAsciiLetter(c) || IsDigit(c); };
-    if (i < n && text[i] == '#') {
-        ++i;
-        isPart = IsDigit;
-        if (i < n && (text[i] == 'x' || text[i] == 'X')) {
-            ++i;
-            isPart = IsHexDigit;
-        }
-    } else if (i >= n || !IsAsciiLetter(text[i])) {
-        return false;
-    }
-    const std::size_t start = i;
-    while (i < n && isPart(text[i]))
-        ++i;
-    return i > start && i < n && text[i] == ';';
-}
-
-// Whether a browser could read the "&" at text[at] and what follows as a
-// reference that the text does not mean: "&times" in "&timestamp", "&copy"
-// without its ";", "&#38" without one.
-bool ReadAsReference(std::string_view text, std::size_t at) {
-    if (at + 1 >= text.size())
-        return false;
-    const char next = text[at + 1];
-    return (IsAsciiLetter(next) || next == '#') && !IsWholeReference(text, at);
-}
-
 // The bytes at which AppendEncoded may have to write an entity.
 struct SpecialBytes {
     bool Windows1252[256] = {};
@@ -96,9 +53,9 @@ constexpr SpecialBytes Special;
 // The replacements of the entity table in one pass: none of them produces a
 // text that another one (or itself) would replace, so this gives what
 // applying them one after the other gives. An "&" is written as "&amp;"
-// before a blank and where it would begin a reference the text does not
-// mean; one that begins a whole reference stays. blankFollows: the text
-// goes before a blank, so an "&" at its end is written as "&amp;" too.
+// only before a blank: one before anything else may begin an entity that
+// the text kept undecoded. blankFollows: the text goes before a blank, so
+// an "&" at its end is written as "&amp;" too.
 void AppendEncoded(std::string& out, std::string_view text, Encoding encoding,
                    bool blankFollows = false) {
     const bool* special = encoding == Encoding::Utf8 ? Special.Utf8 : Special.Windows1252;
@@ -111,7 +68,7 @@ void AppendEncoded(std::string& out, std::string_view text, Encoding encoding,
         std::string_view entity;
         std::size_t length = 1;
         if (byte == '&') {
-            if (i + 1 < n ? text[i + 1] == ' ' || ReadAsReference(text, i) : blankFollows)
+            if (i + 1 < n ? text[i + 1] == ' ' : blankFollows)
                 entity = "&amp;";
         } else if (byte == 0xC3 && encoding == Encoding::Utf8) {
             // U+00C0 to U+00FF are 0xC3 and a continuation byte 0x40 below
