@@ -1,34 +1,42 @@
-// Load, save and load again: the markup of a page survives a save.
+// Load, save and load again: a save changes nothing but the texts that changed.
 //
 // The first input byte picks TagMask (its low three bits), the rest is the
-// page. The target loads the page, saves it to bytes, loads those bytes and
-// checks that
-//  - each load's lists agree with each other (one placeholder per item, where
-//    the scanner says it stands, in ascending lines);
-//  - no "<" or ">" was invented or dropped by the save: counting each one
-//    with its entity ("&lt;", "&gt;"), the saved bytes hold as many as the
-//    page, plus at most one for each "&amp;" of the page (an item's text
-//    decodes "&amp;lt;" to "&lt;", which is written back as "&lt;");
-//  - both loads give the same markup lines in Template: every line but the
-//    placeholder lines of text items, "&nbsp;" lines and empty lines, with
-//    an extracted attribute value masked out (its text may decode one step
-//    further on the second load) and leading blanks taken off (a text run
-//    kept as it stood may begin with one, which the second load strips);
-//  - both loads give the same items, of the same kinds and texts, when the
-//    page holds no "&amp;" (whose decoding goes one step further on each
-//    load), no control character other than tab, CR and LF (a text that
-//    starts a saved line loses those to the second load's clean-up of line
-//    starts) and both loads read the same encoding.
+// page. The target loads the page and checks that
+//  - the load's lists agree with each other: one entry of TextItems,
+//    DisplayTexts, Placeholders and Spans per item and ItemCount their
+//    number; each placeholder where the scanner says it stands, in ascending
+//    lines; the spans ascending, none overlapping, within Source (and
+//    SpansInPlace agreeing, for a page that is not empty), and no item's text
+//    counting as changed;
+//  - saving the loaded page as it is gives exactly the page's bytes;
+//  - with every item's text changed to a marker of its own (letters only,
+//    so that nothing around it reads differently), the saved page loads
+//    again with as many items, item k's text marker k and of item k's kind,
+//    and the same template file: the markup stands as it stood, with every
+//    marker once and in its place;
+//  - exporting and combining again the unchanged texts (the template file
+//    filled with the text lines "<k>text</>") runs without throwing and
+//    gives a page that loads with as many items. That holds unless
+//     - the page itself holds text that looks like a placeholder: the
+//       combine fills the first one it finds, in markup too, and runs out of
+//       text lines where the page holds one beyond the last item's;
+//     - a text run's text decodes to blanks and "&nbsp;" only: "&amp;nbsp;"
+//       is an item whose text "&nbsp;", written as it is, reads as a blank;
+//     - the combined page and the page differ in a byte-order mark: a page
+//       that is not UTF-8 keeps the mark's bytes as the first item's text,
+//       and once the texts are written with entities it may be UTF-8, which
+//       takes the mark off ("\xEF\xBB\xBF<b>\xE4</b>": two items, then one).
 // A failed check prints both sides and aborts, so libFuzzer keeps the input.
 #include "engine/Document.h"
 #include "engine/Scanner.h"
 #include "engine/Writer.h"
+#include "exchange/Combine.h"
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -63,20 +71,37 @@ std::string Quoted(std::string_view text) {
     return out + "\"";
 }
 
+void CheckEqual(const char* what, std::string_view expected, std::string_view actual) {
+    if (expected == actual) {
+        return;
+    }
+    std::size_t at = 0;
+    while (at < expected.size() && at < actual.size() && expected[at] == actual[at]) {
+        ++at;
+    }
+    Fail(what, "first difference at byte " + std::to_string(at) +
+                   "\nexpected: " + Quoted(expected) + "\nactual:   " + Quoted(actual));
+}
+
 void CheckLists(const Document& doc, const char* which) {
     std::size_t const n = doc.TextItems.size();
-    if (doc.ItemCount != n || doc.Placeholders.size() != n || doc.DisplayTexts.size() != n) {
+    if (doc.ItemCount != n || doc.Placeholders.size() != n || doc.DisplayTexts.size() != n ||
+        doc.Spans.size() != n) {
         Fail("list sizes differ", std::string(which) + ": items " + std::to_string(n) +
                                       ", ItemCount " + std::to_string(doc.ItemCount) +
                                       ", Placeholders " + std::to_string(doc.Placeholders.size()) +
-                                      ", DisplayTexts " + std::to_string(doc.DisplayTexts.size()));
+                                      ", DisplayTexts " + std::to_string(doc.DisplayTexts.size()) +
+                                      ", Spans " + std::to_string(doc.Spans.size()));
     }
     for (std::size_t k = 0; k < n; ++k) {
         const PlaceholderPos& pos = doc.Placeholders[k];
+        const TextSpan& span = doc.Spans[k];
         std::string const placeholder = PlaceholderOf(k);
         std::string const where = std::string(which) + ": item " + std::to_string(k) + " at line " +
                                   std::to_string(pos.Line) + " offset " +
-                                  std::to_string(pos.Offset);
+                                  std::to_string(pos.Offset) + ", span [" +
+                                  std::to_string(span.Begin) + ", " + std::to_string(span.End) +
+                                  ") of " + std::to_string(doc.Source.size());
         if (doc.TextItems[k].Index != k) {
             Fail("item index differs from its position", where);
         }
@@ -92,104 +117,141 @@ void CheckLists(const Document& doc, const char* which) {
             Fail("text item's line is not its placeholder alone",
                  where + ": " + Quoted(doc.Template[pos.Line]));
         }
-    }
-}
-
-std::size_t Count(std::string_view text, std::string_view what) {
-    std::size_t count = 0;
-    for (std::size_t at = text.find(what); at != std::string_view::npos;
-         at = text.find(what, at + what.size())) {
-        ++count;
-    }
-    return count;
-}
-
-void CheckBrackets(std::string_view page, std::string_view saved) {
-    std::size_t const slack = Count(page, "&amp;");
-    for (auto [bracket, entity] : {std::pair{"<", "&lt;"}, std::pair{">", "&gt;"}}) {
-        std::size_t const before = Count(page, bracket) + Count(page, entity);
-        std::size_t const after = Count(saved, bracket) + Count(saved, entity);
-        if (after < before || after > before + slack) {
-            Fail("a save invented or dropped a bracket",
-                 std::string(bracket) + " with " + entity + ": page " + std::to_string(before) +
-                     ", saved " + std::to_string(after) + ", &amp; in page " +
-                     std::to_string(slack) + "\nsaved: " + Quoted(saved));
+        if (span.Begin > span.End || span.End > doc.Source.size()) {
+            Fail("span not within Source", where);
+        }
+        if (k > 0 && span.Begin < doc.Spans[k - 1].End) {
+            Fail("span overlaps the one before or goes before it",
+                 where + ", the one before ends at " + std::to_string(doc.Spans[k - 1].End));
+        }
+        if (TextChanged(doc, k)) {
+            Fail(
+                "a text just loaded counts as changed",
+                where + ": text " + Quoted(item.Text) + ", span " +
+                    Quoted(std::string_view(doc.Source).substr(span.Begin, span.End - span.Begin)) +
+                    (span.Verbatim ? ", verbatim" : ", loaded " + Quoted(span.Loaded)));
         }
     }
+    // An empty page has nothing to splice: it saves as nothing either way.
+    if (!doc.Source.empty() && !SpansInPlace(doc)) {
+        Fail("SpansInPlace says no", which);
+    }
 }
 
-// Template without the lines that hold text, in order, each attribute value
-// that was extracted replaced by a mark, each line without leading blanks.
-// When the saved bytes begin with the bytes of a byte-order mark (the first
-// line began with them), the second load takes them for one: dropBom takes
-// them off the first line here as well.
-std::vector<std::string> MarkupLines(const Document& doc, bool dropBom) {
-    std::vector<std::string> lines = doc.Template;
-    std::vector<bool> text(lines.size(), false);
-    for (std::size_t k = 0; k < doc.TextItems.size(); ++k) {
-        const PlaceholderPos& pos = doc.Placeholders[k];
-        if (doc.TextItems[k].IsImage || doc.TextItems[k].IsContent) {
-            lines[pos.Line].replace(pos.Offset, PlaceholderOf(k).size(), "\x01value\x01");
-        } else {
-            text[pos.Line] = true;
-        }
-    }
-    if (dropBom && !lines.empty() && lines.front().starts_with(Utf8Bom)) {
-        lines.front().erase(0, Utf8Bom.size());
-    }
-    std::vector<std::string> markup;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        std::string_view line = lines[i];
-        while (!line.empty() && static_cast<unsigned char>(line.front()) <= 32) {
-            line.remove_prefix(1);
-        }
-        if (!text[i] && !line.empty() && line != "&nbsp;") {
-            markup.emplace_back(line);
-        }
-    }
-    return markup;
+// "Q", k in base 26 written with the letters A to Z, "Q": no two alike, and
+// nothing in them that the scanner, the entity decoding or the placeholder
+// search looks at.
+std::string Marker(std::size_t k) {
+    std::string digits;
+    do {
+        digits.insert(digits.begin(), static_cast<char>('A' + k % 26));
+        k /= 26;
+    } while (k > 0);
+    return "Q" + digits + "Q";
 }
 
-void CheckMarkup(const Document& first, const Document& second) {
-    std::vector<std::string> const a = MarkupLines(first, second.HasBom && !first.HasBom);
-    std::vector<std::string> const b = MarkupLines(second, false);
-    if (a == b) {
-        return;
+void CheckMarkers(const Document& first, std::uint8_t mask) {
+    Document changed = first;
+    for (std::size_t k = 0; k < changed.TextItems.size(); ++k) {
+        changed.TextItems[k].Text = Marker(k);
     }
-    std::string detail;
-    for (std::size_t i = 0; i < a.size() || i < b.size(); ++i) {
-        std::string const x = i < a.size() ? Quoted(a[i]) : "(none)";
-        std::string const y = i < b.size() ? Quoted(b[i]) : "(none)";
-        detail += (x == y ? "   " : "!! ") + std::to_string(i) + ": " + x;
-        detail += x == y ? "\n" : "\n      second: " + y + "\n";
+    std::string const saved = SaveToBytes(changed);
+    Document const second = Load(saved, mask);
+    CheckLists(second, "load of the page with markers");
+    std::string const page = "\npage:  " + Quoted(first.Source) + "\nsaved: " + Quoted(saved);
+    if (second.TextItems.size() != first.TextItems.size()) {
+        Fail("item count differs once the texts are markers",
+             std::to_string(first.TextItems.size()) + " then " +
+                 std::to_string(second.TextItems.size()) + page);
     }
-    Fail("markup differs after a save", detail);
-}
-
-bool HasControlCharacter(std::string_view page) {
-    return std::any_of(page.begin(), page.end(), [](char c) {
-        return static_cast<unsigned char>(c) < 32 && c != '\t' && c != '\r' && c != '\n';
-    });
-}
-
-void CheckItems(const Document& first, const Document& second, std::string_view page) {
-    if (page.find("&amp;") != std::string_view::npos || HasControlCharacter(page) ||
-        first.Encoding != second.Encoding || first.HasBom != second.HasBom) {
-        return;
-    }
-    std::size_t const n = std::max(first.TextItems.size(), second.TextItems.size());
-    for (std::size_t k = 0; k < n; ++k) {
-        if (k >= first.TextItems.size() || k >= second.TextItems.size()) {
-            Fail("item count differs after a save", std::to_string(first.TextItems.size()) +
-                                                        " then " +
-                                                        std::to_string(second.TextItems.size()));
-        }
+    for (std::size_t k = 0; k < second.TextItems.size(); ++k) {
         const TTextItem& a = first.TextItems[k];
         const TTextItem& b = second.TextItems[k];
-        if (a.Text != b.Text || a.IsImage != b.IsImage || a.IsContent != b.IsContent) {
-            Fail("item differs after a save",
-                 "item " + std::to_string(k) + ": " + Quoted(a.Text) + " then " + Quoted(b.Text));
+        if (b.Text != Marker(k) || a.IsImage != b.IsImage || a.IsContent != b.IsContent ||
+            a.IsPreformatted != b.IsPreformatted) {
+            Fail("an item differs from its marker",
+                 "item " + std::to_string(k) + ": expected " + Quoted(Marker(k)) + ", got " +
+                     Quoted(b.Text) + " (kinds image/content/preformatted " +
+                     std::to_string(a.IsImage) + std::to_string(a.IsContent) +
+                     std::to_string(a.IsPreformatted) + " then " + std::to_string(b.IsImage) +
+                     std::to_string(b.IsContent) + std::to_string(b.IsPreformatted) + ")" + page);
         }
+    }
+    CheckEqual("the template file differs once the texts are markers", TemplateFileBytes(first),
+               TemplateFileBytes(second));
+}
+
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// Whether text holds "%_", one digit or more, "_%".
+bool HoldsPlaceholderText(std::string_view text) {
+    for (std::size_t at = text.find("%_"); at != std::string_view::npos;
+         at = text.find("%_", at + 1)) {
+        std::size_t end = at + 2;
+        while (end < text.size() && IsDigit(text[end])) {
+            ++end;
+        }
+        if (end > at + 2 && text.substr(end).starts_with("_%")) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Whether a text run that is text would read as none: nothing in it but
+// blanks, tabs and "&nbsp;".
+bool ReadsAsBlank(std::string_view text) {
+    constexpr std::string_view nbsp = "&nbsp;";
+    while (!text.empty()) {
+        if (text.front() == ' ' || text.front() == '\t') {
+            text.remove_prefix(1);
+        } else if (text.starts_with(nbsp)) {
+            text.remove_prefix(nbsp.size());
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+void CheckCombine(const Document& first, std::uint8_t mask) {
+    // The three pages whose combine reads differently, as told above.
+    if (HoldsPlaceholderText(first.Source)) {
+        return;
+    }
+    std::vector<std::string> lines;
+    lines.reserve(first.TextItems.size());
+    for (const TTextItem& item : first.TextItems) {
+        if (!item.IsImage && !item.IsContent && ReadsAsBlank(item.Text)) {
+            return;
+        }
+        lines.push_back("<" + std::to_string(item.Index + 1) + ">" + item.Text + "</>");
+    }
+    std::string const templ = TemplateFileBytes(first);
+    std::string combined;
+    try {
+        combined = CombineText(templ, lines);
+    } catch (const std::exception& e) {
+        Fail("combining the unchanged texts throws",
+             std::string(e.what()) + "\ntemplate: " + Quoted(templ));
+    }
+    Document const again = Load(combined, mask);
+    CheckLists(again, "load of the combined page");
+    if (again.HasBom != first.HasBom) {
+        return;
+    }
+    if (again.TextItems.size() != first.TextItems.size()) {
+        std::string texts;
+        for (const TTextItem& item : first.TextItems) {
+            texts += "\n  " + Quoted(item.Text);
+        }
+        Fail("item count differs after export and combine",
+             std::to_string(first.TextItems.size()) + " then " +
+                 std::to_string(again.TextItems.size()) + "\npage:     " + Quoted(first.Source) +
+                 "\ntemplate: " + Quoted(templ) + "\ncombined: " + Quoted(combined) +
+                 "\ntexts:" + texts);
     }
 }
 
@@ -204,11 +266,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     Document const first = Load(page, mask);
     CheckLists(first, "first load");
-    std::string const saved = SaveToBytes(first);
-    CheckBrackets(page, saved);
-    Document const second = Load(saved, mask);
-    CheckLists(second, "second load");
-    CheckMarkup(first, second);
-    CheckItems(first, second, page);
+    CheckEqual("a save with nothing changed changes the page", page, SaveToBytes(first));
+    CheckMarkers(first, mask);
+    CheckCombine(first, mask);
     return 0;
 }
