@@ -33,7 +33,11 @@ struct Page {
 
 void Floor(benchmark::State& state, const Page& page) {
     for (auto _ : state) {
-        std::vector<std::string> lines = SplitLines(ReadFileBytes(page.Path));
+        const std::string bytes = ReadFileBytes(page.Path);
+        std::vector<LineSpan> lines;
+        ForEachLine(bytes, [&](std::size_t begin, std::size_t end) {
+            lines.push_back({begin, end});
+        });
         benchmark::DoNotOptimize(lines.data());
     }
     state.SetBytesProcessed(state.iterations() * page.Size);
@@ -44,7 +48,7 @@ void Load(benchmark::State& state, const Page& page) {
     for (auto _ : state) {
         Document doc;
         items = LoadDocument(doc, page.Path).Items;
-        benchmark::DoNotOptimize(doc.Template.data());
+        benchmark::DoNotOptimize(doc.TextItems.data());
     }
     state.SetBytesProcessed(state.iterations() * page.Size);
     state.counters["items"] = static_cast<double>(items);
@@ -82,7 +86,7 @@ void Extract(benchmark::State& state, const Page& page) {
         auto doc = std::make_unique<Document>(prepared);
         state.ResumeTiming();
         ExtractItems(*doc);
-        benchmark::DoNotOptimize(doc->Template.data());
+        benchmark::DoNotOptimize(doc->TextItems.data());
         state.PauseTiming();
         doc.reset();
         state.ResumeTiming();

@@ -20,6 +20,6 @@ int main(int argc, char** argv) {
     getrusage(RUSAGE_SELF, &usage);
     std::cout << "size_bytes=" << std::filesystem::file_size(argv[1])
               << " peak_kb=" << usage.ru_maxrss << " items=" << stats.Items
-              << " lines=" << doc.LineBuffer.size() << " template=" << doc.Template.size() << '\n';
+              << " lines=" << doc.LineBuffer.size() << '\n';
     return 0;
 }

@@ -118,6 +118,21 @@ Encoding DetectEncoding(std::string_view bytes) {
     return Encoding::Windows1252;
 }
 
+Encoding DetectEncoding(std::string_view first, const std::vector<std::string>& rest) {
+    if (DetectEncoding(first) == Encoding::Utf8)
+        return Encoding::Utf8;
+    bool multiByte = false;
+    if (!IsValidUtf8(first, multiByte))
+        return Encoding::Windows1252;
+    bool utf8 = false;
+    for (const std::string& piece : rest) {
+        if (!IsValidUtf8(piece, multiByte))
+            return Encoding::Windows1252;
+        utf8 = utf8 || multiByte || DeclaresUtf8(piece);
+    }
+    return utf8 ? Encoding::Utf8 : Encoding::Windows1252;
+}
+
 std::string_view CharBytes(unsigned char cp1252, Encoding encoding) {
     if (encoding == Encoding::Windows1252) {
         switch (cp1252) {

@@ -1,6 +1,7 @@
 #include "engine/Lines.h"
 
 #include "engine/Errors.h"
+#include "engine/Output.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -13,43 +14,11 @@
 
 namespace ravelto {
 
-std::vector<std::string> SplitLines(std::string_view bytes, std::vector<std::size_t>* offsets) {
-    const char* const begin = bytes.data();
-    const char* const end = begin + bytes.size();
-    const auto next = [end](const char* from, char c) {
-        const void* at =
-            from < end ? std::memchr(from, c, static_cast<std::size_t>(end - from)) : nullptr;
-        return at ? static_cast<const char*>(at) : end;
-    };
-    // One line per LF, the usual break; files broken by lone CRs grow the list.
-    std::size_t breaks = 0;
-    for (const char* p = next(begin, '\n'); p != end; p = next(p + 1, '\n'))
-        ++breaks;
+std::vector<std::string> SplitLines(std::string_view bytes) {
     std::vector<std::string> lines;
-    lines.reserve(breaks + 1);
-    if (offsets) {
-        offsets->clear();
-        offsets->reserve(breaks + 1);
-    }
-
-    const char* start = begin;
-    const char* lf = next(begin, '\n');
-    const char* cr = next(begin, '\r');
-    while (start != end) {
-        const char* stop = std::min(lf, cr);
-        lines.emplace_back(start, stop);
-        if (offsets)
-            offsets->push_back(static_cast<std::size_t>(start - begin));
-        if (stop == end)
-            break;
-        start = stop + 1;
-        if (stop == cr && start != end && *start == '\n')
-            ++start;
-        if (lf < start)
-            lf = next(start, '\n');
-        if (cr < start)
-            cr = next(start, '\r');
-    }
+    ForEachLine(bytes, [&](std::size_t begin, std::size_t end) {
+        lines.emplace_back(bytes.substr(begin, end - begin));
+    });
     return lines;
 }
 
@@ -129,9 +98,27 @@ bool WriteAll(int fd, std::string_view bytes) {
     return true;
 }
 
+// An Output into a file; the first failed write ends the writing.
+class FileOutput final : public Output {
+public:
+    explicit FileOutput(int fd) : fd_(fd) {}
+    bool Ok() const { return ok_; }
+
+protected:
+    void Put(std::string_view bytes) override { ok_ = ok_ && WriteAll(fd_, bytes); }
+
+private:
+    int fd_;
+    bool ok_ = true;
+};
+
 } // namespace
 
 void WriteFileAtomic(const std::string& path, std::string_view bytes) {
+    WriteFileAtomic(path, [bytes](Output& out) { out.Append(bytes); });
+}
+
+void WriteFileAtomic(const std::string& path, const std::function<void(Output&)>& write) {
     const std::string target = ResolveTarget(path);
     struct stat st {};
     const bool exists = ::stat(target.c_str(), &st) == 0;
@@ -151,7 +138,19 @@ void WriteFileAtomic(const std::string& path, std::string_view bytes) {
         // Keep the owner where we may (as root); otherwise the file is ours.
         [[maybe_unused]] const int owned = ::fchown(fd, st.st_uid, st.st_gid);
     }
-    const bool ok = ::fchmod(fd, mode) == 0 && WriteAll(fd, bytes) && ::fsync(fd) == 0;
+    bool ok = ::fchmod(fd, mode) == 0;
+    if (ok) {
+        FileOutput out(fd);
+        try {
+            write(out);
+        } catch (...) {
+            ::close(fd);
+            ::unlink(temp.c_str());
+            throw;
+        }
+        out.Drain();
+        ok = out.Ok() && ::fsync(fd) == 0;
+    }
     if (::close(fd) != 0 || !ok || ::rename(temp.c_str(), target.c_str()) != 0) {
         ::unlink(temp.c_str());
         ThrowCannotCreate(path);

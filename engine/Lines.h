@@ -3,16 +3,48 @@
 // and split at CR LF, lone CR and lone LF; every file it writes goes to a new
 // file beside the target that is then renamed over it, so a failed write
 // leaves the old file as it was.
+#include <algorithm>
+#include <cstring>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace ravelto {
 
-// Splits bytes into lines; a line break at the very end adds no line, and an
-// empty text gives none. With offsets, where each line starts in bytes.
-std::vector<std::string> SplitLines(std::string_view bytes,
-                                    std::vector<std::size_t>* offsets = nullptr);
+class Output;
+
+// Calls line(begin, end) with the offsets of each line of bytes: a line ends
+// at CR LF, a lone CR or LF, which belong to no line; a line break at the
+// very end adds no line, and an empty text gives none.
+template <typename Line> void ForEachLine(std::string_view bytes, Line&& line) {
+    const char* const begin = bytes.data();
+    const char* const end = begin + bytes.size();
+    const auto next = [end](const char* from, char c) {
+        const void* at =
+            from < end ? std::memchr(from, c, static_cast<std::size_t>(end - from)) : nullptr;
+        return at ? static_cast<const char*>(at) : end;
+    };
+    const char* start = begin;
+    const char* lf = next(begin, '\n');
+    const char* cr = next(begin, '\r');
+    while (start != end) {
+        const char* stop = std::min(lf, cr);
+        line(static_cast<std::size_t>(start - begin), static_cast<std::size_t>(stop - begin));
+        if (stop == end)
+            break;
+        start = stop + 1;
+        if (stop == cr && start != end && *start == '\n')
+            ++start;
+        if (lf < start)
+            lf = next(start, '\n');
+        if (cr < start)
+            cr = next(start, '\r');
+    }
+}
+
+// The lines of bytes, as ForEachLine finds them.
+std::vector<std::string> SplitLines(std::string_view bytes);
 
 // The whole file's bytes. Throws "Datei %s kann nicht geöffnet werden".
 std::string ReadFileBytes(const std::string& path);
@@ -24,5 +56,7 @@ std::string JoinLines(const std::vector<std::string>& lines);
 // target of a symbolic link), the old file's permissions kept, renamed into
 // place. Throws "Datei %s kann nicht erstellt werden" and leaves the old file.
 void WriteFileAtomic(const std::string& path, std::string_view bytes);
+// The same with the contents written by write, streamed to the new file.
+void WriteFileAtomic(const std::string& path, const std::function<void(Output&)>& write);
 
 } // namespace ravelto

@@ -3,23 +3,8 @@
 #include "engine/Lines.h"
 
 #include <algorithm>
-#include <charconv>
 
 namespace ravelto {
-
-std::string PlaceholderOf(std::size_t n) {
-    char text[32] = "%_";
-    char* digits = text + 2;
-    std::size_t length = 0;
-    do {
-        digits[length++] = static_cast<char>('0' + n % 10);
-        n /= 10;
-    } while (n > 0);
-    std::reverse(digits, digits + length);
-    digits[length++] = '_';
-    digits[length++] = '%';
-    return std::string(text, length + 2);
-}
 
 namespace {
 
@@ -51,33 +36,11 @@ bool OpensMarkup(std::string_view line, std::size_t i) {
     return IsLetter(next) || next == '/' || next == '!' || next == '?';
 }
 
-// The text from the first character above code 32 on.
-std::string_view TrimFront(std::string_view text) {
-    std::size_t k = 0;
-    while (k < text.size() && static_cast<unsigned char>(text[k]) <= 32)
-        ++k;
-    return text.substr(k);
-}
-
 bool OnlyBlanks(std::string_view text) {
     for (const char c : text)
         if (!IsBlank(c))
             return false;
     return true;
-}
-
-// Whether Normalize leaves text: anything but blanks, tabs and "&nbsp;".
-bool HasText(std::string_view text) {
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (IsBlank(text[i]))
-            continue;
-        if (text.compare(i, 6, "&nbsp;") == 0) {
-            i += 5;
-            continue;
-        }
-        return true;
-    }
-    return false;
 }
 
 // The element whose contents browsers read raw, named by a tag's text
@@ -97,6 +60,11 @@ std::string_view RawElementOf(std::string_view tag) {
 // Whether a tag's text opens (or, after a "/", closes) an element whose text
 // keeps its lines: pre, textarea, listing, xmp, in any letter case.
 bool IsPreformatted(std::string_view tag) {
+    if (tag.empty())
+        return false;
+    const char first = Lower(tag[0]);
+    if (first != 'p' && first != 't' && first != 'l' && first != 'x')
+        return false;
     for (const std::string_view name : {std::string_view("pre"), std::string_view("textarea"),
                                         std::string_view("listing"), std::string_view("xmp")}) {
         if (!StartsWithNoCase(tag, 0, name))
@@ -203,34 +171,30 @@ struct TagStopTable {
 };
 constexpr TagStopTable TagStops;
 
-// One run over the document's lines. A first run that only counts the lines
-// and items (Build false) lets the second, building run reserve the lists
-// exactly.
-template <bool Build> class Scan {
+// One run over the page's lines that makes every item.
+class Scan {
 public:
     explicit Scan(Document& doc) : doc_(doc) {}
 
     // offset: where the line starts in Source, or npos when Source is unknown.
     void Line(std::string_view line, bool lastLine, std::size_t offset);
     void Finish();
-    std::size_t Lines() const { return lines_; }
     std::size_t Items() const { return n_; }
     std::size_t Words() const { return words_; }
 
 private:
-    void AddLine(std::string_view text);
-    void AddPlaceholderLine();
     void Append(std::string_view text, bool atLineStart);
     void ClearPending();
     void EndRun(std::string_view piece, bool atLineStart);
-    void FlushRun(std::string_view run, bool pending);
     void MakeTextItem(std::string_view run, bool pending);
-    void EndTag(std::string_view tag, bool pending);
+    void EndTag(std::string_view tag, bool pending, const ValueSpan& value);
+    void MakeAttributeItem(std::string_view tag, bool pending, const ValueSpan& value);
+    void NoteValueStart(std::string_view line, std::size_t tagStart, std::size_t eq);
+    std::size_t ScanTag(std::string_view line, std::size_t i, std::size_t lineStart);
+    std::size_t ScanRaw(std::string_view line, std::size_t i, bool lastLine);
     std::size_t SourceAt(std::string_view text, bool pending, std::size_t pos) const;
     void AddSpan(std::string_view text, bool pending, std::size_t start, std::size_t length,
                  const std::string& loaded);
-    std::size_t ScanTag(std::string_view line, std::size_t i, std::size_t lineStart);
-    std::size_t ScanRaw(std::string_view line, std::size_t i, bool lastLine);
 
     // Where a piece of P came from: its first character stands at At in P
     // and at Source in the page.
@@ -246,48 +210,23 @@ private:
     const char* lineData_ = nullptr; // the line being scanned
     std::size_t lineOffset_ = 0;     // where it starts in Source
     bool spans_ = false;             // whether the page's offsets are known
-    std::size_t preformatted_ = 0;   // open pre, textarea, listing and xmp elements
     Mode mode_ = Mode::Text;
     char quote_ = 0;           // in a tag: the quote that ends the value being read
     bool afterEquals_ = false; // in a tag: the last character other than a blank was "="
-    std::string_view rawName_; // in raw contents: the element whose end tag ends them
-    std::size_t n_ = 0;        // the next item number
-    bool glue_ = false;        // the next tag goes on the Template line before it
-    std::size_t lines_ = 0;    // Template lines so far
-    std::size_t words_ = 0;    // the word count of the items' texts so far
+    std::size_t equals_ = 0;   // in a tag: where its last "=" stood in the line
+    // In a tag that began on this line: its first alt="..." and content="..."
+    // values, found as the tag is read (an end of npos: not closed yet).
+    ValueSpan alt_, content_;
+    ValueSpan* open_ = nullptr;    // the one of them whose closing quote is awaited
+    std::string_view rawName_;     // in raw contents: the element whose end tag ends them
+    std::size_t preformatted_ = 0; // open pre, textarea, listing and xmp elements
+    std::size_t n_ = 0;            // the next item number
+    std::size_t words_ = 0;        // the word count of the items' texts so far
 };
-
-template <bool Build> void Scan<Build>::AddLine(std::string_view text) {
-    ++lines_;
-    if constexpr (Build)
-        doc_.Template.emplace_back(text);
-}
-
-// The placeholder "%_n_%" of an item, written into a buffer of its own.
-class PlaceholderText {
-public:
-    explicit PlaceholderText(std::size_t n) {
-        char* const end = std::to_chars(text_ + 2, text_ + sizeof text_ - 2, n).ptr;
-        end[0] = '_';
-        end[1] = '%';
-        size_ = static_cast<std::size_t>(end + 2 - text_);
-    }
-    std::string_view View() const { return {text_, size_}; }
-
-private:
-    char text_[32] = {'%', '_'};
-    std::size_t size_ = 0;
-};
-
-// A Template line that holds item n_'s placeholder alone.
-template <bool Build> void Scan<Build>::AddPlaceholderLine() {
-    ++lines_;
-    doc_.Template.emplace_back(PlaceholderText(n_).View());
-}
 
 // A piece of text joins P; a piece that starts a line while P holds text is
 // joined to it with one blank.
-template <bool Build> void Scan<Build>::Append(std::string_view text, bool atLineStart) {
+void Scan::Append(std::string_view text, bool atLineStart) {
     if (text.empty())
         return;
     if (atLineStart && !p_.empty())
@@ -298,27 +237,30 @@ template <bool Build> void Scan<Build>::Append(std::string_view text, bool atLin
     p_ += text;
 }
 
-template <bool Build> void Scan<Build>::ClearPending() {
+void Scan::ClearPending() {
     p_.clear();
     pieces_.clear();
 }
 
-// A text run ends before a tag (or, in preformatted text, at the line's end).
-template <bool Build> void Scan<Build>::EndRun(std::string_view piece, bool atLineStart) {
+// A text run ends before a tag (or, in preformatted text, at the line's end);
+// it becomes an item when text runs are extracted.
+void Scan::EndRun(std::string_view piece, bool atLineStart) {
     if (p_.empty()) {
-        FlushRun(piece, false); // a run that ends on the line it began on is taken from the line
-    } else {
-        Append(piece, atLineStart);
-        FlushRun(p_, true);
-        ClearPending();
+        // A run that ends on the line it began on is taken from the line.
+        if (!piece.empty() && (doc_.TagMask & TagPlainText))
+            MakeTextItem(piece, false);
+        return;
     }
+    Append(piece, atLineStart);
+    if (doc_.TagMask & TagPlainText)
+        MakeTextItem(p_, true);
+    ClearPending();
 }
 
 // Where character pos of text stands in Source: text is a piece of the line
 // being scanned, or (pending) P. A blank that joined two lines in P stands
 // where the first line ends.
-template <bool Build>
-std::size_t Scan<Build>::SourceAt(std::string_view text, bool pending, std::size_t pos) const {
+std::size_t Scan::SourceAt(std::string_view text, bool pending, std::size_t pos) const {
     if (!pending)
         return lineOffset_ + static_cast<std::size_t>(text.data() - lineData_) + pos;
     auto piece = std::upper_bound(pieces_.begin(), pieces_.end(), pos,
@@ -329,9 +271,8 @@ std::size_t Scan<Build>::SourceAt(std::string_view text, bool pending, std::size
 }
 
 // The span of an item whose raw text is text[start, start + length).
-template <bool Build>
-void Scan<Build>::AddSpan(std::string_view text, bool pending, std::size_t start,
-                          std::size_t length, const std::string& loaded) {
+void Scan::AddSpan(std::string_view text, bool pending, std::size_t start, std::size_t length,
+                   const std::string& loaded) {
     if (!spans_)
         return;
     const TextBounds proper = TextProper(text.substr(start, length));
@@ -342,84 +283,43 @@ void Scan<Build>::AddSpan(std::string_view text, bool pending, std::size_t start
         span.Begin = SourceAt(text, pending, start + proper.Begin);
         span.End = SourceAt(text, pending, start + proper.End - 1) + 1;
     }
-    span.Verbatim = doc_.Source.compare(span.Begin, span.End - span.Begin, loaded) == 0;
-    if (!span.Verbatim)
-        span.Loaded = loaded;
-    doc_.Spans.push_back(std::move(span));
-}
-
-// A text run ends: it becomes an item when text runs are extracted, and
-// otherwise stays in Template as it stood.
-template <bool Build> void Scan<Build>::FlushRun(std::string_view run, bool pending) {
-    if (run.empty())
-        return;
-    if (doc_.TagMask & TagPlainText)
-        MakeTextItem(run, pending);
-    else if (!OnlyBlanks(run))
-        AddLine(run);
-}
-
-template <bool Build> void Scan<Build>::MakeTextItem(std::string_view run, bool pending) {
-    if (run == "&nbsp;")
-        AddLine(run);
-    if constexpr (!Build) {
-        if (HasText(run)) {
-            ++lines_;
-            ++n_;
-        }
-        return;
+    if (doc_.Source.compare(span.Begin, span.End - span.Begin, loaded) != 0) {
+        doc_.LoadedTexts.push_back(loaded);
+        span.Loaded = static_cast<std::uint32_t>(doc_.LoadedTexts.size());
     }
+    doc_.Spans.push_back(span);
+}
+
+void Scan::MakeTextItem(std::string_view run, bool pending) {
     TTextItem item(n_, std::string(run));
     if (!(preformatted_ ? item.NormalizePreformatted(doc_.Encoding)
                         : item.Normalize(doc_.Encoding)))
         return;
     item.IsPreformatted = preformatted_ > 0;
     AddSpan(run, pending, 0, run.size(), item.Text);
-    doc_.Placeholders.push_back({doc_.Template.size(), 0});
-    AddPlaceholderLine();
     words_ += WordCount(item.Text);
     doc_.DisplayTexts.push_back(item.Text);
     doc_.TextItems.push_back(std::move(item));
     ++n_;
 }
 
-// At the ">" that ends a tag: its line goes to Template, with the placeholder
-// of an extracted value in the value's own place.
-template <bool Build> void Scan<Build>::EndTag(std::string_view tag, bool pending) {
-    const ValueSpan value = FindValue(tag, doc_.TagMask);
-    const bool glue = glue_;
-    glue_ = false;
-    if (!glue)
-        ++lines_;
-    if constexpr (!Build) {
-        if (value.Length > 0)
-            ++n_;
-    } else if (value.Length == 0) {
-        std::string& line = glue ? doc_.Template.back() : doc_.Template.emplace_back();
-        line.reserve(line.size() + tag.size() + 2);
-        line += '<';
-        line += tag;
-        line += '>';
-    } else {
-        const std::string_view text = tag.substr(value.Start, value.Length);
-        doc_.DisplayTexts.emplace_back(text);
-        TTextItem& item = doc_.TextItems.emplace_back(n_, std::string(text));
-        item.Normalize(doc_.Encoding);
-        item.IsImage = value.Kind == std::string_view("image");
-        item.IsContent = value.Kind == std::string_view("content");
-        words_ += WordCount(item.Text);
-        AddSpan(tag, pending, value.Start, value.Length, item.Text);
-        const PlaceholderText placeholder(n_);
-        std::string& line = glue ? doc_.Template.back() : doc_.Template.emplace_back();
-        doc_.Placeholders.push_back({doc_.Template.size() - 1, line.size() + value.Start + 1});
-        line.reserve(line.size() + tag.size() - value.Length + placeholder.View().size() + 2);
-        line += '<';
-        line += tag.substr(0, value.Start);
-        line += placeholder.View();
-        line += tag.substr(value.Start + value.Length);
-        line += '>';
-        ++n_;
-    }
+void Scan::MakeAttributeItem(std::string_view tag, bool pending, const ValueSpan& value) {
+    const std::string_view text = tag.substr(value.Start, value.Length);
+    doc_.DisplayTexts.emplace_back(text);
+    TTextItem& item = doc_.TextItems.emplace_back(n_, std::string(text));
+    item.Normalize(doc_.Encoding);
+    item.IsImage = value.Kind == std::string_view("image");
+    item.IsContent = value.Kind == std::string_view("content");
+    words_ += WordCount(item.Text);
+    AddSpan(tag, pending, value.Start, value.Length, item.Text);
+    ++n_;
+}
+
+// At the ">" that ends a tag: an extracted value becomes an item, and the
+// tag tells whether raw or preformatted contents follow.
+void Scan::EndTag(std::string_view tag, bool pending, const ValueSpan& value) {
+    if (value.Length > 0)
+        MakeAttributeItem(tag, pending, value);
     rawName_ = RawElementOf(tag);
     mode_ = rawName_.empty() ? Mode::Text : Mode::Raw;
     if (IsPreformatted(tag))
@@ -428,18 +328,38 @@ template <bool Build> void Scan<Build>::EndTag(std::string_view tag, bool pendin
         --preformatted_;
 }
 
+// At a '"' right after the "=" at line[eq] of a tag that began at
+// line[tagStart]: the value of alt= or content= starts here, unless one was
+// found before.
+void Scan::NoteValueStart(std::string_view line, std::size_t tagStart, std::size_t eq) {
+    const std::string_view tag = line.substr(tagStart);
+    const std::size_t at = eq - tagStart;
+    if (!alt_.Kind && (doc_.TagMask & TagImageAlt) && NameBefore(tag, at, "alt")) {
+        alt_ = {"image", at + 2, std::string_view::npos};
+        open_ = &alt_;
+    } else if (!content_.Kind && (doc_.TagMask & TagContent) && NameBefore(tag, at, "content")) {
+        content_ = {"content", at + 2, std::string_view::npos};
+        open_ = &content_;
+    }
+}
+
 // Reads a tag's text from line[i] on; returns where the scan goes on. A tag
-// that ends on the line it began on is taken from the line itself; one that
-// goes on collects its text in P.
-template <bool Build>
-std::size_t Scan<Build>::ScanTag(std::string_view line, std::size_t i, std::size_t lineStart) {
+// that ends on the line it began on is taken from the line itself, its alt
+// and content values found in the same walk; one that goes on collects its
+// text in P, whose values are looked for at its end.
+std::size_t Scan::ScanTag(std::string_view line, std::size_t i, std::size_t lineStart) {
     const std::size_t start = i;
+    const bool fresh = p_.empty(); // the tag began on this line
     while (i < line.size()) {
         if (quote_) {
             const std::size_t end = line.find(quote_, i);
             if (end == std::string_view::npos) {
                 i = line.size();
                 break;
+            }
+            if (open_) {
+                open_->Length = end - start - open_->Start;
+                open_ = nullptr;
             }
             quote_ = 0;
             i = end + 1;
@@ -457,65 +377,55 @@ std::size_t Scan<Build>::ScanTag(std::string_view line, std::size_t i, std::size
         const char c = line[i];
         if (c == '>') {
             const std::string_view piece = line.substr(start, i - start);
-            if (p_.empty()) {
-                EndTag(piece, false);
+            if (fresh) {
+                EndTag(piece, false, alt_.Kind ? alt_ : content_);
             } else {
                 Append(piece, start == lineStart);
-                EndTag(p_, true);
+                EndTag(p_, true, FindValue(p_, doc_.TagMask));
                 ClearPending();
             }
             return i + 1;
         }
         if (c == '=') {
             afterEquals_ = true;
+            equals_ = i;
         } else {
-            if (afterEquals_)
+            if (afterEquals_) {
                 quote_ = c;
+                if (fresh && c == '"' && i == equals_ + 1)
+                    NoteValueStart(line, start, equals_);
+            }
             afterEquals_ = false;
         }
         ++i;
     }
     Append(line.substr(start, i - start), start == lineStart);
+    open_ = nullptr;
     return i;
 }
 
-// Contents of a script or style element, from line[i] on: kept as a line of
-// Template up to the element's end tag.
-template <bool Build>
-std::size_t Scan<Build>::ScanRaw(std::string_view line, std::size_t i, bool lastLine) {
+// Contents of a script or style element, from line[i] on, up to the
+// element's end tag: no texts.
+std::size_t Scan::ScanRaw(std::string_view line, std::size_t i, bool lastLine) {
     const std::size_t end = FindEndTag(line, i, rawName_, lastLine);
-    const std::size_t stop = end == std::string_view::npos ? line.size() : end;
-    const std::string_view piece = TrimFront(line.substr(i, stop - i));
-    if (!piece.empty())
-        AddLine(piece);
-    if (end != std::string_view::npos) {
-        mode_ = Mode::Text;
-        // Contents that end in "</name" themselves would, once a line break
-        // followed them, end the element there: the end tag stays on their line.
-        glue_ = piece.size() >= rawName_.size() + 2 &&
-                piece[piece.size() - rawName_.size() - 2] == '<' &&
-                piece[piece.size() - rawName_.size() - 1] == '/' &&
-                StartsWithNoCase(piece, piece.size() - rawName_.size(), rawName_);
-    }
-    return stop;
+    if (end == std::string_view::npos)
+        return line.size();
+    mode_ = Mode::Text;
+    return end;
 }
 
-template <bool Build>
-void Scan<Build>::Line(std::string_view line, bool lastLine, std::size_t offset) {
+void Scan::Line(std::string_view line, bool lastLine, std::size_t offset) {
     lineData_ = line.data();
     lineOffset_ = offset;
-    spans_ = Build && offset != std::string_view::npos;
+    spans_ = offset != std::string_view::npos;
     if (p_ == " ")
         ClearPending();
     std::size_t i = 0;
     std::size_t lineStart = 0; // where the line's first character stands
     if (mode_ == Mode::Comment) {
         const std::size_t close = line.find("-->");
-        if (close == std::string_view::npos) {
-            AddLine(line);
+        if (close == std::string_view::npos)
             return;
-        }
-        AddLine(line.substr(0, close + 3));
         ClearPending();
         mode_ = Mode::Text;
         i = lineStart = close + 3;
@@ -538,7 +448,6 @@ void Scan<Build>::Line(std::string_view line, bool lastLine, std::size_t offset)
                 p_ += '>';
                 ++i;
                 if (p_.size() >= 3 && p_.compare(p_.size() - 3, 2, "--") == 0) {
-                    AddLine(p_);
                     ClearPending();
                     mode_ = Mode::Text;
                 }
@@ -560,8 +469,7 @@ void Scan<Build>::Line(std::string_view line, bool lastLine, std::size_t offset)
                 break;
             }
             EndRun(line.substr(i, lt - i), i == lineStart);
-            // "<!-" opens a comment also where the line ends right after it:
-            // a tag that began so would be read as a comment once saved.
+            // "<!-" opens a comment also where the line ends right after it.
             if (lt + 2 < line.size() && line[lt + 1] == '!' && line[lt + 2] == '-') {
                 mode_ = Mode::Comment;
                 p_.assign(1, '<');
@@ -569,43 +477,34 @@ void Scan<Build>::Line(std::string_view line, bool lastLine, std::size_t offset)
                 mode_ = Mode::Tag;
                 quote_ = 0;
                 afterEquals_ = false;
+                alt_ = content_ = {};
+                open_ = nullptr;
             }
             i = lt + 1;
             break;
         }
         }
     }
-    if (mode_ == Mode::Comment) {
-        AddLine(p_);
+    if (mode_ == Mode::Comment)
         ClearPending();
-    }
 }
 
 // After the last line: a text run still pending ends like one before a tag; a
-// tag still open is kept as it stands, without a ">" of its own.
-template <bool Build> void Scan<Build>::Finish() {
-    if (mode_ == Mode::Text) {
-        FlushRun(p_, true);
-        ClearPending();
-    } else if (mode_ == Mode::Tag) {
-        p_.insert(p_.begin(), '<');
-        if (!glue_)
-            AddLine(p_);
-        else if constexpr (Build)
-            doc_.Template.back() += p_;
-        ClearPending();
-    }
+// tag still open gives nothing.
+void Scan::Finish() {
+    if (mode_ == Mode::Text)
+        EndRun({}, false);
+    ClearPending();
 }
 
 } // namespace
 
 void ClearDocument(Document& doc) {
     doc.Source.clear();
-    doc.Template.clear();
     doc.TextItems.clear();
     doc.DisplayTexts.clear();
-    doc.Placeholders.clear();
     doc.Spans.clear();
+    doc.LoadedTexts.clear();
 }
 
 namespace {
@@ -614,12 +513,13 @@ namespace {
 void TakeSource(Document& doc, std::string bytes) {
     const Encoding encoding = DetectEncoding(bytes);
     const bool bom = encoding == Encoding::Utf8 && bytes.starts_with(Utf8Bom);
-    std::vector<std::string>().swap(doc.LineBuffer); // the old lines go before the new come
+    std::vector<LineSpan>().swap(doc.LineBuffer); // the old lines go before the new come
     doc.Source = std::move(bytes);
     const std::size_t start = bom ? Utf8Bom.size() : 0;
-    doc.LineBuffer = SplitLines(std::string_view(doc.Source).substr(start), &doc.LineOffsets);
-    for (std::size_t& offset : doc.LineOffsets)
-        offset += start;
+    ForEachLine(std::string_view(doc.Source).substr(start),
+                [&](std::size_t begin, std::size_t end) {
+                    doc.LineBuffer.push_back({start + begin, start + end});
+                });
     doc.Encoding = encoding;
     doc.HasBom = bom;
 }
@@ -635,58 +535,40 @@ void ReadLines(Document& doc, const std::string& path) {
 }
 
 void PrepareLines(Document& doc, const Progress& progress) {
-    std::vector<std::string>& lines = doc.LineBuffer;
-    std::vector<std::size_t>& offsets = doc.LineOffsets;
-    const bool withOffsets = offsets.size() == lines.size();
+    std::vector<LineSpan>& lines = doc.LineBuffer;
+    const std::string_view source(doc.Source);
     std::size_t kept = 0;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         if (progress)
             progress(i);
-        std::string& line = lines[i];
-        if (line.empty())
+        LineSpan line = lines[i];
+        if (line.Begin == line.End)
             continue;
-        const std::size_t lead = line.size() - TrimFront(line).size();
-        if (lead > 0)
-            line.erase(0, lead);
-        if (withOffsets)
-            offsets[kept] = offsets[i] + lead;
-        if (kept != i)
-            lines[kept] = std::move(line);
-        ++kept;
+        while (line.Begin < line.End && static_cast<unsigned char>(source[line.Begin]) <= 32)
+            ++line.Begin;
+        lines[kept++] = line;
     }
     lines.resize(kept);
-    offsets.resize(withOffsets ? kept : 0);
 }
 
 ExtractStats ExtractItems(Document& doc, const Progress& progress) {
-    doc.Template.clear();
     doc.TextItems.clear();
     doc.DisplayTexts.clear();
-    doc.Placeholders.clear();
     doc.Spans.clear();
-    const std::size_t lines = doc.LineBuffer.size();
-    // Without the lines' places in the page (lines put into LineBuffer by
-    // other means) the items get no spans.
-    const bool withOffsets = doc.LineOffsets.size() == lines;
-    const auto offsetOf = [&](std::size_t i) {
-        return withOffsets ? doc.LineOffsets[i] : std::string_view::npos;
-    };
-    Scan<false> count(doc);
-    for (std::size_t i = 0; i < lines; ++i)
-        count.Line(doc.LineBuffer[i], i + 1 == lines, offsetOf(i));
-    count.Finish();
-    doc.Template.reserve(count.Lines());
-    doc.TextItems.reserve(count.Items());
-    doc.DisplayTexts.reserve(count.Items());
-    doc.Placeholders.reserve(count.Items());
-    if (withOffsets)
-        doc.Spans.reserve(count.Items());
+    doc.LoadedTexts.clear();
+    // Room for as many items as a page of this size usually holds; what is
+    // reserved and never used is never touched.
+    const std::size_t expected = doc.Source.size() / 16 + 16;
+    doc.TextItems.reserve(expected);
+    doc.DisplayTexts.reserve(expected);
+    doc.Spans.reserve(expected);
 
-    Scan<true> scan(doc);
+    Scan scan(doc);
+    const std::size_t lines = doc.LineBuffer.size();
     for (std::size_t i = 0; i < lines; ++i) {
         if (progress)
             progress(i);
-        scan.Line(doc.LineBuffer[i], i + 1 == lines, offsetOf(i));
+        scan.Line(doc.Line(i), i + 1 == lines, doc.LineBuffer[i].Begin);
     }
     scan.Finish();
     doc.ItemCount = scan.Items();

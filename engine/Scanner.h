@@ -1,6 +1,7 @@
 #pragma once
-// The scanner: turns the lines of an HTML file into Template, TextItems and
-// DisplayTexts. It reads the text character by character; it is no parser.
+// The scanner: finds the texts of an HTML page, as TextItems, DisplayTexts
+// and the Spans that tell where each text stands. It reads the page in one
+// pass, character by character where it must; it is no parser.
 #include "engine/Document.h"
 
 #include <cstddef>
@@ -14,11 +15,11 @@ namespace ravelto {
 // lines visited so far, ExtractItems the index of the line it scans next.
 using Progress = std::function<void(std::size_t)>;
 
-// Empties Template, TextItems, DisplayTexts and Placeholders.
+// Empties Source, TextItems, DisplayTexts and Spans.
 void ClearDocument(Document& doc);
 
-// Reads the file into LineBuffer (replacing its lines), detects the encoding
-// and takes a UTF-8 byte-order mark off the first line.
+// Reads the file into Source and its lines into LineBuffer (replacing both),
+// detects the encoding and keeps a UTF-8 byte-order mark out of the first line.
 // Throws "Datei %s kann nicht geöffnet werden".
 void ReadLines(Document& doc, const std::string& path);
 // The same for bytes in memory.
@@ -32,9 +33,9 @@ struct ExtractStats {
     std::size_t Words = 0;
 };
 
-// Scans LineBuffer into Template, TextItems, DisplayTexts and Placeholders,
-// each started afresh; sets ItemCount. Returns the number of items and the
-// word count of their texts.
+// Scans LineBuffer into TextItems, DisplayTexts and Spans, each started
+// afresh; sets ItemCount. Returns the number of items and the word count of
+// their texts.
 ExtractStats ExtractItems(Document& doc, const Progress& progress = {});
 
 struct AttributeText {

@@ -1,10 +1,11 @@
 #pragma once
-// The writer: turns Template and TextItems back into HTML.
+// The writer: the page again, with the texts that changed written anew in
+// their places, and the template file.
 #include "engine/Document.h"
+#include "engine/Output.h"
 
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace ravelto {
 
@@ -15,25 +16,19 @@ std::string EncodeItem(const TTextItem& item, Encoding encoding = Encoding::Wind
 // A text written as EncodeItem writes an item's text, without edge blanks;
 // blankFollows: it goes before a blank, so an "&" at its end is encoded too.
 std::string EncodeHtmlText(std::string_view text, Encoding encoding, bool blankFollows = false);
+void WriteHtmlText(Output& out, std::string_view text, Encoding encoding, bool blankFollows);
 
-// The document's lines with every item's encoded text in its placeholder's
-// place: where the scanner recorded it (Placeholders), so that text of the
-// page that merely looks like a placeholder stays as it is. A Template made
-// by other means (no or stale Placeholders) has each line searched for the
-// placeholder of the next expected item only, every occurrence replaced.
-std::vector<std::string> BuildLines(const Document& doc);
-
-// The bytes Save writes. A loaded page (SpansInPlace) is written as it was,
-// byte for byte, except the texts that changed: each changed text is
-// written, encoded, in place of the old one's span. A document without a
-// page is written from Template, every line followed by CR LF.
+// The page as it was, byte for byte, except the texts that changed: each is
+// written, encoded, in place of the old one's span.
+void WritePage(const Document& doc, Output& out);
 std::string SaveToBytes(const Document& doc);
 
-// The bytes of the template file: the page with each item's span replaced by
-// its placeholder; for a document without a page, Template's lines.
+// The template file: the page with each item's span replaced by its
+// placeholder.
+void WriteTemplate(const Document& doc, Output& out);
 std::string TemplateFileBytes(const Document& doc);
 
-// Replaces the file at path with SaveToBytes, atomically.
+// Replaces the file at path with the page, atomically.
 // Throws "Datei %s kann nicht erstellt werden" and leaves the file as it was.
 void Save(const Document& doc, const std::string& path);
 

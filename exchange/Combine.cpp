@@ -4,6 +4,7 @@
 #include "engine/Encoding.h"
 #include "engine/Errors.h"
 #include "engine/Lines.h"
+#include "engine/Output.h"
 #include "engine/Writer.h"
 
 namespace ravelto {
@@ -27,37 +28,27 @@ std::vector<std::string> ReadExchangeLines(const std::string& path) {
     return SplitLines(text.substr(0, text.find('\0')));
 }
 
-std::string CutText(std::string_view line, std::size_t n) {
-    // "<", the digits of n + 1 and ">" before the text, "</>" after it; only
-    // their lengths count, their characters are not looked at.
+namespace {
+
+// "<", the digits of n + 1 and ">" before the text, "</>" after it; only
+// their lengths count, their characters are not looked at.
+std::string_view CutView(std::string_view line, std::size_t n) {
     const std::size_t tag = DecimalDigits(n + 1) + 2;
     const std::size_t endMark = 3;
     if (line.size() < tag + endMark)
         return {};
-    return std::string(line.substr(tag, line.size() - tag - endMark));
-}
-
-namespace {
-
-// The encoding of the page that the template and the texts make together:
-// a page whose only multi-byte characters stand in its texts is UTF-8 too.
-Encoding PageEncoding(std::string_view templ, const std::vector<std::string>& textLines) {
-    if (DetectEncoding(templ) == Encoding::Utf8)
-        return Encoding::Utf8;
-    std::string page(templ);
-    for (const std::string& line : textLines) {
-        page += '\n';
-        page += line;
-    }
-    return DetectEncoding(page);
+    return line.substr(tag, line.size() - tag - endMark);
 }
 
 } // namespace
 
-std::string CombineText(std::string_view templ, const std::vector<std::string>& textLines) {
-    const Encoding encoding = PageEncoding(templ, textLines);
-    std::string out;
-    out.reserve(templ.size() + templ.size() / 4);
+std::string CutText(std::string_view line, std::size_t n) {
+    return std::string(CutView(line, n));
+}
+
+void WriteCombined(std::string_view templ, const std::vector<std::string>& textLines, Output& out) {
+    // A page whose only multi-byte characters stand in its texts is UTF-8 too.
+    const Encoding encoding = DetectEncoding(templ, textLines);
     std::size_t at = 0;
     for (std::size_t n = 0;; ++n) {
         const std::string placeholder = PlaceholderOf(n);
@@ -66,21 +57,29 @@ std::string CombineText(std::string_view templ, const std::vector<std::string>& 
             break;
         if (n >= textLines.size())
             ThrowListIndex(static_cast<long long>(n));
-        out.append(templ, at, p - at);
+        out.Append(templ.substr(at, p - at));
         at = p + placeholder.size();
         const bool blankFollows = at < templ.size() && templ[at] == ' ';
-        out += EncodeHtmlText(CutText(textLines[n], n), encoding, blankFollows);
+        WriteHtmlText(out, CutView(textLines[n], n), encoding, blankFollows);
     }
-    out.append(templ, at);
-    return out;
+    out.Append(templ.substr(at));
+}
+
+std::string CombineText(std::string_view templ, const std::vector<std::string>& textLines) {
+    std::string combined;
+    StringOutput out(combined);
+    WriteCombined(templ, textLines, out);
+    out.Drain();
+    return combined;
 }
 
 void Combine(const std::string& templatePath, const std::string& textPath,
              const std::string& destinationPath) {
     const std::string templ = ReadFileBytes(templatePath);
     const std::vector<std::string> textLines = ReadExchangeLines(textPath);
-    const std::string_view text(templ);
-    WriteFileAtomic(destinationPath, CombineText(text.substr(0, text.find('\0')), textLines));
+    const std::string_view text = std::string_view(templ).substr(0, templ.find('\0'));
+    // A missing text line stops the writing; the destination stays as it was.
+    WriteFileAtomic(destinationPath, [&](Output& out) { WriteCombined(text, textLines, out); });
 }
 
 } // namespace ravelto

@@ -7,6 +7,8 @@
 
 namespace ravelto {
 
+class Output;
+
 // The lines of an exchange file: the whole file split at CR LF, lone CR and
 // lone LF; a NUL byte ends the file's text. Throws "Datei %s kann nicht
 // geöffnet werden".
@@ -23,6 +25,7 @@ std::string CutText(std::string_view line, std::size_t n);
 // text holds becomes markup. Throws "Der Index der Liste überschreitet das
 // Maximum (%d)" when the text lines run out.
 std::string CombineText(std::string_view templ, const std::vector<std::string>& textLines);
+void WriteCombined(std::string_view templ, const std::vector<std::string>& textLines, Output& out);
 
 // Reads both files (a NUL byte ends a file's text), combines them and writes
 // the destination atomically; writes nothing when anything fails. The

@@ -1,6 +1,7 @@
 #include "exchange/ExportFiles.h"
 
 #include "engine/Lines.h"
+#include "engine/Output.h"
 #include "engine/Writer.h"
 
 #include <string_view>
@@ -28,16 +29,14 @@ std::string ExportPath(const std::string& documentPath, const std::string& folde
 }
 
 // One line "<k>Text</>" per item, k from 1, each followed by CR LF.
-std::string TextFileBytes(const std::vector<TTextItem>& items) {
-    std::string bytes;
+void WriteTextFile(const std::vector<TTextItem>& items, Output& out) {
     for (std::size_t i = 0; i < items.size(); ++i) {
-        bytes += '<';
-        bytes += std::to_string(i + 1);
-        bytes += '>';
-        bytes += items[i].Text;
-        bytes += "</>\r\n";
+        out.Append('<');
+        out.AppendNumber(i + 1);
+        out.Append('>');
+        out.Append(items[i].Text);
+        out.Append("</>\r\n");
     }
-    return bytes;
 }
 
 } // namespace
@@ -53,8 +52,10 @@ std::string TextPathFor(const std::string& documentPath, const std::string& fold
 void ExportFiles(const Document& doc, const std::string& documentPath, const std::string& folder) {
     // The page's byte-order mark goes with its markup, so that the combined
     // file starts with it again; the texts never carry it.
-    WriteFileAtomic(TemplatePathFor(documentPath, folder), TemplateFileBytes(doc));
-    WriteFileAtomic(TextPathFor(documentPath, folder), TextFileBytes(doc.TextItems));
+    WriteFileAtomic(TemplatePathFor(documentPath, folder),
+                    [&](Output& out) { WriteTemplate(doc, out); });
+    WriteFileAtomic(TextPathFor(documentPath, folder),
+                    [&](Output& out) { WriteTextFile(doc.TextItems, out); });
 }
 
 } // namespace ravelto

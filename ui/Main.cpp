@@ -160,7 +160,6 @@ void TForm1::FormActivate() {
     ui->OkBtn->setEnabled(false);
     if (TextBoxModel != nullptr)
         TextBoxModel->BeginChange();
-    Doc.Template.clear();
     Doc.TextItems.clear();
     DocumentCreated = true;
     if (TextBoxModel != nullptr)
@@ -172,7 +171,6 @@ void TForm1::FormActivate() {
 void TForm1::FormClose() {
     if (TextBoxModel != nullptr)
         TextBoxModel->BeginChange();
-    Doc.Template = {};
     Doc.TextItems = {};
     DocumentCreated = false;
     if (TextBoxModel != nullptr)

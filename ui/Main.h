@@ -35,9 +35,9 @@ public:
     QString WordsFormat;
     std::uint16_t LanguageBase = 0;
     std::array<QString, 6> History; // slots 1 to 6 at [0] to [5]
-    // LineBuffer, Template, TextItems, DisplayTexts, TagMask and ItemCount.
+    // The page, LineBuffer, TextItems, DisplayTexts, TagMask and ItemCount.
     ravelto::Document Doc;
-    // Template and TextItems exist from the one-time set-up until the close.
+    // TextItems exist from the one-time set-up until the close.
     bool DocumentCreated = false;
 
     // The file-open dialog; its FileName names the open document.

@@ -17,6 +17,14 @@ inline Document LoadBytes(const std::string& bytes, std::uint8_t tagMask = 3) {
     return doc;
 }
 
+// The lines of LineBuffer.
+inline Lines LinesOf(const Document& doc) {
+    Lines lines;
+    for (std::size_t i = 0; i < doc.LineBuffer.size(); ++i)
+        lines.emplace_back(doc.Line(i));
+    return lines;
+}
+
 inline Lines ItemTexts(const Document& doc) {
     Lines texts;
     for (const TTextItem& item : doc.TextItems)

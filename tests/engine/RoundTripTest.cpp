@@ -43,10 +43,6 @@ TEST(RoundTrip, savingWithNothingChangedGivesThePageByteForByte) {
         for (std::uint8_t mask = 0; mask < 8; ++mask) {
             SCOPED_TRACE(page.filename().string() + " mask " + std::to_string(mask));
             const Document doc = test::LoadBytes(original, mask);
-            // The scanner's counting run agrees with its building run: the
-            // lists were reserved at exactly their final size.
-            EXPECT_EQ(doc.Template.capacity(), doc.Template.size());
-            EXPECT_EQ(doc.TextItems.capacity(), doc.TextItems.size());
             EXPECT_EQ(SaveToBytes(doc), original);
         }
     }

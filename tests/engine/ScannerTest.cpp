@@ -19,67 +19,50 @@ struct ScanCase {
     const char* name;
     std::string html;
     std::uint8_t mask;
-    Lines templ;
+    std::string templ; // the template file: the page with each text's placeholder
     Lines items;
 };
 
 void ExpectScan(const ScanCase& c) {
     SCOPED_TRACE(c.name);
     const Document doc = LoadBytes(c.html, c.mask);
-    EXPECT_EQ(doc.Template, c.templ);
+    EXPECT_EQ(TemplateFileBytes(doc), c.templ);
     EXPECT_EQ(ItemTexts(doc), c.items);
     EXPECT_EQ(doc.ItemCount, c.items.size());
     EXPECT_EQ(doc.DisplayTexts.size(), c.items.size());
-    EXPECT_EQ(doc.Placeholders.size(), c.items.size());
-    for (std::size_t k = 0; k < doc.TextItems.size(); ++k) {
+    EXPECT_EQ(doc.Spans.size(), c.items.size());
+    for (std::size_t k = 0; k < doc.TextItems.size(); ++k)
         EXPECT_EQ(doc.TextItems[k].Index, k);
-        const PlaceholderPos& pos = doc.Placeholders[k];
-        ASSERT_LT(pos.Line, doc.Template.size());
-        EXPECT_EQ(doc.Template[pos.Line].substr(pos.Offset, PlaceholderOf(k).size()),
-                  PlaceholderOf(k));
-    }
 }
 
 TEST(ExtractItems, textRunsTagsAndLineJoins) {
     const ScanCase cases[] = {
-        {"one line", "<p>Hello</p>", 3, {"<p>", "%_0_%", "</p>"}, {"Hello"}},
-        {"text over two lines",
-         "<p>Hello\n  world</p>",
-         3,
-         {"<p>", "%_0_%", "</p>"},
-         {"Hello world"}},
+        {"one line", "<p>Hello</p>", 3, "<p>%_0_%</p>", {"Hello"}},
+        {"text over two lines", "<p>Hello\n  world</p>", 3, "<p>%_0_%</p>", {"Hello world"}},
         {"tag over two lines",
          "<a href=\"x.html\"\n   class=\"y\">Go</a>",
          3,
-         {"<a href=\"x.html\" class=\"y\">", "%_0_%", "</a>"},
+         "<a href=\"x.html\"\n   class=\"y\">%_0_%</a>",
          {"Go"}},
-        {"blank after a tag at a line end",
-         "<p> \nText</p>",
-         3,
-         {"<p>", "%_0_%", "</p>"},
-         {"Text"}},
-        {"exactly &nbsp;", "<b>&nbsp;</b>", 3, {"<b>", "&nbsp;", "</b>"}, {}},
+        {"blank after a tag at a line end", "<p> \nText</p>", 3, "<p> \n%_0_%</p>", {"Text"}},
+        {"exactly &nbsp;", "<b>&nbsp;</b>", 3, "<b>&nbsp;</b>", {}},
         {"runs without text",
          "<b>  </b><b>&nbsp;&nbsp;</b><b> &nbsp;</b><b>\t</b>",
          3,
-         {"<b>", "</b>", "<b>", "</b>", "<b>", "</b>", "<b>", "</b>"},
+         "<b>  </b><b>&nbsp;&nbsp;</b><b> &nbsp;</b><b>\t</b>",
          {}},
         {"doctype and processing instruction",
          "<?xml version=\"1.0\"?>\n<!DOCTYPE html>",
          3,
-         {"<?xml version=\"1.0\"?>", "<!DOCTYPE html>"},
+         "<?xml version=\"1.0\"?>\n<!DOCTYPE html>",
          {}},
-        {"empty document", "", 3, {}, {}},
-        {"empty and blank lines", "\n\r\n   \n\t\n", 3, {}, {}},
-        {"text runs not extracted keep their place",
-         "<p>Hello</p>",
-         6,
-         {"<p>", "Hello", "</p>"},
-         {}},
+        {"empty document", "", 3, "", {}},
+        {"empty and blank lines", "\n\r\n   \n\t\n", 3, "\n\r\n   \n\t\n", {}},
+        {"text runs not extracted keep their place", "<p>Hello</p>", 6, "<p>Hello</p>", {}},
         {"items numbered in document order",
          "<p>a<img alt=\"b\">c</p>",
          3,
-         {"<p>", "%_0_%", "<img alt=\"%_1_%\">", "%_2_%", "</p>"},
+         "<p>%_0_%<img alt=\"%_1_%\">%_2_%</p>",
          {"a", "b", "c"}},
     };
     for (const auto& c : cases)
@@ -112,45 +95,45 @@ TEST(ExtractItems, attributeValues) {
         {"alt with bit 2",
          "<img src=\"pic.png\" alt=\"Logo\">",
          3,
-         {"<img src=\"pic.png\" alt=\"%_0_%\">"},
+         "<img src=\"pic.png\" alt=\"%_0_%\">",
          {"Logo"}},
         {"alt without bit 2",
          "<img src=\"pic.png\" alt=\"Logo\">",
          1,
-         {"<img src=\"pic.png\" alt=\"Logo\">"},
+         "<img src=\"pic.png\" alt=\"Logo\">",
          {}},
         {"alt before content",
          "<meta content=\"C\" alt=\"A\">",
          7,
-         {"<meta content=\"C\" alt=\"%_0_%\">"},
+         "<meta content=\"C\" alt=\"%_0_%\">",
          {"A"}},
         {"content with bit 4",
          "<meta name=\"d\" content=\"About us\">",
          4,
-         {"<meta name=\"d\" content=\"%_0_%\">"},
+         "<meta name=\"d\" content=\"%_0_%\">",
          {"About us"}},
         {"content without bit 4",
          "<meta name=\"d\" content=\"About us\">",
          3,
-         {"<meta name=\"d\" content=\"About us\">"},
+         "<meta name=\"d\" content=\"About us\">",
          {}},
         {"any letter case",
          "<IMG ALT=\"Big\"><META Content=\"Mixed\">",
          7,
-         {"<IMG ALT=\"%_0_%\">", "<META Content=\"%_1_%\">"},
+         "<IMG ALT=\"%_0_%\"><META Content=\"%_1_%\">",
          {"Big", "Mixed"}},
-        {"empty alt", "<img alt=\"\" content=\"c\">", 7, {"<img alt=\"\" content=\"c\">"}, {}},
+        {"empty alt", "<img alt=\"\" content=\"c\">", 7, "<img alt=\"\" content=\"c\">", {}},
         {"single quotes and blanks not recognised",
          "<img alt='a'><img alt = \"b\">",
          3,
-         {"<img alt='a'>", "<img alt = \"b\">"},
+         "<img alt='a'><img alt = \"b\">",
          {}},
-        {"inside a longer name", "<img data-alt=\"x\">", 3, {"<img data-alt=\"%_0_%\">"}, {"x"}},
+        {"inside a longer name", "<img data-alt=\"x\">", 3, "<img data-alt=\"%_0_%\">", {"x"}},
         // Within another attribute's quoted value "alt=" is text, not a name.
         {"inside another value",
          "<img title='alt=\"x\"' alt=\"y\"><d=\"alt=\"=&nbsp;\">",
          6,
-         {"<img title='alt=\"x\"' alt=\"%_0_%\">", "<d=\"alt=\"=&nbsp;\">"},
+         "<img title='alt=\"x\"' alt=\"%_0_%\"><d=\"alt=\"=&nbsp;\">",
          {"y"}},
     };
     for (const auto& c : cases)
@@ -194,31 +177,31 @@ TEST(ExtractItems, commentsKeepEveryPiece) {
         {"one-line comment stays",
          "<p>a</p><!-- note --><p>b</p>",
          3,
-         {"<p>", "%_0_%", "</p>", "<!-- note -->", "<p>", "%_1_%", "</p>"},
+         "<p>%_0_%</p><!-- note --><p>%_1_%</p>",
          {"a", "b"}},
         {"comment over three lines",
          "<p>a<!-- one\ntwo\nthree --> after",
          3,
-         {"<p>", "%_0_%", "<!-- one", "two", "three -->", "%_1_%"},
+         "<p>%_0_%<!-- one\ntwo\nthree --> %_1_%",
          {"a", "after"}},
         {"markup characters inside a one-line comment",
          "<!-- <b> and > x -->t",
          3,
-         {"<!-- <b> and > x -->", "%_0_%"},
+         "<!-- <b> and > x -->%_0_%",
          {"t"}},
         {"markup characters on the opening line",
          "<!-- a > b <i>\nc -->",
          3,
-         {"<!-- a > b <i>", "c -->"},
+         "<!-- a > b <i>\nc -->",
          {}},
-        {"empty comment", "<!---->x", 3, {"<!---->", "%_0_%"}, {"x"}},
+        {"empty comment", "<!---->x", 3, "<!---->%_0_%", {"x"}},
         {"two comments on a closing line",
          "<!-- a\nb --><!-- c -->",
          3,
-         {"<!-- a", "b -->", "<!-- c -->"},
+         "<!-- a\nb --><!-- c -->",
          {}},
-        {"a tag ending in -- is no comment", "<a href=x-->t", 3, {"<a href=x-->", "%_0_%"}, {"t"}},
-        {"<!- at a line end opens a comment", "<!-\n>x", 3, {"<!-", ">x"}, {}},
+        {"a tag ending in -- is no comment", "<a href=x-->t", 3, "<a href=x-->%_0_%", {"t"}},
+        {"<!- at a line end opens a comment", "<!-\n>x", 3, "<!-\n>x", {}},
     };
     for (const auto& c : cases)
         ExpectScan(c);
@@ -229,40 +212,35 @@ TEST(ExtractItems, scriptAndStyleStayRaw) {
         {"script over lines",
          "<script>\n  var a = \"<b>\"; // c\n  if (a < b && b > c) x();\n</script><p>t</p>",
          3,
-         {"<script>", "var a = \"<b>\"; // c", "if (a < b && b > c) x();", "</script>", "<p>",
-          "%_0_%", "</p>"},
+         "<script>\n  var a = \"<b>\"; // c\n  if (a < b && b > c) x();\n</script><p>%_0_%</p>",
          {"t"}},
         {"script on one line",
          "<SCRIPT type=\"x\">if (a<b) y(\"&amp;\");</SCRIPT >",
          3,
-         {"<SCRIPT type=\"x\">", "if (a<b) y(\"&amp;\");", "</SCRIPT >"},
+         "<SCRIPT type=\"x\">if (a<b) y(\"&amp;\");</SCRIPT >",
          {}},
         {"style",
          "<style>p > a { content: \"x\" }\n</style>",
          3,
-         {"<style>", "p > a { content: \"x\" }", "</style>"},
+         "<style>p > a { content: \"x\" }\n</style>",
          {}},
         {"end tag name must match",
          "<style>a</styles>b</style>",
          3,
-         {"<style>", "a</styles>b", "</style>"},
+         "<style>a</styles>b</style>",
          {}},
         {"names that only begin alike",
          "<scripts>x</scripts>",
          3,
-         {"<scripts>", "%_0_%", "</scripts>"},
+         "<scripts>%_0_%</scripts>",
          {"x"}},
-        {"script never closed", "<script>\na\nb", 3, {"<script>", "a", "b"}, {}},
-        {"end tag name at a line end",
-         "<style>a</style\n>b",
-         3,
-         {"<style>", "a", "</style>", "%_0_%"},
-         {"b"}},
-        {"end tag name at the document's end", "<style>a</style", 3, {"<style>", "a</style"}, {}},
+        {"script never closed", "<script>\na\nb", 3, "<script>\na\nb", {}},
+        {"end tag name at a line end", "<style>a</style\n>b", 3, "<style>a</style\n>%_0_%", {"b"}},
+        {"end tag name at the document's end", "<style>a</style", 3, "<style>a</style", {}},
         {"contents ending like the end tag keep it on their line",
          "<script>a</script</SCRIPT alt=\"x\">b</script</script\nc>",
          3,
-         {"<script>", "a</script</SCRIPT alt=\"%_0_%\">", "%_1_%", "</script</script c>"},
+         "<script>a</script</SCRIPT alt=\"%_0_%\">%_1_%</script</script\nc>",
          {"x", "b"}},
     };
     for (const auto& c : cases)
@@ -274,36 +252,36 @@ TEST(ExtractItems, charactersThatAreNotMarkupAreText) {
         {"lone < and >",
          "<p>if a < b and b > c, 5<6</p>",
          3,
-         {"<p>", "%_0_%", "</p>"},
+         "<p>%_0_%</p>",
          {"if a < b and b > c, 5<6"}},
         {"< before a digit, blank, < or -",
          "<p><3 << <- -></p>",
          3,
-         {"<p>", "%_0_%", "</p>"},
+         "<p>%_0_%</p>",
          {"<3 << <- ->"}},
-        {"< at a line end", "<p>a <\nb</p>", 3, {"<p>", "%_0_%", "</p>"}, {"a < b"}},
-        {"> in running text", "x > y", 3, {"%_0_%"}, {"x > y"}},
+        {"< at a line end", "<p>a <\nb</p>", 3, "<p>%_0_%</p>", {"a < b"}},
+        {"> in running text", "x > y", 3, "%_0_%", {"x > y"}},
         {"quoted > in attributes",
          "<a title=\"a > b\" onclick='f(\"x>y\")'>Go</a>",
          3,
-         {"<a title=\"a > b\" onclick='f(\"x>y\")'>", "%_0_%", "</a>"},
+         "<a title=\"a > b\" onclick='f(\"x>y\")'>%_0_%</a>",
          {"Go"}},
         {"blanks between = and the quote",
          "<a title = \"x>y\">z</a>",
          3,
-         {"<a title = \"x>y\">", "%_0_%", "</a>"},
+         "<a title = \"x>y\">%_0_%</a>",
          {"z"}},
-        {"quote not after = opens nothing", "<a b\"c>d\">", 3, {"<a b\"c>", "%_0_%"}, {"d\">"}},
+        {"quote not after = opens nothing", "<a b\"c>d\">", 3, "<a b\"c>%_0_%", {"d\">"}},
         {"quoted value over two lines",
          "<img alt=\"a >\nb\">",
          3,
-         {"<img alt=\"%_0_%\">"},
+         "<img alt=\"%_0_%\">",
          {"a > b"}},
-        {"< inside a tag", "<a <b>c", 3, {"<a <b>", "%_0_%"}, {"c"}},
+        {"< inside a tag", "<a <b>c", 3, "<a <b>%_0_%", {"c"}},
         {"alt without its closing quote reads on to the next quote",
          "<img alt=\"abc><p>x\" y</p>",
          3,
-         {"<img alt=\"%_0_%\" y</p>"},
+         "<img alt=\"%_0_%\" y</p>",
          {"abc><p>x"}},
     };
     for (const auto& c : cases)
@@ -315,21 +293,17 @@ TEST(ExtractItems, nothingIsLostAtTheEnd) {
         {"text after the last >",
          "<p>x</p> tail text",
          3,
-         {"<p>", "%_0_%", "</p>", "%_1_%"},
+         "<p>%_0_%</p> %_1_%",
          {"x", "tail text"}},
-        {"text after the last > without bit 1",
-         "<p>x</p> tail",
-         2,
-         {"<p>", "x", "</p>", " tail"},
-         {}},
-        {"text only", "just text", 3, {"%_0_%"}, {"just text"}},
+        {"text after the last > without bit 1", "<p>x</p> tail", 2, "<p>x</p> tail", {}},
+        {"text only", "just text", 3, "%_0_%", {"just text"}},
         {"tag open at the end",
          "<p>x</p><a href=\"y\"\nclass=z",
          3,
-         {"<p>", "%_0_%", "</p>", "<a href=\"y\" class=z"},
+         "<p>%_0_%</p><a href=\"y\"\nclass=z",
          {"x"}},
-        {"open quote at the end", "<img alt=\"abc>", 3, {"<img alt=\"abc>"}, {}},
-        {"comment open at the end", "<!-- a\nb", 3, {"<!-- a", "b"}, {}},
+        {"open quote at the end", "<img alt=\"abc>", 3, "<img alt=\"abc>", {}},
+        {"comment open at the end", "<!-- a\nb", 3, "<!-- a\nb", {}},
     };
     for (const auto& c : cases)
         ExpectScan(c);
@@ -338,8 +312,7 @@ TEST(ExtractItems, nothingIsLostAtTheEnd) {
 TEST(ExtractItems, withoutBit1TextStaysAsItStood) {
     const std::string page = "<p>Some  text\nover lines &amp; more</p>\n<p> </p><b>&nbsp;</b>";
     const Document doc = LoadBytes(page, 2);
-    EXPECT_EQ(doc.Template, (Lines{"<p>", "Some  text over lines &amp; more", "</p>", "<p>", "</p>",
-                                   "<b>", "&nbsp;", "</b>"}));
+    EXPECT_EQ(TemplateFileBytes(doc), page);
     EXPECT_TRUE(doc.TextItems.empty());
     EXPECT_EQ(SaveToBytes(doc), page);
 }
@@ -349,15 +322,15 @@ TEST(ExtractItems, attributeReplacedAtItsOwnPlaceOnly) {
         {"same text in src",
          "<img alt=\"logo\" src=\"logo.png\" title=\"logo\">",
          3,
-         {"<img alt=\"%_0_%\" src=\"logo.png\" title=\"logo\">"},
+         "<img alt=\"%_0_%\" src=\"logo.png\" title=\"logo\">",
          {"logo"}},
         {"value inside its own placeholder",
          "<img src=\"1_%.png\" alt=\"1\">",
          3,
-         {"<img src=\"1_%.png\" alt=\"%_0_%\">"},
+         "<img src=\"1_%.png\" alt=\"%_0_%\">",
          {"1"}},
-        {"value _", "<img alt=\"_\" src=\"a_b\">", 3, {"<img alt=\"%_0_%\" src=\"a_b\">"}, {"_"}},
-        {"value %", "<img alt=\"%\">", 3, {"<img alt=\"%_0_%\">"}, {"%"}},
+        {"value _", "<img alt=\"_\" src=\"a_b\">", 3, "<img alt=\"%_0_%\" src=\"a_b\">", {"_"}},
+        {"value %", "<img alt=\"%\">", 3, "<img alt=\"%_0_%\">", {"%"}},
     };
     for (const auto& c : cases)
         ExpectScan(c);
@@ -374,7 +347,6 @@ TEST(ExtractItems, noSixteenBitLimits) {
     ASSERT_EQ(doc.TextItems.size(), count + 1);
     EXPECT_EQ(doc.ItemCount, count + 1);
     EXPECT_EQ(doc.TextItems[count - 1].Text, "w69999 x");
-    EXPECT_EQ(doc.Template[3 * (count - 1) + 1], "%_69999_%");
     EXPECT_EQ(doc.TextItems[count].Text, longWord + " end");
     EXPECT_EQ(CountWords(doc.TextItems), 2 * count + 2);
     EXPECT_EQ(SaveToBytes(doc), page);
@@ -392,7 +364,7 @@ TEST(ExtractItems, returnsItemsAndWordsAndReportsEachLine) {
     std::vector<std::size_t> prepared, scanned;
     PrepareLines(doc, [&](std::size_t n) { prepared.push_back(n); });
     EXPECT_EQ(prepared, (std::vector<std::size_t>{0, 1, 2}));
-    EXPECT_EQ(doc.LineBuffer, (Lines{"<p>one two</p>", "<img alt=\"three\">"}));
+    EXPECT_EQ(test::LinesOf(doc), (Lines{"<p>one two</p>", "<img alt=\"three\">"}));
     const ExtractStats stats = ExtractItems(doc, [&](std::size_t n) { scanned.push_back(n); });
     EXPECT_EQ(scanned, (std::vector<std::size_t>{0, 1}));
     EXPECT_EQ(stats.Items, 2u);
@@ -401,14 +373,14 @@ TEST(ExtractItems, returnsItemsAndWordsAndReportsEachLine) {
 
 TEST(PrepareLines, dropsEmptyLinesAndLeadingControlCharacters) {
     Document doc;
-    doc.LineBuffer = {"", "", "   indented", " \t\x01 x", "\t", "", "a  ", "\xA0kept"};
+    ReadLinesFromBytes(doc, "\n\n   indented\n \t\x01 x\n\t\n\na  \n\xA0kept");
     PrepareLines(doc);
-    EXPECT_EQ(doc.LineBuffer, (Lines{"indented", "x", "", "a  ", "\xA0kept"}));
+    EXPECT_EQ(test::LinesOf(doc), (Lines{"indented", "x", "", "a  ", "\xA0kept"}));
 }
 
 TEST(ReadLines, missingFileRaisesAndKeepsTheBuffer) {
     Document doc;
-    doc.LineBuffer = {"previous"};
+    ReadLinesFromBytes(doc, "previous");
     const std::string path = "/nonexistent-ravelto/page.html";
     try {
         ReadLines(doc, path);
@@ -418,7 +390,7 @@ TEST(ReadLines, missingFileRaisesAndKeepsTheBuffer) {
                                              " kann nicht ge\xC3\xB6"
                                              "ffnet werden");
     }
-    EXPECT_EQ(doc.LineBuffer, Lines{"previous"});
+    EXPECT_EQ(test::LinesOf(doc), Lines{"previous"});
     EXPECT_THROW(LoadDocument(doc, path), Error);
 }
 
@@ -427,11 +399,11 @@ TEST(ReadLines, loadsAFileFromDisk) {
         std::filesystem::temp_directory_path() / ("ravelto-scan-" + std::to_string(::getpid()));
     std::ofstream(path, std::ios::binary) << "<p>a\rb</p>\r\n";
     Document doc;
-    doc.Template = {"stale"};
+    LoadDocumentFromBytes(doc, "<p>stale</p><p>texts</p>");
     const ExtractStats stats = LoadDocument(doc, path.string());
     std::filesystem::remove(path);
     EXPECT_EQ(stats.Items, 1u);
-    EXPECT_EQ(doc.Template, (Lines{"<p>", "%_0_%", "</p>"}));
+    EXPECT_EQ(TemplateFileBytes(doc), "<p>%_0_%</p>\r\n");
     EXPECT_EQ(doc.TextItems[0].Text, "a b");
 }
 

@@ -45,24 +45,9 @@ TEST(EncodeItem, restoresEdgeBlanksAndWritesTheTableAsEntities) {
     EXPECT_EQ(EncodeItem(Item("\xC3\xBC\xC3\x9F \xFC"), Encoding::Utf8), "&uuml;&szlig; \xFC");
 }
 
-Document Doc(Lines templ, std::vector<TTextItem> items, std::vector<PlaceholderPos> positions) {
-    Document doc;
-    doc.Template = std::move(templ);
-    doc.TextItems = std::move(items);
-    doc.Placeholders = std::move(positions);
-    for (std::size_t k = 0; k < doc.TextItems.size(); ++k)
-        doc.TextItems[k].Index = k;
-    return doc;
-}
-
-TEST(SaveToBytes, writesEachLineWithCrLf) {
-    const Document doc = Doc({"<p>", "%_0_%", "</p>"}, {Item("Hallo")}, {{1, 0}});
-    EXPECT_EQ(SaveToBytes(doc), "<p>\r\nHallo\r\n</p>\r\n");
-    EXPECT_EQ(BuildLines(doc), (Lines{"<p>", "Hallo", "</p>"}));
+TEST(SaveToBytes, anEmptyPageSavesAsNothing) {
     EXPECT_EQ(SaveToBytes(Document{}), "");
-    Document bom;
-    bom.HasBom = true;
-    EXPECT_EQ(SaveToBytes(bom), "\xEF\xBB\xBF");
+    EXPECT_EQ(SaveToBytes(LoadBytes("")), "");
 }
 
 TEST(SaveToBytes, attributeItemsGoBetweenTheirQuotes) {
@@ -87,17 +72,6 @@ TEST(SaveToBytes, placeholderTextInThePageStaysAsItIs) {
     doc.TextItems[2].Text = "%_2_%%_2_%";
     EXPECT_EQ(SaveToBytes(doc), "<!-- item %_0_% -->\n<p data-n=\"%_1_%\">%_0_% and %_1_%</p>\n"
                                 "<p>second</p><img alt=\"%_2_%%_2_%\" title=\"%_2_%\">");
-}
-
-// A Template made without the scanner (no recorded positions): each line is
-// searched for the next expected placeholder only, and never hangs.
-TEST(SaveToBytes, templateWithoutPositionsFillsTheNextExpectedPlaceholder) {
-    Document doc = Doc({"<p>", "%_0_%", "<i title=\"%_1_%\">%_1_%</i>", "%_5_%"},
-                       {Item("a"), Item("%_1_%")}, {});
-    EXPECT_EQ(SaveToBytes(doc), "<p>\r\na\r\n<i title=\"%_1_%\">%_1_%</i>\r\n%_5_%\r\n");
-    // Positions that no longer match the Template are not trusted either.
-    doc.Placeholders = {{1, 0}, {2, 3}};
-    EXPECT_EQ(BuildLines(doc), (Lines{"<p>", "a", "<i title=\"%_1_%\">%_1_%</i>", "%_5_%"}));
 }
 
 class SaveFile : public ::testing::Test {

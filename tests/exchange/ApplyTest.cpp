@@ -21,7 +21,6 @@ namespace {
 Document MakeDocument(const std::vector<std::string>& texts) {
     Document doc;
     for (const std::string& text : texts) {
-        doc.Template.push_back(PlaceholderOf(doc.TextItems.size()));
         doc.TextItems.emplace_back(doc.TextItems.size(), text);
         doc.DisplayTexts.push_back(text);
     }

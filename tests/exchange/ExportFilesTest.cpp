@@ -17,14 +17,9 @@ using namespace ravelto;
 
 namespace {
 
-Document MakeDocument(std::vector<std::string> templ, const std::vector<std::string>& texts) {
+Document PageOf(const std::string& html) {
     Document doc;
-    doc.Template = std::move(templ);
-    for (const std::string& text : texts) {
-        doc.TextItems.emplace_back(doc.TextItems.size(), text);
-        doc.DisplayTexts.push_back(text);
-    }
-    doc.ItemCount = doc.TextItems.size();
+    LoadDocumentFromBytes(doc, html);
     return doc;
 }
 
@@ -75,25 +70,22 @@ TEST(ExportFilesTest, paths_folderSlashBaseNameExtension) {
 
 TEST(ExportFilesTest, exportFiles_writesTemplateLinesAndNumberedTexts) {
     TempDir dir;
-    Document doc = MakeDocument({"<p>", "%_0_%", "</p>", "<img alt=\"%_1_%\">", "%_2_%"},
-                                {"Welcome", "Tom & Jerry", "a < b \"q\" </> \xe4"});
+    const Document doc = PageOf("<p>Welcome</p>\n<img alt=\"Tom &amp; Jerry\">"
+                                "a &lt; b &quot;q&quot; &lt;/&gt; &auml;");
     ExportFiles(doc, "/somewhere/index.html", dir.Path());
-    EXPECT_EQ(ReadBytes(dir / "index.templ"),
-              "<p>\r\n%_0_%\r\n</p>\r\n<img alt=\"%_1_%\">\r\n%_2_%\r\n");
+    EXPECT_EQ(ReadBytes(dir / "index.templ"), "<p>%_0_%</p>\n<img alt=\"%_1_%\">%_2_%");
     EXPECT_EQ(ReadBytes(dir / "index.txt"),
               "<1>Welcome</>\r\n<2>Tom & Jerry</>\r\n<3>a < b \"q\" </> \xe4</>\r\n");
 }
 
 TEST(ExportFilesTest, exportFiles_numbersFromOneWithGrowingTags) {
     TempDir dir;
-    std::vector<std::string> templ, texts;
-    std::string expected;
+    std::string page, expected;
     for (int i = 0; i < 101; ++i) {
-        templ.push_back("%_" + std::to_string(i) + "_%");
-        texts.push_back("t" + std::to_string(i));
+        page += "<p>t" + std::to_string(i) + "</p>";
         expected += "<" + std::to_string(i + 1) + ">t" + std::to_string(i) + "</>\r\n";
     }
-    ExportFiles(MakeDocument(templ, texts), "doc.htm", dir.Path());
+    ExportFiles(PageOf(page), "doc.htm", dir.Path());
     const std::string text = ReadBytes(dir / "doc.txt");
     EXPECT_EQ(text, expected);
     EXPECT_NE(text.find("\r\n<9>t8</>\r\n<10>t9</>\r\n"), std::string::npos);
@@ -102,18 +94,18 @@ TEST(ExportFilesTest, exportFiles_numbersFromOneWithGrowingTags) {
 
 TEST(ExportFilesTest, exportFiles_noItemsOrNoLines_giveEmptyFiles) {
     TempDir dir;
-    ExportFiles(MakeDocument({"<html>", "</html>"}, {}), "a.htm", dir.Path());
+    ExportFiles(PageOf("<html>\r\n</html>\r\n"), "a.htm", dir.Path());
     EXPECT_EQ(ReadBytes(dir / "a.templ"), "<html>\r\n</html>\r\n");
     EXPECT_EQ(ReadBytes(dir / "a.txt"), "");
 
-    ExportFiles(MakeDocument({}, {}), "b.htm", dir.Path());
+    ExportFiles(PageOf(""), "b.htm", dir.Path());
     EXPECT_EQ(ReadBytes(dir / "b.templ"), "");
     EXPECT_EQ(ReadBytes(dir / "b.txt"), "");
 }
 
 TEST(ExportFilesTest, exportFiles_translatedItems_changeOnlyTheTextFile) {
     TempDir dir;
-    Document doc = MakeDocument({"<p>", "%_0_%", "%_1_%"}, {"Hello", "world"});
+    Document doc = PageOf("<p>Hello<br>world");
     ExportFiles(doc, "p.htm", dir.Path());
     const std::string templBefore = ReadBytes(dir / "p.templ");
     doc.TextItems[1].Text = "Welt";
@@ -140,14 +132,14 @@ TEST(ExportFilesTest, exportFiles_overwritesEarlierExport) {
     TempDir dir;
     WriteBytes(dir / "p.templ", "old template, longer than the new one\r\n");
     WriteBytes(dir / "p.txt", "<1>old</>\r\n<2>old</>\r\n");
-    ExportFiles(MakeDocument({"%_0_%"}, {"new"}), "p.htm", dir.Path());
+    ExportFiles(PageOf("new\r\n"), "p.htm", dir.Path());
     EXPECT_EQ(ReadBytes(dir / "p.templ"), "%_0_%\r\n");
     EXPECT_EQ(ReadBytes(dir / "p.txt"), "<1>new</>\r\n");
 }
 
 TEST(ExportFilesTest, exportFiles_templateCannotBeCreated_writesNothing) {
     TempDir dir;
-    const Document doc = MakeDocument({"%_0_%"}, {"new"});
+    const Document doc = PageOf("new");
 
     EXPECT_EQ(ErrorOf([&] { ExportFiles(doc, "p.htm", dir / "missing"); }),
               "Datei " + (dir / "missing/p.templ") + " kann nicht erstellt werden");
@@ -167,7 +159,7 @@ TEST(ExportFilesTest, exportFiles_textCannotBeCreated_keepsTheNewTemplate) {
     TempDir dir;
     std::filesystem::create_directory(dir / "p.txt");
     WriteBytes(dir / "p.templ", "old\r\n");
-    EXPECT_EQ(ErrorOf([&] { ExportFiles(MakeDocument({"%_0_%"}, {"new"}), "p.htm", dir.Path()); }),
+    EXPECT_EQ(ErrorOf([&] { ExportFiles(PageOf("new\r\n"), "p.htm", dir.Path()); }),
               "Datei " + (dir / "p.txt") + " kann nicht erstellt werden");
     // The template is written first and complete; no half-written text file.
     EXPECT_EQ(ReadBytes(dir / "p.templ"), "%_0_%\r\n");
