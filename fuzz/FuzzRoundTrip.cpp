@@ -3,11 +3,9 @@
 // The first input byte picks TagMask (its low three bits), the rest is the
 // page. The target loads the page and checks that
 //  - the load's lists agree with each other: one entry of TextItems,
-//    DisplayTexts, Placeholders and Spans per item and ItemCount their
-//    number; each placeholder where the scanner says it stands, in ascending
-//    lines; the spans ascending, none overlapping, within Source (and
-//    SpansInPlace agreeing, for a page that is not empty), and no item's text
-//    counting as changed;
+//    DisplayTexts and Spans per item and ItemCount their number; the spans
+//    ascending, none overlapping, within Source, and no item's text counting
+//    as changed;
 //  - saving the loaded page as it is gives exactly the page's bytes;
 //  - with every item's text changed to a marker of its own (letters only,
 //    so that nothing around it reads differently), the saved page loads
@@ -85,38 +83,21 @@ void CheckEqual(const char* what, std::string_view expected, std::string_view ac
 
 void CheckLists(const Document& doc, const char* which) {
     std::size_t const n = doc.TextItems.size();
-    if (doc.ItemCount != n || doc.Placeholders.size() != n || doc.DisplayTexts.size() != n ||
-        doc.Spans.size() != n) {
+    if (doc.ItemCount != n || doc.DisplayTexts.size() != n || doc.Spans.size() != n) {
         Fail("list sizes differ", std::string(which) + ": items " + std::to_string(n) +
                                       ", ItemCount " + std::to_string(doc.ItemCount) +
-                                      ", Placeholders " + std::to_string(doc.Placeholders.size()) +
                                       ", DisplayTexts " + std::to_string(doc.DisplayTexts.size()) +
                                       ", Spans " + std::to_string(doc.Spans.size()));
     }
     for (std::size_t k = 0; k < n; ++k) {
-        const PlaceholderPos& pos = doc.Placeholders[k];
         const TextSpan& span = doc.Spans[k];
-        std::string const placeholder = PlaceholderOf(k);
-        std::string const where = std::string(which) + ": item " + std::to_string(k) + " at line " +
-                                  std::to_string(pos.Line) + " offset " +
-                                  std::to_string(pos.Offset) + ", span [" +
+        std::string const where = std::string(which) + ": item " + std::to_string(k) + ", span [" +
                                   std::to_string(span.Begin) + ", " + std::to_string(span.End) +
                                   ") of " + std::to_string(doc.Source.size());
         if (doc.TextItems[k].Index != k) {
             Fail("item index differs from its position", where);
         }
-        if (k > 0 && pos.Line <= doc.Placeholders[k - 1].Line) {
-            Fail("placeholders not in ascending lines", where);
-        }
-        if (pos.Line >= doc.Template.size() ||
-            doc.Template[pos.Line].compare(pos.Offset, placeholder.size(), placeholder) != 0) {
-            Fail("placeholder not where the scanner says", where);
-        }
         const TTextItem& item = doc.TextItems[k];
-        if (!item.IsImage && !item.IsContent && doc.Template[pos.Line] != placeholder) {
-            Fail("text item's line is not its placeholder alone",
-                 where + ": " + Quoted(doc.Template[pos.Line]));
-        }
         if (span.Begin > span.End || span.End > doc.Source.size()) {
             Fail("span not within Source", where);
         }
@@ -129,12 +110,9 @@ void CheckLists(const Document& doc, const char* which) {
                 "a text just loaded counts as changed",
                 where + ": text " + Quoted(item.Text) + ", span " +
                     Quoted(std::string_view(doc.Source).substr(span.Begin, span.End - span.Begin)) +
-                    (span.Verbatim ? ", verbatim" : ", loaded " + Quoted(span.Loaded)));
+                    (span.Loaded == 0 ? ", as its bytes"
+                                      : ", loaded " + Quoted(doc.LoadedTexts[span.Loaded - 1])));
         }
-    }
-    // An empty page has nothing to splice: it saves as nothing either way.
-    if (!doc.Source.empty() && !SpansInPlace(doc)) {
-        Fail("SpansInPlace says no", which);
     }
 }
 
