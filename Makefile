@@ -1,9 +1,12 @@
-# The two commands a new user needs: `make run` and `make test`.
+# The two commands a new user needs: `make run` and `make test`; then
+# `make install` (PREFIX, default /usr/local; DESTDIR for a staging folder)
+# and `make package` (the Debian package ravelto_<version>_<arch>.deb here).
 BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
+PREFIX ?= /usr/local
 
-.PHONY: all deps configure build test run bench fuzz format clean
+.PHONY: all deps configure build test run install package bench fuzz format clean
 
 all: build
 
@@ -22,6 +25,24 @@ test: build
 run: build
 	@./$(BUILD)/ui/ravelto
 
+# The desktop reads new menu entries and icons at once; only the lists of
+# which program opens which file type and the icon cache need refreshing.
+install: build
+	@cmake --install $(BUILD) --prefix $(PREFIX)
+	@if [ -z "$(DESTDIR)" ]; then \
+	    ! command -v update-desktop-database >/dev/null || \
+	        update-desktop-database -q "$(PREFIX)/share/applications"; \
+	    ! command -v gtk-update-icon-cache >/dev/null || \
+	        [ ! -f "$(PREFIX)/share/icons/hicolor/index.theme" ] || \
+	        gtk-update-icon-cache -q -t "$(PREFIX)/share/icons/hicolor"; \
+	fi
+
+package: build
+	@rm -f $(BUILD)/ravelto_*.deb
+	@cd $(BUILD) && cpack -G DEB >/dev/null
+	@cp $(BUILD)/ravelto_*.deb .
+	@ls $(BUILD)/ravelto_*.deb | sed 's|.*/||'
+
 bench: deps
 	@cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release >/dev/null
 	@cmake --build build-bench -j$(JOBS)
@@ -38,4 +59,4 @@ format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i
 
 clean:
-	@rm -rf $(BUILD) build-bench build-fuzz
+	@rm -rf $(BUILD) build-bench build-fuzz ravelto_*.deb

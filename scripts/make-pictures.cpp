@@ -1,8 +1,11 @@
-// Draws the program's pictures into resources/. From the project folder:
+// Draws the program's pictures into resources/ and the program icon, at the
+// sizes of the desktop's icon theme, into data/icons/. From the project folder:
 //   g++ -std=c++20 -fPIC scripts/make-pictures.cpp -o /tmp/make-pictures
 //       $(pkg-config --cflags --libs Qt6Gui)
-//   QT_QPA_PLATFORM=offscreen /tmp/make-pictures resources
+//   QT_QPA_PLATFORM=offscreen /tmp/make-pictures resources data/icons
 // The PNGs are committed; this only needs running again to change a picture.
+// data/icons/scalable/ holds the same icon drawn as SVG by hand: change both.
+#include <QDir>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLinearGradient>
@@ -140,10 +143,12 @@ void HelpBook() {
     Write(image, "help.png");
 }
 
-void ProgramIcon() {
-    QImage image = Blank(64, 64);
+// Drawn on a grid of 64 by 64, scaled to size.
+QImage ProgramIcon(int size) {
+    QImage image = Blank(size, size);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
+    p.scale(size / 64.0, size / 64.0);
     QLinearGradient ground(0, 0, 0, 64);
     ground.setColorAt(0, QColor(30, 80, 170));
     ground.setColorAt(1, QColor(10, 30, 90));
@@ -154,7 +159,7 @@ void ProgramIcon() {
     DrawPage(p, QRectF(30, 12, 26, 36), QColor(255, 255, 225), QColor(30, 90, 160), 4);
     DrawArrow(p, QPointF(22, 13), QPointF(36, 8), QColor(120, 220, 90), 2.5);
     DrawArrow(p, QPointF(44, 54), QPointF(24, 56), QColor(250, 190, 60), 2.5);
-    Write(image, "ravelto.png");
+    return image;
 }
 
 // 12 by 12: a capital on pale yellow inside a black frame one pixel wide.
@@ -182,7 +187,17 @@ int main(int argc, char** argv) {
     CheckMark(QColor(20, 160, 40), "ok.png");
     CheckMark(QColor(150, 150, 150), "ok-disabled.png");
     HelpBook();
-    ProgramIcon();
+    Write(ProgramIcon(64), "ravelto.png");
+    if (argc > 2) {
+        const QString icons = QString::fromLocal8Bit(argv[2]);
+        for (int size : {48, 64, 128, 256}) {
+            const QString dir = QStringLiteral("%1/%2x%2").arg(icons).arg(size);
+            QDir().mkpath(dir);
+            const QString path = dir + QStringLiteral("/org.example.Ravelto.png");
+            if (!ProgramIcon(size).save(path, "PNG"))
+                std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+        }
+    }
     ItemIcon({"######", "######", "..##..", "..##..", "..##..", "..##..", "..##.."}, Qt::black,
              "item-text.png");
     ItemIcon({".####.", "##..##", "##....", "##.###", "##..##", "##..##", ".####."},
