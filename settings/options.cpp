@@ -68,15 +68,16 @@ void TOptionsDlg::OKBtnClick() {
 
 namespace {
 
-// The entry names its icon "ravelto"; the desktop finds it in the user's icon
-// theme folder. The picture is only decoration, so a failed copy is no error.
+// The entry names its icon by the program's id; an installed program has it
+// in the system's icon theme, one run from its build folder finds it in the
+// user's. The picture is only decoration, so a failed copy is no error.
 void InstallIcon() {
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
                            QStringLiteral("/icons/hicolor/64x64/apps");
     QFile picture(QStringLiteral(":/ravelto.png"));
     if (!QDir().mkpath(folder) || !picture.open(QIODevice::ReadOnly))
         return;
-    QSaveFile icon(folder + QStringLiteral("/ravelto.png"));
+    QSaveFile icon(folder + QStringLiteral("/" RAVELTO_APP_ID ".png"));
     if (icon.open(QIODevice::WriteOnly) && icon.write(picture.readAll()) == picture.size())
         icon.commit();
 }

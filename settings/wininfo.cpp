@@ -60,8 +60,22 @@ QString EntryString(const QString& value) {
     return result;
 }
 
-// The link object of this platform: a desktop entry that starts the target
-// with its arguments in the working folder.
+// How an Exec line names program: by its name alone when the search path
+// finds this very file under that name, as the installed menu entry names
+// it; otherwise by its full path.
+QString ProgramWord(const QString& program) {
+    const QFileInfo target(program);
+    const QString found = QStandardPaths::findExecutable(target.fileName());
+    const QString canonical = target.canonicalFilePath();
+    if (!found.isEmpty() && !canonical.isEmpty() &&
+        QFileInfo(found).canonicalFilePath() == canonical)
+        return target.fileName();
+    return program;
+}
+
+// The link object of this platform: the program's installed menu entry
+// (names, icon, the kinds of file it opens) pointed at the target, which
+// starts with its arguments and a file to open, in the working folder.
 class TShellLink {
 public:
     void SetPath(const QString& path) { path_ = path; }
@@ -69,27 +83,38 @@ public:
     void SetArguments(const QString& arguments) { arguments_ = arguments; }
     void SetWorkingDirectory(const QString& dir) { workingDir_ = dir; }
 
-    QByteArray Contents() const {
-        QString exec = ExecArgument(path_);
+    // Throws when the program carries no entry to start from.
+    QByteArray Contents(const QString& fileName) const {
+        QFile installed(QStringLiteral(":/" RAVELTO_APP_ID ".desktop"));
+        if (!installed.open(QIODevice::ReadOnly))
+            ravelto::ThrowCannotCreate(QFile::encodeName(fileName).toStdString());
+        const QString program = ProgramWord(path_);
+        QString exec = ExecArgument(program);
         for (const QString& argument : QProcess::splitCommand(arguments_))
             exec += QLatin1Char(' ') + ExecArgument(argument);
-        QString entry = QStringLiteral("[Desktop Entry]\n"
-                                       "Type=Application\n"
-                                       "Name=Ravelto\n");
-        entry += QStringLiteral("Exec=") + EntryString(exec) + QLatin1Char('\n');
-        if (!workingDir_.isEmpty())
-            entry += QStringLiteral("Path=") + EntryString(workingDir_) + QLatin1Char('\n');
-        entry += QStringLiteral("Terminal=false\n"
-                                "Icon=ravelto\n"
-                                "Categories=Office;Translation;\n");
+        exec += QStringLiteral(" %f");
+        QString entry;
+        for (const QString& line :
+             QString::fromUtf8(installed.readAll()).split(QLatin1Char('\n'))) {
+            if (line.startsWith(QLatin1String("Exec="))) {
+                entry += QStringLiteral("Exec=") + EntryString(exec) + QLatin1Char('\n');
+                if (!workingDir_.isEmpty())
+                    entry += QStringLiteral("Path=") + EntryString(workingDir_) + QLatin1Char('\n');
+            } else if (line.startsWith(QLatin1String("TryExec="))) {
+                entry += QStringLiteral("TryExec=") + EntryString(program) + QLatin1Char('\n');
+            } else if (!line.isEmpty() && !line.startsWith(QLatin1String("Path="))) {
+                entry += line + QLatin1Char('\n');
+            }
+        }
         return entry.toUtf8();
     }
 
     // Replaces a file of that name, or leaves it as it was and throws.
     void Save(const QString& fileName) const {
+        const QByteArray contents = Contents(fileName);
         QDir().mkpath(QFileInfo(fileName).absolutePath());
         QSaveFile file(fileName);
-        if (!file.open(QIODevice::WriteOnly) || file.write(Contents()) < 0 || !file.commit())
+        if (!file.open(QIODevice::WriteOnly) || file.write(contents) < 0 || !file.commit())
             ravelto::ThrowCannotCreate(QFile::encodeName(fileName).toStdString());
     }
 
@@ -99,12 +124,18 @@ private:
     QString workingDir_;
 };
 
-// Desktop menus read only files ending in ".desktop".
+// Desktop menus read only files ending in ".desktop". The program's own link
+// takes the name of its installed entry, so that in the menu it stands in
+// that entry's place instead of beside it.
 QString EntryName(const QString& linkName) {
     const QString lnk = QStringLiteral(".lnk");
     if (!linkName.endsWith(lnk, Qt::CaseInsensitive))
         return linkName;
-    return linkName.chopped(lnk.size()) + QStringLiteral(".desktop");
+    const QString folder = linkName.left(linkName.lastIndexOf(QLatin1Char('/')) + 1);
+    QString name = linkName.mid(folder.size()).chopped(lnk.size());
+    if (name.compare(QLatin1String("Ravelto"), Qt::CaseInsensitive) == 0)
+        name = QStringLiteral(RAVELTO_APP_ID);
+    return folder + name + QStringLiteral(".desktop");
 }
 
 } // namespace

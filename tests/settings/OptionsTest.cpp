@@ -148,7 +148,7 @@ TEST_F(OptionsTest, createLinkBtn_writesTheStartMenuEntry_dialogStaysOpen) {
     if (!WindowsInfo)
         WindowsInfo = new TWindowsInfo;
     const QString entry =
-        QDir::homePath() + QStringLiteral("/.local/share/applications/Ravelto.desktop");
+        QDir::homePath() + QStringLiteral("/.local/share/applications/" RAVELTO_APP_ID ".desktop");
     ASSERT_TRUE(entry.startsWith(QString::fromLocal8Bit(qgetenv("HOME")))) << "a temporary home";
     QFile::remove(entry);
 
@@ -159,14 +159,18 @@ TEST_F(OptionsTest, createLinkBtn_writesTheStartMenuEntry_dialogStaysOpen) {
     ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << entry.toStdString();
     const QString text = QString::fromUtf8(file.readAll());
     file.close();
-    EXPECT_TRUE(text.contains(QCoreApplication::applicationFilePath())) << text.toStdString();
-    EXPECT_TRUE(text.contains(QStringLiteral("Path=") + QCoreApplication::applicationDirPath() +
-                              QLatin1Char('/')))
+    // The running program, found by its full path, opens the file it is given.
+    EXPECT_TRUE(text.contains(QStringLiteral("\nExec=") + QCoreApplication::applicationFilePath() +
+                              QStringLiteral(" %f\n")))
         << text.toStdString();
-    // The entry's icon name "ravelto" resolves in the user's icon theme.
-    EXPECT_TRUE(text.contains(QStringLiteral("\nIcon=ravelto\n"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("\nPath=") + QCoreApplication::applicationDirPath() +
+                              QStringLiteral("/\n")))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("\nMimeType=text/html;"))) << text.toStdString();
+    // The entry's icon, named by the program's id, resolves in the user's icon theme.
+    EXPECT_TRUE(text.contains(QStringLiteral("\nIcon=" RAVELTO_APP_ID "\n"))) << text.toStdString();
     QFile icon(QDir::homePath() +
-               QStringLiteral("/.local/share/icons/hicolor/64x64/apps/ravelto.png"));
+               QStringLiteral("/.local/share/icons/hicolor/64x64/apps/" RAVELTO_APP_ID ".png"));
     ASSERT_TRUE(icon.open(QIODevice::ReadOnly));
     QFile picture(QStringLiteral(":/ravelto.png"));
     ASSERT_TRUE(picture.open(QIODevice::ReadOnly));

@@ -13,26 +13,48 @@
 
 namespace {
 
+// desktop-file-validate, looked up before a test sets its own search path.
+QString Validator;
+
+// The search path holds only the test's own folder Bin(), so that a program
+// installed on the machine never counts.
 class WinInfoTest : public TestHome {
 protected:
     void SetUp() override {
         TestHome::SetUp();
+        savedPath_ = qgetenv("PATH");
+        Validator = QStandardPaths::findExecutable(QStringLiteral("desktop-file-validate"));
+        ASSERT_TRUE(QDir().mkpath(Bin()));
+        qputenv("PATH", QFile::encodeName(Bin()));
         info_ = std::make_unique<TWindowsInfo>();
         WindowsInfo = info_.get();
     }
     void TearDown() override {
         WindowsInfo = nullptr;
+        qputenv("PATH", savedPath_);
         TestHome::TearDown();
     }
 
+    QString Bin() const { return Home() + QStringLiteral("/bin"); }
+    QString Programs() const { return info_->Programs; }
+    QString ProgramsEntry() const {
+        return Programs() + QStringLiteral("/" RAVELTO_APP_ID ".desktop");
+    }
+
+    // An executable file of that path.
+    static void MakeProgram(const QString& path) {
+        WriteFile(path, "#!/bin/sh\n");
+        ASSERT_TRUE(QFile::setPermissions(path, QFile::permissions(path) | QFile::ExeOwner));
+    }
+
     std::unique_ptr<TWindowsInfo> info_;
+    QByteArray savedPath_;
 };
 
 // desktop-file-validate passes the entry: no errors and no warnings (hints
 // are suggestions only).
 void ExpectValidEntry(const QString& path) {
-    const QString validator =
-        QStandardPaths::findExecutable(QStringLiteral("desktop-file-validate"));
+    const QString validator = Validator;
     if (validator.isEmpty()) {
         GTEST_SKIP() << "desktop-file-validate is not installed";
     }
@@ -47,11 +69,45 @@ void ExpectValidEntry(const QString& path) {
     EXPECT_FALSE(output.contains(QStringLiteral("warning:"))) << output.toStdString();
 }
 
-QByteArray Entry(const QByteArray& exec, const QByteArray& path) {
-    QByteArray entry = "[Desktop Entry]\nType=Application\nName=Ravelto\nExec=" + exec + "\n";
-    if (!path.isEmpty())
-        entry += "Path=" + path + "\n";
-    return entry + "Terminal=false\nIcon=ravelto\nCategories=Office;Translation;\n";
+using Keys = QList<QPair<QByteArray, QByteArray>>;
+
+// The keys of an entry's lines, in their order, with their values as written.
+Keys KeysOf(const QByteArray& entry) {
+    Keys keys;
+    for (const QByteArray& line : entry.split('\n')) {
+        const qsizetype equals = line.indexOf('=');
+        if (equals > 0)
+            keys.append({line.left(equals), line.mid(equals + 1)});
+    }
+    return keys;
+}
+
+// The menu entry that installing puts into share/applications.
+QByteArray InstalledEntry() {
+    QFile file(QStringLiteral(RAVELTO_DATA "/" RAVELTO_APP_ID ".desktop"));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The installed entry with the Exec and TryExec values of a link, and its
+// Path after Exec when there is one: every other line of the link is the
+// installed entry's.
+Keys Entry(const QByteArray& exec, const QByteArray& tryExec, const QByteArray& path) {
+    Keys keys;
+    for (const auto& [key, value] : KeysOf(InstalledEntry())) {
+        if (key == "Exec") {
+            keys.append({key, exec});
+            if (!path.isEmpty())
+                keys.append({"Path", path});
+        } else {
+            keys.append({key, key == "TryExec" ? tryExec : value});
+        }
+    }
+    return keys;
+}
+
+Keys LinkAt(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? KeysOf(file.readAll()) : Keys();
 }
 
 TEST_F(WinInfoTest, folders_followTheUserDirsFileAndTheDataAndConfigFolders) {
@@ -85,15 +141,28 @@ TEST_F(WinInfoTest, folders_followTheUserDirsFileAndTheDataAndConfigFolders) {
     EXPECT_EQ(info.Templates, expected[11]);
 }
 
-TEST_F(WinInfoTest, programsFolder_getsTheEntryNamedDesktop) {
+TEST_F(WinInfoTest, installedEntry_isTheOneTheProgramCarries) {
+    QFile carried(QStringLiteral(":/" RAVELTO_APP_ID ".desktop"));
+    ASSERT_TRUE(carried.open(QIODevice::ReadOnly));
+    EXPECT_EQ(carried.readAll(), InstalledEntry());
+    const Keys keys = KeysOf(InstalledEntry());
+    EXPECT_TRUE(keys.contains({"Exec", "ravelto %f"}));
+    EXPECT_TRUE(keys.contains({"Icon", RAVELTO_APP_ID}));
+}
+
+// The program's link takes the name of the installed entry, so that it
+// replaces that entry in the menu rather than standing beside it.
+TEST_F(WinInfoTest, programsFolder_getsTheEntryNamedByTheProgramsId) {
     const QString folder = DataHome() + QStringLiteral("/applications");
     ASSERT_FALSE(QFileInfo::exists(folder));
     CreateShortcut(QStringLiteral("/opt/ravelto/ravelto"), QString(),
                    QStringLiteral("/opt/ravelto/"), QStringLiteral("Ravelto.lnk"), 6);
-    const QString link = folder + QStringLiteral("/Ravelto.desktop");
-    EXPECT_EQ(ReadFile(link), Entry("/opt/ravelto/ravelto", "/opt/ravelto/"));
-    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("Ravelto.desktop")});
-    ExpectValidEntry(link);
+    ASSERT_EQ(Programs(), folder);
+    EXPECT_EQ(LinkAt(ProgramsEntry()),
+              Entry("/opt/ravelto/ravelto %f", "/opt/ravelto/ravelto", "/opt/ravelto/"));
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files),
+              QStringList{QStringLiteral(RAVELTO_APP_ID ".desktop")});
+    ExpectValidEntry(ProgramsEntry());
 }
 
 TEST_F(WinInfoTest, otherSelectors_takeTheNameAsTheFullPath) {
@@ -102,16 +171,23 @@ TEST_F(WinInfoTest, otherSelectors_takeTheNameAsTheFullPath) {
         const QString dir = Home() + QStringLiteral("/links/%1").arg(selector);
         CreateShortcut(QStringLiteral("/usr/bin/ravelto"), QStringLiteral("--x"), Home(),
                        dir + QStringLiteral("/Ravelto.LNK"), static_cast<std::uint8_t>(selector));
-        const QString link = dir + QStringLiteral("/Ravelto.desktop");
-        EXPECT_EQ(ReadFile(link), Entry("/usr/bin/ravelto --x", QFile::encodeName(Home())));
+        const QString link = dir + QStringLiteral("/" RAVELTO_APP_ID ".desktop");
+        EXPECT_EQ(LinkAt(link),
+                  Entry("/usr/bin/ravelto --x %f", "/usr/bin/ravelto", QFile::encodeName(Home())));
         ExpectValidEntry(link);
     }
     EXPECT_FALSE(QFileInfo::exists(DataHome() + QStringLiteral("/applications")));
-    // A name without the link ending is kept as it is.
-    const QString plain = Home() + QStringLiteral("/links/ravelto.desktop");
-    CreateShortcut(QStringLiteral("/usr/bin/ravelto"), QString(), QString(), plain, 0);
-    EXPECT_EQ(ReadFile(plain), Entry("/usr/bin/ravelto", QByteArray()));
-    ExpectValidEntry(plain);
+    // Another link name loses only its ending; a name without it is kept.
+    const QString links = Home() + QStringLiteral("/links/");
+    CreateShortcut(QStringLiteral("/usr/bin/ravelto"), QString(), QString(),
+                   links + QStringLiteral("Other.lnk"), 0);
+    EXPECT_EQ(LinkAt(links + QStringLiteral("Other.desktop")),
+              Entry("/usr/bin/ravelto %f", "/usr/bin/ravelto", QByteArray()));
+    CreateShortcut(QStringLiteral("/usr/bin/ravelto"), QString(), QString(),
+                   links + QStringLiteral("ravelto.desktop"), 0);
+    EXPECT_EQ(LinkAt(links + QStringLiteral("ravelto.desktop")),
+              Entry("/usr/bin/ravelto %f", "/usr/bin/ravelto", QByteArray()));
+    ExpectValidEntry(links + QStringLiteral("ravelto.desktop"));
 }
 
 TEST_F(WinInfoTest, secondSave_replacesTheFirst) {
@@ -119,40 +195,80 @@ TEST_F(WinInfoTest, secondSave_replacesTheFirst) {
                    QStringLiteral("/old"), QStringLiteral("Ravelto.lnk"), 6);
     CreateShortcut(QStringLiteral("/new/ravelto"), QString(), QStringLiteral("/new"),
                    QStringLiteral("Ravelto.lnk"), 6);
-    const QString folder = info_->Programs;
-    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden),
-              QStringList{QStringLiteral("Ravelto.desktop")});
-    EXPECT_EQ(ReadFile(folder + QStringLiteral("/Ravelto.desktop")), Entry("/new/ravelto", "/new"));
+    EXPECT_EQ(QDir(Programs()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral(RAVELTO_APP_ID ".desktop")});
+    EXPECT_EQ(LinkAt(ProgramsEntry()), Entry("/new/ravelto %f", "/new/ravelto", "/new"));
 }
 
 // Arguments are one command line; each argument and the target are quoted
-// when they hold a reserved character, and percent signs are doubled.
+// when they hold a reserved character, percent signs are doubled, and the
+// file to open comes last.
 TEST_F(WinInfoTest, execLine_quotesTargetAndArguments) {
     struct Case {
         const char* target;
         const char* arguments;
         const char* workingDir;
-        const char* exec; // as the file holds it
+        const char* exec; // as the file holds them
+        const char* tryExec;
         const char* path;
     };
     const Case cases[] = {
-        {"/opt/My Apps/ravelto", "", "/opt/My Apps/", R"("/opt/My Apps/ravelto")", "/opt/My Apps/"},
-        {"/opt/ravelto", "--lang de", "", "/opt/ravelto --lang de", ""},
-        {"/opt/ravelto", R"("a b.htm" c)", "", R"(/opt/ravelto "a b.htm" c)", ""},
-        {"/opt/100%/ravelto", "50%", "", "/opt/100%%/ravelto 50%%", ""},
-        {"/opt/$x/r`a\"v", "", "", R"("/opt/\\$x/r\\`a\\"v")", ""},
-        {R"(/opt/back\slash)", "", R"(/w\d)", R"("/opt/back\\\\slash")", R"(/w\\d)"},
-        {"/opt/a&b/ravelto", "it's", "", R"("/opt/a&b/ravelto" "it's")", ""},
-        {"/opt/\xc3\xa4/ravelto", "", "", "/opt/\xc3\xa4/ravelto", ""},
+        {"/opt/My Apps/ravelto", "", "/opt/My Apps/", R"("/opt/My Apps/ravelto" %f)",
+         "/opt/My Apps/ravelto", "/opt/My Apps/"},
+        {"/opt/ravelto", "--lang de", "", "/opt/ravelto --lang de %f", "/opt/ravelto", ""},
+        {"/opt/ravelto", R"("a b.htm" c)", "", R"(/opt/ravelto "a b.htm" c %f)", "/opt/ravelto",
+         ""},
+        {"/opt/100%/ravelto", "50%", "", "/opt/100%%/ravelto 50%% %f", "/opt/100%/ravelto", ""},
+        {"/opt/$x/r`a\"v", "", "", R"("/opt/\\$x/r\\`a\\"v" %f)", "/opt/$x/r`a\"v", ""},
+        {R"(/opt/back\slash)", "", R"(/w\d)", R"("/opt/back\\\\slash" %f)", R"(/opt/back\\slash)",
+         R"(/w\\d)"},
+        {"/opt/a&b/ravelto", "it's", "", R"("/opt/a&b/ravelto" "it's" %f)", "/opt/a&b/ravelto", ""},
+        {"/opt/\xc3\xa4/ravelto", "", "", "/opt/\xc3\xa4/ravelto %f", "/opt/\xc3\xa4/ravelto", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.target);
         CreateShortcut(QString::fromUtf8(c.target), QString::fromUtf8(c.arguments),
                        QString::fromUtf8(c.workingDir), QStringLiteral("Ravelto.lnk"), 6);
-        const QString link = info_->Programs + QStringLiteral("/Ravelto.desktop");
-        EXPECT_EQ(ReadFile(link), Entry(c.exec, c.path));
-        ExpectValidEntry(link);
+        EXPECT_EQ(LinkAt(ProgramsEntry()), Entry(c.exec, c.tryExec, c.path));
+        ExpectValidEntry(ProgramsEntry());
     }
+}
+
+// A program that the search path finds under its own name is written as the
+// installed entry writes it; the name of any other file is not enough.
+TEST_F(WinInfoTest, programOnTheSearchPath_isNamedAsTheInstalledEntryNamesIt) {
+    const Keys installed = KeysOf(InstalledEntry());
+    const auto value = [](const Keys& keys, const QByteArray& key) {
+        for (const auto& [k, v] : keys)
+            if (k == key)
+                return v;
+        return QByteArray();
+    };
+    const QString program = Bin() + QStringLiteral("/ravelto");
+    MakeProgram(program);
+    CreateShortcut(program, QString(), Bin() + QLatin1Char('/'), QStringLiteral("Ravelto.lnk"), 6);
+    const Keys link = LinkAt(ProgramsEntry());
+    EXPECT_EQ(value(link, "Exec"), value(installed, "Exec"));
+    EXPECT_EQ(value(link, "TryExec"), value(installed, "TryExec"));
+    EXPECT_EQ(value(link, "Icon"), value(installed, "Icon"));
+    EXPECT_EQ(link, Entry("ravelto %f", "ravelto", QFile::encodeName(Bin() + QLatin1Char('/'))));
+
+    // A link on the search path to the program names the same file.
+    const QString elsewhere = Home() + QStringLiteral("/opt/ravelto");
+    MakeProgram(elsewhere);
+    ASSERT_TRUE(QFile::remove(program));
+    ASSERT_TRUE(QFile::link(elsewhere, program));
+    CreateShortcut(elsewhere, QString(), QString(), QStringLiteral("Ravelto.lnk"), 6);
+    EXPECT_EQ(value(LinkAt(ProgramsEntry()), "Exec"), QByteArray("ravelto %f"));
+
+    // The search path finds another program of that name, or none: the full path.
+    ASSERT_TRUE(QFile::remove(program));
+    MakeProgram(program);
+    CreateShortcut(elsewhere, QString(), QString(), QStringLiteral("Ravelto.lnk"), 6);
+    EXPECT_EQ(value(LinkAt(ProgramsEntry()), "Exec"), QFile::encodeName(elsewhere) + " %f");
+    const QString missing = Home() + QStringLiteral("/gone/ravelto");
+    CreateShortcut(missing, QString(), QString(), QStringLiteral("Ravelto.lnk"), 6);
+    EXPECT_EQ(value(LinkAt(ProgramsEntry()), "Exec"), QFile::encodeName(missing) + " %f");
 }
 
 // A folder the user does not have writes nothing; the error names the path
@@ -166,10 +282,10 @@ TEST_F(WinInfoTest, emptyFolder_writesNothingAndRaises) {
                            QStringLiteral("Ravelto.lnk"), selector);
             ADD_FAILURE() << "no error raised";
         } catch (const ravelto::Error& e) {
-            EXPECT_STREQ(e.what(), "Datei /Ravelto.desktop kann nicht erstellt werden");
+            EXPECT_STREQ(e.what(), "Datei /" RAVELTO_APP_ID ".desktop kann nicht erstellt werden");
         }
     }
-    EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/Ravelto.desktop")));
+    EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/" RAVELTO_APP_ID ".desktop")));
 }
 
 TEST_F(WinInfoTest, failedSave_raisesAndLeavesTheOldLink) {
@@ -177,7 +293,7 @@ TEST_F(WinInfoTest, failedSave_raisesAndLeavesTheOldLink) {
     WriteFile(Home() + QStringLiteral("/plain"), "x");
     const QString blocked = Home() + QStringLiteral("/plain/sub/Ravelto.lnk");
     const std::string message = "Datei " + QFile::encodeName(Home()).toStdString() +
-                                "/plain/sub/Ravelto.desktop kann nicht erstellt werden";
+                                "/plain/sub/" RAVELTO_APP_ID ".desktop kann nicht erstellt werden";
     try {
         CreateShortcut(QStringLiteral("/opt/ravelto"), QString(), QString(), blocked, 0);
         ADD_FAILURE() << "no error raised";
@@ -185,7 +301,7 @@ TEST_F(WinInfoTest, failedSave_raisesAndLeavesTheOldLink) {
         EXPECT_EQ(e.what(), message);
     }
     // A folder of the link's name is in the way; whatever was there stays.
-    const QString dirInTheWay = Home() + QStringLiteral("/links/Ravelto.desktop");
+    const QString dirInTheWay = Home() + QStringLiteral("/links/" RAVELTO_APP_ID ".desktop");
     ASSERT_TRUE(QDir().mkpath(dirInTheWay));
     WriteFile(dirInTheWay + QStringLiteral("/inside"), "kept");
     EXPECT_THROW(CreateShortcut(QStringLiteral("/opt/ravelto"), QString(), QString(),
