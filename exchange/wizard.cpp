@@ -22,6 +22,24 @@ std::string LocalPath(const QString& path) {
     return QFile::encodeName(path).toStdString();
 }
 
+// The control of each page that takes the focus when the page is shown.
+QWidget* FirstControl(const Ui::TWizardDlg& ui, int page) {
+    switch (page) {
+    case Export1:
+        return ui.wizOutput;
+    case Export2:
+        return ui.FinishBtn; // the notice has no field: the button that goes on
+    case Import1:
+        return ui.wizText;
+    case Import2:
+        return ui.wizDestination;
+    case Import3:
+        return ui.wizLoadFile;
+    default:
+        return nullptr;
+    }
+}
+
 } // namespace
 
 TWizardDlg::TWizardDlg(QWidget* parent) : QDialog(parent), ui(new Ui::TWizardDlg) {
@@ -73,6 +91,17 @@ void TWizardDlg::FormActivate() {
     ui->FinishBtn->setText(NextCaption);
     ui->BackBtn->setText(BackCaption);
     ui->CancelBtn->setText(CancelCaption);
+    FocusPage();
+}
+
+// Typing goes into the page shown: a button that was clicked last, or that
+// lost the focus by being disabled, does not keep it. The field is entered
+// as a Tab enters it, so a text it kept from the last showing is selected and
+// typing replaces it (at a showing the dialog itself hands its focus such a
+// focus-in).
+void TWizardDlg::FocusPage() {
+    if (QWidget* first = FirstControl(*ui, ui->Notebook->currentIndex()))
+        first->setFocus(Qt::TabFocusReason);
 }
 
 void TWizardDlg::FinishBtnClick() {
@@ -81,12 +110,14 @@ void TWizardDlg::FinishBtnClick() {
         ui->BackBtn->setEnabled(true);
         ui->Notebook->setCurrentIndex(Export2);
         ui->FinishBtn->setText(FinishCaption);
+        FocusPage();
         break;
     case Import1:
         ui->Notebook->setCurrentIndex(Import2);
         ui->BackBtn->setEnabled(true);
         ui->FinishBtn->setText(NextCaption);
         ui->FinishBtn->setEnabled(false);
+        FocusPage();
         break;
     case Import2:
         // A failing combine throws before the page changes, so the wizard
@@ -95,6 +126,7 @@ void TWizardDlg::FinishBtnClick() {
         ui->Notebook->setCurrentIndex(Import3);
         ui->FinishBtn->setText(FinishCaption);
         ui->BackBtn->setEnabled(true);
+        FocusPage();
         break;
     case Export2:
     case Import3:
@@ -120,8 +152,9 @@ void TWizardDlg::BackBtnClick() {
         ui->Notebook->setCurrentIndex(Import2);
         break;
     default:
-        break;
+        return;
     }
+    FocusPage();
 }
 
 void TWizardDlg::wizOutputChange() {

@@ -37,6 +37,10 @@ public slots:
 protected:
     void showEvent(QShowEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
+
+private:
+    // Gives the focus to the first control of the page shown.
+    void FocusPage();
 };
 
 extern TWizardDlg* WizardDlg;

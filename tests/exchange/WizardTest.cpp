@@ -466,20 +466,23 @@ TEST_F(WizardTest, everyShowing_startsAfresh_inItsModeAndLanguage) {
         EXPECT_TRUE(Field("wizText")->text().isEmpty());
         EXPECT_TRUE(Field("wizTemplate")->text().isEmpty());
 
-        // Leave the showing somewhere in the middle, with fields filled.
+        // Leave the showing somewhere in the middle, with fields filled; the
+        // folder and the destination get one letter more after what they kept.
         if (c.isExport) {
+            QTest::keyClick(Field("wizOutput")->edit(), Qt::Key_End);
             Type("wizOutput", QStringLiteral("x"));
             Press("FinishBtn");
         } else {
             Type("wizText", QStringLiteral("t"));
             Type("wizTemplate", QStringLiteral("m"));
             Press("FinishBtn");
+            QTest::keyClick(Field("wizDestination")->edit(), Qt::Key_End);
             Type("wizDestination", QStringLiteral("d"));
         }
         Press("CancelBtn");
         EXPECT_FALSE(dlg.isVisible());
     }
-    // The folder and the destination grew by one letter per showing.
+    // The folder and the destination kept what they held at each showing.
     EXPECT_EQ(Field("wizOutput")->text(), QStringLiteral("xxxx"));
     EXPECT_EQ(Field("wizDestination")->text(), QStringLiteral("ddd"));
 }
@@ -525,6 +528,10 @@ TEST_F(WizardTest, keys_escapeDoesNothing_enterPressesNextWhenEnabled) {
 
     QTest::keyClick(output, Qt::Key_Return);
     EXPECT_EQ(Now(), (State{0, false, Next, false})) << "Enter on a disabled Next";
+    // Enter is Next's alone, also where Cancel has the focus.
+    Button("CancelBtn")->setFocus();
+    QTest::keyClick(Button("CancelBtn"), Qt::Key_Return);
+    EXPECT_TRUE(dlg.isVisible());
     Type("wizOutput", QStringLiteral("/o"));
     QTest::keyClick(output, Qt::Key_Return);
     EXPECT_EQ(Now(), (State{1, true, Finish, true}));
@@ -535,6 +542,15 @@ TEST_F(WizardTest, keys_escapeDoesNothing_enterPressesNextWhenEnabled) {
     dlg.close();
     EXPECT_FALSE(dlg.isVisible());
     EXPECT_EQ(dlg.result(), QDialog::Rejected);
+
+    // Enter where Back has the focus is Finish, not Back.
+    Show(true);
+    Type("wizOutput", QStringLiteral("/o"));
+    Press("FinishBtn");
+    Button("BackBtn")->setFocus();
+    QTest::keyClick(Button("BackBtn"), Qt::Key_Return);
+    EXPECT_FALSE(dlg.isVisible());
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
 }
 
 TEST_F(WizardTest, tab_visitsThePageFieldsThenFinishCancelBack) {
@@ -566,6 +582,76 @@ TEST_F(WizardTest, tab_visitsThePageFieldsThenFinishCancelBack) {
     Type("wizDestination", QStringLiteral("d"));
     Field("wizDestination")->edit()->setFocus();
     EXPECT_EQ(tabsFrom(4), QStringLiteral("FinishBtn CancelBtn BackBtn wizDestination"));
+}
+
+// Every showing and every change of page puts the focus where the typing
+// goes: the page's first field, or on the button that goes on where the
+// page has none; never on a disabled button or on Cancel, also after the
+// buttons were clicked with the mouse.
+TEST_F(WizardTest, focus_isOnThePagesFirstField_afterEveryShowingAndPageChange) {
+    WritePair();
+    auto focused = [&]() -> QString {
+        QWidget* w = dlg.focusWidget();
+        if (w == nullptr)
+            return QStringLiteral("nothing");
+        if (!w->isEnabled() || !w->isVisible())
+            return QStringLiteral("a hidden or disabled ") + w->objectName();
+        if (auto* field = qobject_cast<TFileEdit*>(w->parentWidget()))
+            return field->objectName();
+        return w->objectName();
+    };
+    auto click = [&](const char* button) {
+        ASSERT_TRUE(Button(button)->isEnabled()) << button;
+        QTest::mouseClick(Button(button), Qt::LeftButton);
+    };
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        Show(true);
+        EXPECT_EQ(focused(), QStringLiteral("wizOutput"));
+        Type("wizOutput", QStringLiteral("/o"));
+        click("FinishBtn");
+        EXPECT_EQ(focused(), QStringLiteral("FinishBtn")) << "the notice has no field";
+        click("BackBtn");
+        EXPECT_EQ(focused(), QStringLiteral("wizOutput"));
+        click("FinishBtn");
+        click("FinishBtn");
+        ASSERT_FALSE(dlg.isVisible());
+
+        Show(false);
+        EXPECT_EQ(focused(), QStringLiteral("wizText"));
+        Type("wizText", Path("page.txt"));
+        Type("wizTemplate", Path("page.templ"));
+        click("FinishBtn");
+        EXPECT_EQ(focused(), QStringLiteral("wizDestination"));
+        Clear("wizDestination");
+        Type("wizDestination", Path("out.htm"));
+        click("FinishBtn");
+        ASSERT_EQ(Now().page, 4);
+        EXPECT_EQ(focused(), QStringLiteral("wizLoadFile"));
+        click("BackBtn");
+        EXPECT_EQ(focused(), QStringLiteral("wizDestination"));
+        click("BackBtn");
+        EXPECT_EQ(focused(), QStringLiteral("wizText"));
+        click("FinishBtn");
+        EXPECT_EQ(focused(), QStringLiteral("wizDestination"));
+        Type("wizDestination", QStringLiteral("l")); // Next waits for an edit
+        click("FinishBtn");
+        click("FinishBtn");
+        ASSERT_FALSE(dlg.isVisible());
+    }
+    // Shown again after a mouse Finish: the kept folder is selected, typed
+    // keys replace it, and Enter on the still disabled Next leaves the wizard
+    // open.
+    Show(true);
+    EXPECT_EQ(Field("wizOutput")->edit()->selectedText(), QStringLiteral("/o"));
+    QTest::keyClicks(dlg.focusWidget(), QStringLiteral("/x"));
+    EXPECT_EQ(Field("wizOutput")->text(), QStringLiteral("/x"));
+    Clear("wizOutput");
+    dlg.hide();
+    Show(true);
+    QTest::keyClick(dlg.focusWidget(), Qt::Key_Return);
+    EXPECT_TRUE(dlg.isVisible());
+    EXPECT_EQ(Now().page, 0);
 }
 
 // The File menu's commands with the three windows as the program creates
@@ -729,6 +815,26 @@ TEST_F(WizardMenuTest, import_unticked_orCancelledAfterTheCombine_opensNothing) 
         });
         EXPECT_TRUE(QFileInfo::exists(Path(c.destination)));
         EXPECT_EQ(Form1->OpenDialog.FileName, document);
+    }
+}
+
+// F7 twice, the first time finished with the mouse: the second showing
+// has its focus in the folder field, where typed keys go.
+TEST_F(WizardMenuTest, export_again_focusIsInTheFolderField) {
+    OpenSample();
+    QDir().mkpath(Path("out"));
+    for (int showing = 0; showing < 2; ++showing) {
+        Run(&TForm1::mExportClick, [&] {
+            QWidget* focus = WizardDlg->focusWidget();
+            ASSERT_NE(focus, nullptr);
+            EXPECT_EQ(focus, Field("wizOutput")->edit());
+            Field("wizOutput")->edit()->clear();
+            QTest::keyClicks(focus, Path("out"));
+            EXPECT_EQ(Field("wizOutput")->text(), Path("out"));
+            QTest::mouseClick(Get<QPushButton>("FinishBtn"), Qt::LeftButton);
+            QTest::mouseClick(Get<QPushButton>("FinishBtn"), Qt::LeftButton);
+        });
+        EXPECT_TRUE(QFileInfo::exists(Path("out/article.txt")));
     }
 }
 
