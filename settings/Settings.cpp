@@ -11,6 +11,8 @@ const QString kProduct = QStringLiteral("Ravelto");
 const QString kLanguage = QStringLiteral("Language");
 const QString kTags = QStringLiteral("Tags");
 constexpr std::uint8_t kDefaultTags = 3;
+constexpr std::uint16_t kEnglish = 0;
+constexpr std::uint16_t kGerman = 100;
 
 QString HistoryName(int slot) {
     return QStringLiteral("History") + QString::number(slot);
@@ -29,6 +31,10 @@ void LoadSettings(std::uint16_t& LanguageBase, std::array<QString, 6>& History,
         return;
     }
     LanguageBase = static_cast<std::uint16_t>(reg.ReadInteger(kLanguage).value_or(0));
+    // Only English and German have texts; any other base would leave every
+    // caption, the menus' included, empty.
+    if (LanguageBase != kEnglish && LanguageBase != kGerman)
+        LanguageBase = kEnglish;
     for (int n = 1; n <= 5; ++n)
         History[n - 1] = reg.ReadString(HistoryName(n)).value_or(QString());
     TagMask = static_cast<std::uint8_t>(reg.ReadInteger(kTags).value_or(kDefaultTags));

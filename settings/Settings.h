@@ -8,7 +8,8 @@
 namespace ravelto {
 
 // Reads "Language", "History1" to "History5" and "Tags", each with its
-// fallback. History holds slots 1 to 6 at [0] to [5]; only 1 to 5 are read.
+// fallback; a language other than 0 (English) and 100 (German) is read as 0.
+// History holds slots 1 to 6 at [0] to [5]; only 1 to 5 are read.
 void LoadSettings(std::uint16_t& LanguageBase, std::array<QString, 6>& History,
                   std::uint8_t& TagMask);
 

@@ -80,6 +80,8 @@ TEST_F(SettingsTest, damagedFile_readsTheFallbacksAndIsReplacedWhole) {
     EXPECT_EQ(reg->ReadString(Name("History1")), QStringLiteral("/home/a/b.htm"));
 }
 
+// The low bits of a stored number count; a language that is then neither
+// English (0) nor German (100) is taken as English.
 TEST_F(SettingsTest, storedNumbers_keepTheirLowBitsAndZeroStays) {
     struct Case {
         std::uint32_t language, tags;
@@ -89,9 +91,11 @@ TEST_F(SettingsTest, storedNumbers_keepTheirLowBitsAndZeroStays) {
     const Case cases[] = {
         {100, 7, 100, 7},
         {0, 0, 0, 0},
-        {50, 1, 50, 1},
+        {50, 1, 0, 1},
+        {99, 2, 0, 2},
+        {101, 3, 0, 3},
         {0x10064, 263, 100, 7},
-        {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFF, 0xFF},
+        {0xFFFFFFFF, 0xFFFFFFFF, 0, 0xFF},
         {65536, 256, 0, 0},
     };
     for (const Case& c : cases) {
