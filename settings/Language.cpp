@@ -4,6 +4,7 @@
 #include "settings/Strings.h"
 #include "settings/options.h"
 #include "ui/Codec.h"
+#include "ui/Legend.h"
 #include "ui/Main.h"
 #include "ui_Main.h"
 #include "ui_options.h"
@@ -56,8 +57,8 @@ void TForm1::ApplyLanguage() {
     // 7. and 8. The legend.
     ItemsFormat = S(23);
     WordsFormat = S(26);
-    ui->Item1->setText(ravelto::FormatCount(ItemsFormat, Doc.ItemCount));
-    ui->Item3->setText(ravelto::FormatCount(WordsFormat, CountWords()));
+    SetLegendText(ui->Item1, ravelto::FormatCount(ItemsFormat, Doc.ItemCount));
+    SetLegendText(ui->Item3, ravelto::FormatCount(WordsFormat, CountWords()));
     // 9. The options dialog.
     OptionsDlg->setWindowTitle(S(30));
     OptionsDlg->ui->GroupBox1->setTitle(S(31));

@@ -3,6 +3,7 @@
 #include "settings/options.h"
 #include "ui/Codec.h"
 #include "ui/History.h"
+#include "ui/Legend.h"
 #include "ui/Main.h"
 #include "ui/TextBox.h"
 #include "ui_Main.h"
@@ -18,9 +19,11 @@ namespace {
 
 // Moves the progress bar during a load, which handles no events: the bar is
 // given its new position and repainted at most every 50 ms, and at the end.
+// The first time, the whole panel is painted with it, bevel and all; nothing
+// else would paint it before the load ends.
 class LoadProgress {
 public:
-    explicit LoadProgress(QProgressBar* bar) : bar_(bar) { clock_.start(); }
+    LoadProgress(QWidget* panel, QProgressBar* bar) : panel_(panel), bar_(bar) { clock_.start(); }
 
     // The range 0 .. 2 * lines - 2, never below 0 .. 0.
     void SetRange(std::size_t lines) {
@@ -37,12 +40,18 @@ public:
 
     // A position beyond the maximum shows a full bar.
     void Show() {
+        if (!panelPainted_) {
+            panel_->repaint();
+            panelPainted_ = true;
+        }
         bar_->setValue(static_cast<int>(std::min<std::size_t>(position_, bar_->maximum())));
         bar_->repaint();
         clock_.restart();
     }
 
 private:
+    QWidget* panel_;
+    bool panelPainted_ = false;
     QProgressBar* bar_;
     QElapsedTimer clock_;
     std::size_t position_ = 0;
@@ -64,15 +73,15 @@ void TForm1::LoadFile() {
         ravelto::ClearDocument(Doc);
         setWindowTitle(TitleText + QStringLiteral(" - ") + name);
         ravelto::ReadLines(Doc, ravelto::EncodePath(name));
-        LoadProgress progress(ui->ProgressBar);
+        LoadProgress progress(panel, ui->ProgressBar);
         progress.SetRange(Doc.LineBuffer.size());
         ravelto::PrepareLines(Doc, [&](std::size_t visited) { progress.SetPosition(visited); });
         progress.SetRange(Doc.LineBuffer.size());
         const ravelto::ExtractStats stats =
             ravelto::ExtractItems(Doc, [&](std::size_t) { progress.Advance(); });
         progress.Show();
-        ui->Item1->setText(ravelto::FormatCount(ItemsFormat, stats.Items));
-        ui->Item3->setText(ravelto::FormatCount(WordsFormat, stats.Words));
+        SetLegendText(ui->Item1, ravelto::FormatCount(ItemsFormat, stats.Items));
+        SetLegendText(ui->Item3, ravelto::FormatCount(WordsFormat, stats.Words));
     } catch (...) {
         // The reading failed: the document's lists are empty, so the list
         // shows no rows, and the window is left as Close leaves it.

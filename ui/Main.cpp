@@ -9,9 +9,11 @@
 
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QScreen>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 TForm1* Form1 = nullptr;
@@ -21,6 +23,11 @@ namespace {
 // The client area below the menu at the start.
 constexpr int ClientWidth = 603;
 constexpr int ClientHeight = 420;
+// The smallest client area: the start width, the upper band of the
+// Translate page whole and a few lines of the preview below it (which also
+// keeps the start page's picture below the version).
+constexpr int BandHeight = 182;
+constexpr int SmallestPreview = 90;
 
 enum Page : int { StartPage = 0, TranslatePage = 1, HelpPage = 2 };
 
@@ -45,6 +52,14 @@ void UseToolTipColours(QWidget* memo) {
         palette.setColor(group, QPalette::Text, palette.color(group, QPalette::ToolTipText));
     }
     memo->setPalette(palette);
+}
+
+// A label that wraps its text shows its first line only: what lies below
+// that line is a margin, and the text is cut off at the margin.
+void ClipToOneLine(QLabel* label) {
+    label->ensurePolished();
+    const int below = label->height() - label->fontMetrics().height();
+    label->setContentsMargins(0, 0, 0, std::max(below, 0));
 }
 
 // The edit field shows its selection also while another control has the
@@ -88,7 +103,10 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent), ui(new Ui::TForm1) {
     UseToolTipColours(ui->Help_DE);
     SetUpTextBox(*this, ui->TextBox);
 
-    resize(ClientWidth, ClientHeight + menuBar()->sizeHint().height());
+    ClipToOneLine(ui->TextLabel);
+    const int menuHeight = menuBar()->sizeHint().height();
+    setMinimumSize(ClientWidth, menuHeight + BandHeight + SmallestPreview);
+    resize(ClientWidth, ClientHeight + menuHeight);
     if (const QScreen* screen = this->screen())
         move(screen->availableGeometry().center() - rect().center());
 
@@ -104,6 +122,13 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent), ui(new Ui::TForm1) {
     connect(ui->Info1, &QAction::triggered, this, &TForm1::Info1Click);
     connect(ui->OkBtn, &QPushButton::clicked, this, &TForm1::OkBtnClick);
     connect(ui->CloseHelpBtn, &QPushButton::clicked, this, &TForm1::CloseHelpBtnClick);
+    // Enter and Escape on the Help page are its Ok, wherever the focus is on
+    // the page; the keys are the page's only while it is shown.
+    for (QKeySequence key : {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter),
+                             QKeySequence(Qt::Key_Escape)}) {
+        auto* shortcut = new QShortcut(key, ui->Help);
+        connect(shortcut, &QShortcut::activated, this, &TForm1::CloseHelpBtnClick);
+    }
     // A row chosen with the mouse; a row chosen with the keyboard is seen by
     // the event filter.
     connect(ui->TextBox, &QAbstractItemView::clicked, this, &TForm1::TextBoxClick);

@@ -85,6 +85,15 @@ QSize TTextBoxDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&
     return {1, TextBoxRowHeight};
 }
 
+QItemSelectionModel::SelectionFlags TTextBox::selectionCommand(const QModelIndex& index,
+                                                               const QEvent* event) const {
+    const QItemSelectionModel::SelectionFlags command = QListView::selectionCommand(index, event);
+    if (command & (QItemSelectionModel::Deselect | QItemSelectionModel::Toggle))
+        return index.isValid() ? QItemSelectionModel::ClearAndSelect
+                               : QItemSelectionModel::NoUpdate;
+    return command;
+}
+
 void SetUpTextBox(TForm1& form, QListView* view) {
     form.TextBoxModel = new TTextBoxModel(form, view);
     view->setModel(form.TextBoxModel);

@@ -4,9 +4,9 @@
 // all of one height and nothing is created per row, so a list of tens of
 // thousands of items scrolls as fast as one of ten.
 #include <QAbstractListModel>
+#include <QListView>
 #include <QStyledItemDelegate>
 
-class QListView;
 class QPixmap;
 class TForm1;
 namespace ravelto {
@@ -51,6 +51,19 @@ public:
 
 private:
     TForm1& form_;
+};
+
+// The list view: one row selected at most, and once a row is chosen the
+// user cannot take the selection away (Ctrl with a click or with Space on the
+// selected row keeps it); only a load leaves no row selected.
+class TTextBox : public QListView {
+    Q_OBJECT
+public:
+    using QListView::QListView;
+
+protected:
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
+                                                         const QEvent* event) const override;
 };
 
 // The fixed height of a row, in pixels.

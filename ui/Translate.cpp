@@ -4,6 +4,7 @@
 #include "engine/Writer.h"
 #include "exchange/Apply.h"
 #include "ui/Codec.h"
+#include "ui/Legend.h"
 #include "ui/Main.h"
 #include "ui/TextBox.h"
 #include "ui_Main.h"
@@ -34,9 +35,10 @@ int RowCount(const QListView* view) {
 
 // The edit field takes a row's text whole, however long (the form lifts the
 // line edit's usual limit, which would cut a long text and the accept would
-// then write the cut one).
+// then write the cut one), and shows it from its start.
 void FillEditField(QLineEdit* edit, const QString& text) {
     edit->setText(text);
+    edit->setCursorPosition(0);
 }
 
 } // namespace
@@ -90,7 +92,7 @@ void TForm1::OkBtnClick() {
         ravelto::DecodeText(Doc.DisplayTexts[static_cast<std::size_t>(row)], Doc.Encoding);
     FillEditField(ui->Edit1, next);
     ui->TextLabel->setText(next);
-    ui->Item3->setText(ravelto::FormatCount(WordsFormat, ravelto::CountWords(Doc.TextItems)));
+    SetLegendText(ui->Item3, ravelto::FormatCount(WordsFormat, ravelto::CountWords(Doc.TextItems)));
 }
 
 // Enter accepts; Up and Down choose the row above or below and fill the edit

@@ -8,8 +8,10 @@
 #include "ui/TextBox.h"
 
 #include <QAction>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QProgressBar>
+#include <QRegion>
 #include <QTimer>
 #include <functional>
 #include <vector>
@@ -24,20 +26,21 @@ const std::string SmallPage = "<html><head>\r\n"
                               "<img src=\"a.png\" alt=\"A picture\">\r\n"
                               "</body></html>\r\n";
 
-// Calls back at every paint of the widget it watches.
+// Calls back at every paint of the widget it watches, with the region painted.
 class PaintProbe : public QObject {
 public:
-    PaintProbe(QWidget* watched, std::function<void()> onPaint) : onPaint_(std::move(onPaint)) {
+    PaintProbe(QWidget* watched, std::function<void(const QRegion&)> onPaint)
+        : onPaint_(std::move(onPaint)) {
         watched->installEventFilter(this);
     }
     bool eventFilter(QObject*, QEvent* e) override {
         if (e->type() == QEvent::Paint)
-            onPaint_();
+            onPaint_(static_cast<QPaintEvent*>(e)->region());
         return false;
     }
 
 private:
-    std::function<void()> onPaint_;
+    std::function<void(const QRegion&)> onPaint_;
 };
 
 } // namespace
@@ -194,13 +197,21 @@ TEST_F(LoadTest, progress_isShownWhileTheLoadRuns) {
     const int left = 3000;
     struct Frame {
         int maximum, value, x;
-        bool panelShown;
+        bool panelShown, panelPainted;
         Qt::CursorShape cursor;
     };
     std::vector<Frame> frames;
-    PaintProbe probe(ui->ProgressBar, [&] {
+    // The panel, bevel and all, is painted while it is shown: the region it
+    // has been painted in since.
+    QRegion panelPainted;
+    PaintProbe panelProbe(ui->ProgressPanel, [&](const QRegion& region) {
+        if (ui->ProgressPanel->isVisible())
+            panelPainted += region;
+    });
+    PaintProbe probe(ui->ProgressBar, [&](const QRegion&) {
         frames.push_back({ui->ProgressBar->maximum(), ui->ProgressBar->value(),
                           ui->ProgressPanel->x(), ui->ProgressPanel->isVisible(),
+                          (QRegion(ui->ProgressPanel->rect()) - panelPainted).isEmpty(),
                           Form1->cursor().shape()});
     });
     Open(WriteFile(QStringLiteral("big.html"), big));
@@ -211,6 +222,7 @@ TEST_F(LoadTest, progress_isShownWhileTheLoadRuns) {
     EXPECT_EQ(frames.back().value, frames.back().maximum);
     for (const Frame& f : frames) {
         EXPECT_TRUE(f.panelShown);
+        EXPECT_TRUE(f.panelPainted);
         EXPECT_EQ(f.cursor, Qt::WaitCursor);
         EXPECT_LE(f.value, f.maximum);
         EXPECT_EQ(f.x, Form1->width() / 2 - ui->ProgressPanel->width() / 2);

@@ -6,6 +6,8 @@
 #include "settings/Settings.h"
 #include "ui/About.h"
 #include "ui/Application.h"
+#include "ui/Codec.h"
+#include "ui/Legend.h"
 #include "ui/Main.h"
 #include "ui/TextBox.h"
 
@@ -195,6 +197,42 @@ TEST_F(MainWindowTest, firstStart_withStoredSettings_appliesThem) {
     EXPECT_EQ(Find<QMenu>("mFile")->title(), QStringLiteral("&Datei"));
 }
 
+// A stored language that is neither English nor German starts in English,
+// with every menu titled and opening by its access key.
+TEST_F(MainWindowTest, storedLanguageOfNeither_startsInEnglishWithWorkingMenus) {
+    for (std::uint16_t stored : {50, 1, 99, 101, 200}) {
+        SCOPED_TRACE(stored);
+        DestroyWindows();
+        QFile::remove(ravelto::TRegistry::FileName());
+        ravelto::SaveSettings(stored, {}, 3);
+        CreateWindows();
+        ShowAndActivate();
+        EXPECT_EQ(Form1->LanguageBase, 0);
+        EXPECT_EQ(Form1->windowTitle(), QStringLiteral("Ravelto"));
+        EXPECT_TRUE(Action("mEnglish")->isChecked());
+        EXPECT_FALSE(Find("Help_US")->isHidden());
+        EXPECT_EQ(Find<QLabel>("Item1")->text(), QStringLiteral("0 text blocks"));
+        const struct {
+            const char* menu;
+            const char* title;
+            Qt::Key key;
+        } menus[] = {{"mFile", "&File", Qt::Key_F},
+                     {"mLanguage", "&Language", Qt::Key_L},
+                     {"mExtra", "&Extra", Qt::Key_E}};
+        for (const auto& m : menus) {
+            auto* menu = Find<QMenu>(m.menu);
+            EXPECT_EQ(menu->title(), QString::fromLatin1(m.title));
+            QTest::keyClick(Form1, m.key, Qt::AltModifier);
+            EXPECT_TRUE(
+                QTest::qWaitFor([&] { return QApplication::activePopupWidget() == menu; }, 2000))
+                << m.menu;
+            if (QWidget* popup = QApplication::activePopupWidget())
+                popup->close();
+        }
+        EXPECT_EQ(Action("mLoad")->text(), QStringLiteral("&Open"));
+    }
+}
+
 TEST_F(MainWindowTest, geometry_followsTheFormAndItsEdges) {
     ShowAndActivate();
     EXPECT_EQ(Notebook()->size(), QSize(603, 420));
@@ -260,6 +298,97 @@ TEST_F(MainWindowTest, geometry_followsTheFormAndItsEdges) {
     QApplication::processEvents();
     EXPECT_EQ(Find("Panel2")->geometry(), QRect(0, 402, 703, 68));
     EXPECT_EQ(Find("CloseHelpBtn")->geometry(), QRect(264, 16, 75, 33));
+}
+
+// The legend's counts show whole, number and word, in both languages: each
+// label's text fits its width in its font, and the label stays inside the
+// box. Short counts keep the box's font.
+TEST_F(MainWindowTest, legend_showsWholeCountsInBothLanguages) {
+    ShowAndActivate();
+    Notebook()->setCurrentIndex(1);
+    auto* box = Find<QGroupBox>("GroupBox1");
+    auto* items = Find<QLabel>("Item1");
+    auto* words = Find<QLabel>("Item3");
+    auto expectWhole = [&](QLabel* label) {
+        SCOPED_TRACE(label->text().toStdString());
+        const int needed = QFontMetrics(label->font()).horizontalAdvance(label->text());
+        EXPECT_LE(needed, label->contentsRect().width());
+        EXPECT_TRUE(box->contentsRect().contains(label->geometry())) << label->geometry().x();
+        EXPECT_GE(QFontInfo(label->font()).pixelSize(), 7);
+    };
+    const int boxPixels = QFontInfo(box->font()).pixelSize();
+    for (const char* language : {"mEnglish", "mDeutsch"}) {
+        Action(language)->trigger();
+        for (std::size_t count : {0u, 1u, 71u, 1492u, 65535u, 196229u}) {
+            Form1->Doc.ItemCount = count;
+            Form1->ApplyLanguage();
+            ASSERT_TRUE(items->text().startsWith(QString::number(count) + QLatin1Char(' ')));
+            expectWhole(items);
+            expectWhole(words);
+        }
+        for (std::size_t count : {0u, 19565u, 1234567890u, 4294967295u}) {
+            SetLegendText(words, ravelto::FormatCount(Form1->WordsFormat, count));
+            expectWhole(words);
+        }
+        // Short again: the designed place and the box's own font come back.
+        Form1->Doc.ItemCount = 1;
+        Form1->ApplyLanguage();
+        EXPECT_EQ(QFontInfo(items->font()).pixelSize(), boxPixels);
+        EXPECT_EQ(QFontInfo(words->font()).pixelSize(), boxPixels);
+        EXPECT_EQ(words->pos(), QPoint(9, 36));
+        if (items->sizeHint().width() <= 81) {
+            EXPECT_EQ(items->geometry(), QRect(8, 20, 81, items->height()));
+        }
+    }
+}
+
+// A text too long for the label wraps, and only its first line is seen: no
+// pixel of the second line shows below it.
+TEST_F(MainWindowTest, textLabel_showsOneLineOnly) {
+    ShowAndActivate();
+    Notebook()->setCurrentIndex(1);
+    auto* label = Find<QLabel>("TextLabel");
+    label->setText(QString());
+    const QImage empty = label->grab().toImage();
+    QString text;
+    while (text.size() < 400)
+        text += QStringLiteral("Übergrößenlabel Äquator |hdlkÖ ");
+    label->setText(text);
+    const QImage shown = label->grab().toImage();
+    ASSERT_EQ(shown.size(), empty.size());
+    const int line = QFontMetrics(label->font()).height();
+    ASSERT_LT(line, shown.height());
+    auto differs = [&](int y) {
+        for (int x = 0; x < shown.width(); ++x)
+            if (shown.pixel(x, y) != empty.pixel(x, y))
+                return true;
+        return false;
+    };
+    bool firstLine = false;
+    for (int y = 0; y < line; ++y)
+        firstLine |= differs(y);
+    EXPECT_TRUE(firstLine);
+    for (int y = line; y < shown.height(); ++y)
+        EXPECT_FALSE(differs(y)) << "row " << y;
+}
+
+// However small it is made, the window keeps the upper band whole and a few
+// lines of the preview.
+TEST_F(MainWindowTest, minimumSize_keepsTheBandAndSomePreview) {
+    ShowAndActivate();
+    Notebook()->setCurrentIndex(1);
+    Form1->resize(1, 1);
+    QApplication::processEvents();
+    EXPECT_GE(Form1->width(), 603);
+    for (const char* name : {"OkBtn", "GroupBox1", "Edit1", "TextBox"}) {
+        QWidget* w = Find(name);
+        EXPECT_TRUE(Form1->rect().contains(QRect(w->mapTo(Form1, QPoint()), w->size()))) << name;
+    }
+    EXPECT_GE(Find("Browser")->height(), 60);
+    // The start page's picture stays below the version.
+    Notebook()->setCurrentIndex(0);
+    QApplication::processEvents();
+    EXPECT_GE(Find("Image1")->y(), Find("VersionLabel")->geometry().bottom());
 }
 
 TEST_F(MainWindowTest, looks_fontsColoursAndPictures) {
@@ -486,6 +615,34 @@ TEST_F(MainWindowTest, help_returnsToThePageItCameFrom) {
     Notebook()->setCurrentIndex(0);
     QTest::keyClick(Form1, Qt::Key_F1);
     EXPECT_EQ(Form1->ReturnPage, 0);
+}
+
+// On the Help page Enter and Escape do what its Ok does, wherever the focus
+// stands on the page.
+TEST_F(MainWindowTest, help_enterAndEscapeGoBack) {
+    ShowAndActivate();
+    for (int from : {0, 1}) {
+        for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
+            for (const char* focus : {"", "Help_US", "CloseHelpBtn"}) {
+                SCOPED_TRACE(testing::Message() << from << " " << key << " " << focus);
+                Notebook()->setCurrentIndex(from);
+                QTest::keyClick(Form1, Qt::Key_F1);
+                ASSERT_EQ(Notebook()->currentIndex(), 2);
+                if (focus[0] != 0)
+                    Find(focus)->setFocus();
+                QWidget* target = QApplication::focusWidget();
+                QTest::keyClick(target ? target : Form1, key);
+                EXPECT_EQ(Notebook()->currentIndex(), from);
+            }
+        }
+    }
+    // Back on the Translate page, typing goes where it went before Help.
+    Notebook()->setCurrentIndex(1);
+    Find("Edit1")->setFocus();
+    QTest::keyClick(Form1, Qt::Key_F1);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(Notebook()->currentIndex(), 1);
+    EXPECT_EQ(QApplication::focusWidget(), Find("Edit1"));
 }
 
 // The list's clicks and keys, and the edit field's keys, reach their handlers.

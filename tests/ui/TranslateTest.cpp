@@ -140,6 +140,7 @@ TEST_F(TranslateTest, upAndDown_moveAndRefillTheEditField) {
     EXPECT_EQ(ui->TextLabel->text(), QStringLiteral("Welcome"));
     // Up on the first row stays there, and what was typed is replaced.
     Key(Qt::Key_Up);
+    Key(Qt::Key_End);
     Type(QStringLiteral(" typed"));
     EXPECT_EQ(ui->Edit1->text(), QStringLiteral("Opening hours typed"));
     Key(Qt::Key_Up);
@@ -151,7 +152,7 @@ TEST_F(TranslateTest, upAndDown_moveAndRefillTheEditField) {
     EXPECT_EQ(ui->Edit1->text(), QStringLiteral("Closed on Mondays."));
     // Other keys are the edit field's own.
     Key(Qt::Key_A);
-    EXPECT_EQ(ui->Edit1->text(), QStringLiteral("Closed on Mondays.a"));
+    EXPECT_EQ(ui->Edit1->text(), QStringLiteral("aClosed on Mondays."));
     EXPECT_EQ(OnDisk(), Page);
     EXPECT_TRUE(Errors.isEmpty());
 }
@@ -183,6 +184,27 @@ TEST_F(TranslateTest, noRowSelected_reportsTheListIndexError) {
     EXPECT_EQ(OnDisk(), Page);
     for (int r = 0; r < Rows(); ++r)
         EXPECT_NE(Row(r), QStringLiteral("x"));
+}
+
+// Once a row is chosen the list keeps one: Ctrl with a click or with Space
+// on the selected row leaves it selected, and Enter still accepts.
+TEST_F(TranslateTest, ctrlOnTheSelectedRow_keepsItSelected) {
+    ClickRow(2);
+    const QRect rect = List()->visualRect(List()->model()->index(2, 0));
+    QTest::mouseClick(List()->viewport(), Qt::LeftButton, Qt::ControlModifier, rect.center());
+    EXPECT_EQ(SelectedRow(), 2);
+    List()->setFocus();
+    QTest::keyClick(List(), Qt::Key_Space, Qt::ControlModifier);
+    EXPECT_EQ(SelectedRow(), 2);
+    // Ctrl with a click on another row chooses that one.
+    ClickRow(1);
+    QTest::mouseClick(List()->viewport(), Qt::LeftButton, Qt::ControlModifier, rect.center());
+    EXPECT_EQ(SelectedRow(), 2);
+    EXPECT_EQ(ui->Edit1->text(), QStringLiteral("We are open every day."));
+    Accept(QStringLiteral("Open daily."));
+    EXPECT_TRUE(Errors.isEmpty()) << Errors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(ItemText(2), "Open daily.");
+    EXPECT_EQ(SelectedRow(), 3);
 }
 
 TEST_F(TranslateTest, emptyList_upAndDownReportTheListIndexError) {
@@ -242,10 +264,36 @@ TEST_F(TranslateTest, longText_isAcceptedWhole) {
     ASSERT_EQ(Rows(), 1);
     ClickRow(0);
     EXPECT_EQ(ui->Edit1->text().size(), static_cast<qsizetype>(words.size()));
+    Key(Qt::Key_End);
     Type(QStringLiteral("!"));
     Key(Qt::Key_Return);
     ASSERT_TRUE(Errors.isEmpty());
     EXPECT_EQ(ReadFile(file), "<p>" + words + "!</p>");
+}
+
+// A text longer than the edit field is shown from its start, after it is
+// chosen and after an accept moves on to it.
+TEST_F(TranslateTest, longText_showsItsStart) {
+    const std::string longText = "Start of a sentence far too long for the field, " +
+                                 std::string(60, 'x') + " and so on up to its end";
+    Open(WriteFile(QStringLiteral("two.html"),
+                   "<p>" + longText + "</p><p>" + longText + " again</p>"));
+    ASSERT_EQ(Rows(), 2);
+    auto expectStartShown = [&] {
+        ASSERT_GT(ui->Edit1->fontMetrics().horizontalAdvance(ui->Edit1->text()),
+                  ui->Edit1->width());
+        EXPECT_EQ(ui->Edit1->cursorPosition(), 0);
+        (void)ui->Edit1->grab(); // a paint lays the line out where it is scrolled to
+        const QRect cursor = ui->Edit1->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+        EXPECT_LT(cursor.x(), 10);
+    };
+    ClickRow(0);
+    expectStartShown();
+    Key(Qt::Key_Return);
+    ASSERT_EQ(SelectedRow(), 1);
+    expectStartShown();
+    Key(Qt::Key_Up);
+    expectStartShown();
 }
 
 // Typed characters reach the file in the document's encoding; what
