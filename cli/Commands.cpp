@@ -1,5 +1,6 @@
 #include "cli/Commands.h"
 
+#include "engine/Charset.h"
 #include "engine/Document.h"
 #include "engine/Errors.h"
 #include "engine/Scanner.h"
@@ -7,6 +8,7 @@
 #include "exchange/Apply.h"
 #include "exchange/Combine.h"
 #include "exchange/ExportFiles.h"
+#include "exchange/TextFile.h"
 
 #include <charconv>
 #include <cstdint>
@@ -17,10 +19,11 @@ namespace ravelto {
 
 namespace {
 
-constexpr const char* Usage = "Usage: ravelto-cli export [--tags MASK] DOCUMENT FOLDER\n"
-                              "       ravelto-cli combine TEXTFILE TEMPLATE DESTINATION\n"
-                              "       ravelto-cli apply [--tags MASK] DOCUMENT TEXTFILE\n"
-                              "       ravelto-cli --help | --version\n";
+constexpr const char* Usage =
+    "Usage: ravelto-cli export [--tags MASK] DOCUMENT FOLDER\n"
+    "       ravelto-cli combine [--text-encoding NAME] TEXTFILE TEMPLATE DESTINATION\n"
+    "       ravelto-cli apply [--tags MASK] [--text-encoding NAME] DOCUMENT TEXTFILE\n"
+    "       ravelto-cli --help | --version\n";
 
 constexpr const char* Help =
     "\n"
@@ -33,6 +36,9 @@ constexpr const char* Help =
     "\n"
     "  --tags MASK  which texts are taken (the sum of 1 texts between tags,\n"
     "               2 alternative texts, 4 content values); 3 unless given.\n"
+    "  --text-encoding NAME  the encoding of the text file (utf-8, windows-1252,\n"
+    "               iso-8859-2, ...); unless given, a byte-order mark tells it,\n"
+    "               else the text file is read in the document's encoding.\n"
     "\n"
     "Exit status: 0 done, 1 the command failed (its message on standard error),\n"
     "2 wrong call.\n";
@@ -42,6 +48,7 @@ struct Call {
     std::vector<std::string> Paths;
     std::uint8_t TagMask = 3;
     bool TagsGiven = false;
+    std::string TextEncoding;
 };
 
 std::optional<std::uint8_t> ParseMask(const std::string& text) {
@@ -64,6 +71,11 @@ std::optional<Call> ParseCall(const std::vector<std::string>& args) {
             call.Paths.push_back(arg);
         } else if (arg == "--") {
             optionsEnded = true;
+        } else if (arg == "--text-encoding" && i + 1 < args.size() && call.TextEncoding.empty() &&
+                   call.Command != "export") {
+            call.TextEncoding = args[++i];
+            if (!EncodingNameOf(call.TextEncoding))
+                return std::nullopt;
         } else if (arg == "--tags" && i + 1 < args.size() && !call.TagsGiven) {
             const std::optional<std::uint8_t> mask = ParseMask(args[++i]);
             if (!mask)
@@ -88,15 +100,41 @@ Document Load(const std::string& path, std::uint8_t tagMask) {
     return doc;
 }
 
-void Run(const Call& call) {
+// The encoding a page is read in, where it is neither UTF-8 nor Windows-1252.
+void TellEncoding(const Document& doc, const std::string& path, std::ostream& err) {
+    std::string_view name = doc.Encoding.Name();
+    switch (doc.PageStorage) {
+    case Storage::Utf16LE:
+        name = "utf-16le";
+        break;
+    case Storage::Utf16BE:
+        name = "utf-16be";
+        break;
+    case Storage::Utf32LE:
+        name = "utf-32le";
+        break;
+    case Storage::Utf32BE:
+        name = "utf-32be";
+        break;
+    case Storage::Bytes:
+        if (doc.Encoding.Which() != Encoding::Kind::Legacy)
+            return;
+        break;
+    }
+    err << "ravelto-cli: " << path << " is read as " << name << '\n';
+}
+
+void Run(const Call& call, std::ostream& err) {
     const std::vector<std::string>& paths = call.Paths;
     if (call.Command == "export") {
-        ExportFiles(Load(paths[0], call.TagMask), paths[0], paths[1]);
+        const Document doc = Load(paths[0], call.TagMask);
+        TellEncoding(doc, paths[0], err);
+        ExportFiles(doc, paths[0], paths[1]);
     } else if (call.Command == "combine") {
-        Combine(paths[1], paths[0], paths[2]);
+        Combine(paths[1], paths[0], paths[2], call.TextEncoding);
     } else {
         Document doc = Load(paths[0], call.TagMask);
-        ApplyTextLines(doc, ReadExchangeLines(paths[1]));
+        ApplyTextLines(doc, LinesIn(ReadTextFile(paths[1], call.TextEncoding), doc.Encoding));
         Save(doc, paths[0]);
     }
 }
@@ -122,7 +160,7 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
         return ExitWrongCall;
     }
     try {
-        Run(*call);
+        Run(*call, err);
     } catch (const std::exception& e) {
         err << e.what() << '\n';
         return ExitFailure;

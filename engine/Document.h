@@ -45,7 +45,8 @@ struct Document {
     std::uint8_t TagMask = 3;
     std::size_t ItemCount = 0;
     ravelto::Encoding Encoding = ravelto::Encoding::Windows1252;
-    bool HasBom = false; // a UTF-8 byte-order mark precedes the first line
+    Storage PageStorage = Storage::Bytes; // UTF-16 or UTF-32 on disk, UTF-8 in Source
+    bool HasBom = false;                  // a UTF-8 byte-order mark precedes the first line
 
     // Line i of LineBuffer.
     std::string_view Line(std::size_t i) const {

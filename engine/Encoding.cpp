@@ -1,5 +1,7 @@
 #include "engine/Encoding.h"
 
+#include "engine/Charset.h"
+
 #include <cstdint>
 #include <cstring>
 
@@ -107,71 +109,285 @@ bool DeclaresUtf8(std::string_view bytes) {
     return false;
 }
 
+// Valid multi-byte sequences and stray bytes of a text read as UTF-8.
+struct Utf8Counts {
+    std::size_t MultiByte = 0;
+    std::size_t Stray = 0;
+};
+
+Utf8Counts CountUtf8(std::string_view bytes) {
+    Utf8Counts counts;
+    for (std::size_t i = 0; i < bytes.size();) {
+        if (static_cast<unsigned char>(bytes[i]) < 0x80) {
+            ++i;
+            continue;
+        }
+        const std::size_t length = SequenceLength(bytes, i);
+        if (length == 0) {
+            ++counts.Stray;
+            ++i;
+        } else {
+            ++counts.MultiByte;
+            i += length;
+        }
+    }
+    return counts;
+}
+
+bool StartsWithNoCase(std::string_view text, std::size_t at, std::string_view word) {
+    if (at > text.size() || text.size() - at < word.size())
+        return false;
+    for (std::size_t k = 0; k < word.size(); ++k)
+        if (Lower(text[at + k]) != word[k])
+            return false;
+    return true;
+}
+
+bool IsSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '/';
+}
+
+// The charset= value inside a content attribute's value ("text/html;
+// charset=iso-8859-2"), or empty.
+std::string_view CharsetInContent(std::string_view content) {
+    for (std::size_t at = 0; at + 7 <= content.size(); ++at) {
+        if (!StartsWithNoCase(content, at, "charset"))
+            continue;
+        std::size_t i = at + 7;
+        while (i < content.size() && (content[i] == ' ' || content[i] == '\t'))
+            ++i;
+        if (i >= content.size() || content[i] != '=')
+            continue;
+        ++i;
+        while (i < content.size() && (content[i] == ' ' || content[i] == '\t'))
+            ++i;
+        const char quote =
+            i < content.size() && (content[i] == '"' || content[i] == '\'') ? content[i++] : 0;
+        std::size_t end = i;
+        while (end < content.size() && content[end] != quote && content[end] != ';' &&
+               (quote || (content[end] != ' ' && content[end] != '\t')))
+            ++end;
+        return content.substr(i, end - i);
+    }
+    return {};
+}
+
+// The label a <meta> tag in the page's first 1,024 bytes declares, as
+// browsers look for it: charset="...", or http-equiv="Content-Type" with a
+// content="...; charset=..."; comments are skipped.
+std::string_view DeclaredLabel(std::string_view bytes) {
+    const std::string_view head = bytes.substr(0, 1024);
+    std::size_t i = 0;
+    while ((i = head.find('<', i)) != std::string_view::npos) {
+        if (head.compare(i, 4, "<!--") == 0) {
+            const std::size_t close = head.find("-->", i + 4);
+            if (close == std::string_view::npos)
+                return {};
+            i = close + 3;
+            continue;
+        }
+        if (!StartsWithNoCase(head, i + 1, "meta") || i + 5 >= head.size() ||
+            !IsSpace(head[i + 5])) {
+            ++i;
+            continue;
+        }
+        // The attributes up to the tag's ">", each name=value, quoted or not.
+        std::string_view charset, content;
+        bool contentType = false;
+        std::size_t k = i + 5;
+        while (k < head.size() && head[k] != '>') {
+            while (k < head.size() && IsSpace(head[k]))
+                ++k;
+            const std::size_t nameStart = k;
+            while (k < head.size() && !IsSpace(head[k]) && head[k] != '=' && head[k] != '>')
+                ++k;
+            const std::string_view name = head.substr(nameStart, k - nameStart);
+            std::string_view value;
+            while (k < head.size() && (head[k] == ' ' || head[k] == '\t'))
+                ++k;
+            if (k < head.size() && head[k] == '=') {
+                ++k;
+                while (k < head.size() && (head[k] == ' ' || head[k] == '\t'))
+                    ++k;
+                if (k < head.size() && (head[k] == '"' || head[k] == '\'')) {
+                    const char quote = head[k++];
+                    const std::size_t end = head.find(quote, k);
+                    if (end == std::string_view::npos)
+                        return {};
+                    value = head.substr(k, end - k);
+                    k = end + 1;
+                } else {
+                    const std::size_t start = k;
+                    while (k < head.size() && !IsSpace(head[k]) && head[k] != '>')
+                        ++k;
+                    value = head.substr(start, k - start);
+                }
+            }
+            if (name.empty() && k < head.size() && head[k] != '>')
+                ++k; // a stray character
+            else if (name.size() == 7 && StartsWithNoCase(name, 0, "charset"))
+                charset = value;
+            else if (name.size() == 7 && StartsWithNoCase(name, 0, "content"))
+                content = value;
+            else if (name.size() == 10 && StartsWithNoCase(name, 0, "http-equiv"))
+                contentType = value.size() == 12 && StartsWithNoCase(value, 0, "content-type");
+        }
+        if (!charset.empty())
+            return charset;
+        if (contentType && !CharsetInContent(content).empty())
+            return CharsetInContent(content);
+        i = k;
+    }
+    return {};
+}
+
+// UTF-16 without a byte-order mark: in the first 1,024 bytes, most pairs
+// have a zero byte on the same side and almost none on the other.
+std::optional<Storage> Utf16ByZeros(std::string_view bytes) {
+    const std::size_t pairs = std::min<std::size_t>(bytes.size(), 1024) / 2;
+    if (pairs < 2)
+        return std::nullopt;
+    std::size_t even = 0, odd = 0;
+    for (std::size_t k = 0; k < pairs; ++k) {
+        even += bytes[2 * k] == '\0';
+        odd += bytes[2 * k + 1] == '\0';
+    }
+    if (odd * 10 >= pairs * 3 && even * 20 < pairs)
+        return Storage::Utf16LE;
+    if (even * 10 >= pairs * 3 && odd * 20 < pairs)
+        return Storage::Utf16BE;
+    return std::nullopt;
+}
+
+// The encoding a label names, for a page whose bytes are ASCII-compatible.
+std::optional<Encoding> EncodingOfLabel(std::string_view label) {
+    const std::optional<std::string> name = EncodingNameOf(label);
+    if (!name)
+        return std::nullopt;
+    if (*name == "windows-1252")
+        return Encoding::Windows1252;
+    if (*name == "utf-8" || *name == "utf-16le" || *name == "utf-16be")
+        return Encoding::Utf8;
+    if (const Charset* charset = CharsetNamed(*name))
+        return Encoding::Of(*charset);
+    return std::nullopt;
+}
+
+const char* IconvNameOf(Storage form) {
+    switch (form) {
+    case Storage::Utf16LE:
+        return "UTF-16LE";
+    case Storage::Utf16BE:
+        return "UTF-16BE";
+    case Storage::Utf32LE:
+        return "UTF-32LE";
+    case Storage::Utf32BE:
+        return "UTF-32BE";
+    case Storage::Bytes:
+        break;
+    }
+    return "UTF-8";
+}
+
 } // namespace
 
+std::string_view Encoding::Name() const {
+    switch (kind_) {
+    case Kind::Windows1252:
+        return "windows-1252";
+    case Kind::Utf8:
+        return "utf-8";
+    case Kind::Legacy:
+        break;
+    }
+    return charset_->Name;
+}
+
+PageEncoding DetectPageEncoding(std::string_view bytes) {
+    if (bytes.starts_with(Utf8Bom))
+        return {Encoding::Utf8, Storage::Bytes};
+    if (bytes.starts_with(std::string_view("\xFF\xFE\0\0", 4)))
+        return {Encoding::Utf8, Storage::Utf32LE};
+    if (bytes.starts_with(std::string_view("\0\0\xFE\xFF", 4)))
+        return {Encoding::Utf8, Storage::Utf32BE};
+    if (bytes.starts_with("\xFF\xFE"))
+        return {Encoding::Utf8, Storage::Utf16LE};
+    if (bytes.starts_with("\xFE\xFF"))
+        return {Encoding::Utf8, Storage::Utf16BE};
+    if (const std::optional<Encoding> declared = EncodingOfLabel(DeclaredLabel(bytes)))
+        return {*declared, Storage::Bytes};
+    if (const std::optional<Storage> form = Utf16ByZeros(bytes))
+        return {Encoding::Utf8, *form};
+    const Utf8Counts counts = CountUtf8(bytes);
+    if (counts.MultiByte > counts.Stray)
+        return {Encoding::Utf8, Storage::Bytes};
+    if (counts.Stray == 0 && DeclaresUtf8(bytes))
+        return {Encoding::Utf8, Storage::Bytes};
+    return {Encoding::Windows1252, Storage::Bytes};
+}
+
 Encoding DetectEncoding(std::string_view bytes) {
-    bool multiByte = false;
-    if (!IsValidUtf8(bytes, multiByte))
-        return Encoding::Windows1252;
-    if (multiByte || bytes.starts_with(Utf8Bom) || DeclaresUtf8(bytes))
-        return Encoding::Utf8;
-    return Encoding::Windows1252;
+    return DetectPageEncoding(bytes).Text;
 }
 
 Encoding DetectEncoding(std::string_view first, const std::vector<std::string>& rest) {
-    if (DetectEncoding(first) == Encoding::Utf8)
-        return Encoding::Utf8;
+    const Encoding own = DetectEncoding(first);
     bool multiByte = false;
-    if (!IsValidUtf8(first, multiByte))
-        return Encoding::Windows1252;
+    if (own != Encoding::Windows1252 || !IsValidUtf8(first, multiByte))
+        return own;
     bool utf8 = false;
     for (const std::string& piece : rest) {
         if (!IsValidUtf8(piece, multiByte))
-            return Encoding::Windows1252;
+            return own;
         utf8 = utf8 || multiByte || DeclaresUtf8(piece);
     }
-    return utf8 ? Encoding::Utf8 : Encoding::Windows1252;
+    return utf8 ? Encoding::Utf8 : own;
 }
 
 std::string_view CharBytes(unsigned char cp1252, Encoding encoding) {
-    if (encoding == Encoding::Windows1252) {
-        switch (cp1252) {
-        case 0xE4:
-            return "\xE4";
-        case 0xF6:
-            return "\xF6";
-        case 0xFC:
-            return "\xFC";
-        case 0xC4:
-            return "\xC4";
-        case 0xD6:
-            return "\xD6";
-        case 0xDC:
-            return "\xDC";
-        case 0xDF:
-            return "\xDF";
-        default:
-            return {};
+    static constexpr unsigned char Codes[7] = {0xE4, 0xF6, 0xFC, 0xC4, 0xD6, 0xDC, 0xDF};
+    static constexpr std::string_view Utf8Letters[7] = {
+        "\xC3\xA4", "\xC3\xB6", "\xC3\xBC", "\xC3\x84", "\xC3\x96", "\xC3\x9C", "\xC3\x9F"};
+    static constexpr std::string_view Windows1252Letters[7] = {"\xE4", "\xF6", "\xFC", "\xC4",
+                                                               "\xD6", "\xDC", "\xDF"};
+    for (std::size_t k = 0; k < 7; ++k) {
+        if (Codes[k] != cp1252)
+            continue;
+        switch (encoding.Which()) {
+        case Encoding::Kind::Windows1252:
+            return Windows1252Letters[k];
+        case Encoding::Kind::Utf8:
+            return Utf8Letters[k];
+        case Encoding::Kind::Legacy:
+            return encoding.Set()->Letters[k];
         }
     }
-    switch (cp1252) {
-    case 0xE4:
-        return "\xC3\xA4";
-    case 0xF6:
-        return "\xC3\xB6";
-    case 0xFC:
-        return "\xC3\xBC";
-    case 0xC4:
-        return "\xC3\x84";
-    case 0xD6:
-        return "\xC3\x96";
-    case 0xDC:
-        return "\xC3\x9C";
-    case 0xDF:
-        return "\xC3\x9F";
-    default:
-        return {};
-    }
+    return {};
+}
+
+std::optional<std::string> StorageToUtf8(std::string_view bytes, Storage form) {
+    return ConvertToUtf8(bytes, IconvNameOf(form), false);
+}
+
+std::string Utf8ToStorage(std::string_view utf8, Storage form) {
+    const std::string valid = ConvertToUtf8(utf8, "UTF-8", true).value_or(std::string(utf8));
+    return ConvertFromUtf8(valid, IconvNameOf(form), false).value_or(std::string());
+}
+
+std::string TextToUtf8(std::string_view text, Encoding encoding) {
+    const char* from = encoding.Which() == Encoding::Kind::Legacy
+                           ? encoding.Set()->IconvName.c_str()
+                       : encoding == Encoding::Utf8 ? "UTF-8"
+                                                    : "CP1252";
+    return ConvertToUtf8(text, from, true).value_or(std::string());
+}
+
+std::string TextFromUtf8(std::string_view utf8, Encoding encoding) {
+    if (encoding == Encoding::Utf8)
+        return std::string(utf8);
+    const char* to =
+        encoding.Which() == Encoding::Kind::Legacy ? encoding.Set()->IconvName.c_str() : "CP1252";
+    return ConvertFromUtf8(utf8, to, true).value_or(std::string());
 }
 
 } // namespace ravelto

@@ -18,4 +18,8 @@ void ThrowListIndex(long long index) {
                 std::to_string(index) + ")");
 }
 
+void ThrowNotEncodedIn(const std::string& path, std::string_view encoding) {
+    throw Error("Datei " + path + " ist nicht in " + std::string(encoding) + " kodiert");
+}
+
 } // namespace ravelto

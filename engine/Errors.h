@@ -3,6 +3,7 @@
 // German in both interface languages; the windows show them as they stand.
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace ravelto {
 
@@ -17,5 +18,8 @@ public:
 [[noreturn]] void ThrowCannotCreate(const std::string& path);
 // "Der Index der Liste überschreitet das Maximum (%d)"
 [[noreturn]] void ThrowListIndex(long long index);
+// "Datei %s ist nicht in %s kodiert": a text file whose bytes are not valid in
+// the encoding it is read in.
+[[noreturn]] void ThrowNotEncodedIn(const std::string& path, std::string_view encoding);
 
 } // namespace ravelto

@@ -77,19 +77,25 @@ bool NeedsCollapse(std::string_view text, bool& ampersand) {
     return ampersand && text.find(Nbsp) != std::string_view::npos;
 }
 
-// The entities Normalize decodes, in their order.
+// The entities Normalize decodes, in their order; a letter the page's
+// encoding lacks stays an entity.
 void DecodeEntities(std::string& text, Encoding encoding) {
-    ReplaceAll(text, "&uuml;", CharBytes(0xFC, encoding));
-    ReplaceAll(text, "&auml;", CharBytes(0xE4, encoding));
-    ReplaceAll(text, "&ouml;", CharBytes(0xF6, encoding));
-    ReplaceAll(text, "&Uuml;", CharBytes(0xDC, encoding));
-    ReplaceAll(text, "&Auml;", CharBytes(0xC4, encoding));
-    ReplaceAll(text, "&Ouml;", CharBytes(0xD6, encoding));
+    const auto letter = [&](std::string_view entity, unsigned char cp1252) {
+        const std::string_view bytes = CharBytes(cp1252, encoding);
+        if (!bytes.empty())
+            ReplaceAll(text, entity, bytes);
+    };
+    letter("&uuml;", 0xFC);
+    letter("&auml;", 0xE4);
+    letter("&ouml;", 0xF6);
+    letter("&Uuml;", 0xDC);
+    letter("&Auml;", 0xC4);
+    letter("&Ouml;", 0xD6);
     ReplaceAll(text, "&quot;", "\"");
     ReplaceAll(text, "&amp;", "&");
     ReplaceAll(text, "&lt;", "<");
     ReplaceAll(text, "&gt;", ">");
-    ReplaceAll(text, "&szlig;", CharBytes(0xDF, encoding));
+    letter("&szlig;", 0xDF);
 }
 
 } // namespace

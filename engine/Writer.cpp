@@ -1,5 +1,6 @@
 #include "engine/Writer.h"
 
+#include "engine/Encoding.h"
 #include "engine/Lines.h"
 #include "engine/Output.h"
 
@@ -100,6 +101,20 @@ void AppendEncoded(Sink& out, std::string_view text, Encoding encoding, bool bla
     Put(out, text.substr(from));
 }
 
+// AppendEncoded for a text in the page's encoding. A text in a legacy
+// character set is encoded as the UTF-8 text it is, so that the table meets
+// its letters as characters, never as bytes of a longer character.
+template <typename Sink>
+void AppendHtml(Sink& out, std::string_view text, Encoding encoding, bool blankFollows) {
+    if (encoding.Which() != Encoding::Kind::Legacy) {
+        AppendEncoded(out, text, encoding, blankFollows);
+        return;
+    }
+    std::string utf8;
+    AppendEncoded(utf8, TextToUtf8(text, encoding), Encoding::Utf8, blankFollows);
+    Put(out, TextFromUtf8(utf8, encoding));
+}
+
 // Source with each item's span replaced by fill(k, span), the rest copied.
 template <typename Fill> void Splice(const Document& doc, Output& out, Fill&& fill) {
     const std::string_view source(doc.Source);
@@ -118,12 +133,12 @@ template <typename Fill> void Splice(const Document& doc, Output& out, Fill&& fi
 std::string EncodeHtmlText(std::string_view text, Encoding encoding, bool blankFollows) {
     std::string out;
     out.reserve(text.size());
-    AppendEncoded(out, text, encoding, blankFollows);
+    AppendHtml(out, text, encoding, blankFollows);
     return out;
 }
 
 void WriteHtmlText(Output& out, std::string_view text, Encoding encoding, bool blankFollows) {
-    AppendEncoded(out, text, encoding, blankFollows);
+    AppendHtml(out, text, encoding, blankFollows);
 }
 
 std::string EncodeItem(const TTextItem& item, Encoding encoding) {
@@ -145,7 +160,7 @@ void WritePage(const Document& doc, Output& out) {
             return;
         }
         const bool blankFollows = span.End < source.size() && source[span.End] == ' ';
-        AppendEncoded(out, doc.TextItems[k].Text, doc.Encoding, blankFollows);
+        AppendHtml(out, doc.TextItems[k].Text, doc.Encoding, blankFollows);
     });
 }
 
@@ -157,13 +172,24 @@ void WriteTemplate(const Document& doc, Output& out) {
     });
 }
 
-std::string SaveToBytes(const Document& doc) {
+namespace {
+
+// The page as UTF-8, for a page kept in UTF-16 or UTF-32.
+std::string PageText(const Document& doc) {
     std::string bytes;
     bytes.reserve(doc.Source.size() + doc.Source.size() / 16);
     StringOutput out(bytes);
     WritePage(doc, out);
     out.Drain();
     return bytes;
+}
+
+} // namespace
+
+std::string SaveToBytes(const Document& doc) {
+    if (doc.PageStorage != Storage::Bytes)
+        return Utf8ToStorage(PageText(doc), doc.PageStorage);
+    return PageText(doc);
 }
 
 std::string TemplateFileBytes(const Document& doc) {
@@ -176,6 +202,10 @@ std::string TemplateFileBytes(const Document& doc) {
 }
 
 void Save(const Document& doc, const std::string& path) {
+    if (doc.PageStorage != Storage::Bytes) {
+        WriteFileAtomic(path, SaveToBytes(doc));
+        return;
+    }
     WriteFileAtomic(path, [&](Output& out) { WritePage(doc, out); });
 }
 

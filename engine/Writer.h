@@ -19,7 +19,9 @@ std::string EncodeHtmlText(std::string_view text, Encoding encoding, bool blankF
 void WriteHtmlText(Output& out, std::string_view text, Encoding encoding, bool blankFollows);
 
 // The page as it was, byte for byte, except the texts that changed: each is
-// written, encoded, in place of the old one's span.
+// written, encoded, in place of the old one's span. WritePage writes it as
+// the engine reads it (UTF-8 for a page kept in UTF-16 or UTF-32);
+// SaveToBytes gives the bytes Save writes, in the page's own form.
 void WritePage(const Document& doc, Output& out);
 std::string SaveToBytes(const Document& doc);
 

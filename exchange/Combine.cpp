@@ -6,6 +6,7 @@
 #include "engine/Lines.h"
 #include "engine/Output.h"
 #include "engine/Writer.h"
+#include "exchange/TextFile.h"
 
 namespace ravelto {
 
@@ -48,7 +49,11 @@ std::string CutText(std::string_view line, std::size_t n) {
 
 void WriteCombined(std::string_view templ, const std::vector<std::string>& textLines, Output& out) {
     // A page whose only multi-byte characters stand in its texts is UTF-8 too.
-    const Encoding encoding = DetectEncoding(templ, textLines);
+    WriteCombined(templ, textLines, DetectEncoding(templ, textLines), out);
+}
+
+void WriteCombined(std::string_view templ, const std::vector<std::string>& textLines,
+                   Encoding encoding, Output& out) {
     std::size_t at = 0;
     for (std::size_t n = 0;; ++n) {
         const std::string placeholder = PlaceholderOf(n);
@@ -74,12 +79,18 @@ std::string CombineText(std::string_view templ, const std::vector<std::string>& 
 }
 
 void Combine(const std::string& templatePath, const std::string& textPath,
-             const std::string& destinationPath) {
+             const std::string& destinationPath, std::string_view textEncoding) {
     const std::string templ = ReadFileBytes(templatePath);
-    const std::vector<std::string> textLines = ReadExchangeLines(textPath);
+    const TextFile file = ReadTextFile(textPath, textEncoding);
     const std::string_view text = std::string_view(templ).substr(0, templ.find('\0'));
+    // The page's encoding as the template (and texts taken as they stand)
+    // tell it; a text file in an encoding of its own is put into that one.
+    const Encoding encoding =
+        file.Decoded ? DetectEncoding(text) : DetectEncoding(text, file.Lines);
+    const std::vector<std::string> textLines = LinesIn(file, encoding);
     // A missing text line stops the writing; the destination stays as it was.
-    WriteFileAtomic(destinationPath, [&](Output& out) { WriteCombined(text, textLines, out); });
+    WriteFileAtomic(destinationPath,
+                    [&](Output& out) { WriteCombined(text, textLines, encoding, out); });
 }
 
 } // namespace ravelto

@@ -1,6 +1,8 @@
 #pragma once
 // The way back from the export: the template with each placeholder filled by
 // the matching line of the text file, written as a new HTML file.
+#include "engine/Encoding.h"
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,11 +28,16 @@ std::string CutText(std::string_view line, std::size_t n);
 // Maximum (%d)" when the text lines run out.
 std::string CombineText(std::string_view templ, const std::vector<std::string>& textLines);
 void WriteCombined(std::string_view templ, const std::vector<std::string>& textLines, Output& out);
+// The same with the page's encoding given.
+void WriteCombined(std::string_view templ, const std::vector<std::string>& textLines,
+                   Encoding encoding, Output& out);
 
 // Reads both files (a NUL byte ends a file's text), combines them and writes
 // the destination atomically; writes nothing when anything fails. The
 // template's bytes around the placeholders are written as they stand.
+// The text file is read as ReadTextFile reads it, in textEncoding when that
+// names one, and its texts go in in the page's encoding.
 void Combine(const std::string& templatePath, const std::string& textPath,
-             const std::string& destinationPath);
+             const std::string& destinationPath, std::string_view textEncoding = {});
 
 } // namespace ravelto

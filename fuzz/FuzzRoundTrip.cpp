@@ -1,7 +1,8 @@
 // Load, save and load again: a save changes nothing but the texts that changed.
 //
-// The first input byte picks TagMask (its low three bits), the rest is the
-// page. The target loads the page and checks that
+// The first input byte picks TagMask (its low three bits) and whether the
+// page is given in UTF-16 (the bits above), the rest is the page. The target loads the page and
+// checks that
 //  - the load's lists agree with each other: one entry of TextItems,
 //    DisplayTexts and Spans per item and ItemCount their number; the spans
 //    ascending, none overlapping, within Source, and no item's text counting
@@ -25,7 +26,9 @@
 //       and once the texts are written with entities it may be UTF-8, which
 //       takes the mark off ("\xEF\xBB\xBF<b>\xE4</b>": two items, then one).
 // A failed check prints both sides and aborts, so libFuzzer keeps the input.
+#include "engine/Charset.h"
 #include "engine/Document.h"
+#include "engine/Encoding.h"
 #include "engine/Scanner.h"
 #include "engine/Writer.h"
 #include "exchange/Combine.h"
@@ -35,6 +38,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -240,7 +244,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     auto const mask = static_cast<std::uint8_t>(data[0] & 7);
-    std::string_view const page(reinterpret_cast<const char*>(data) + 1, size - 1);
+    std::string_view input(reinterpret_cast<const char*>(data) + 1, size - 1);
+    // Bit 8 of the first byte: the page, where it is valid UTF-8, in UTF-16
+    // (with a byte-order mark when bit 16 is set too, little-endian unless
+    // bit 32 is), as editors save "Unicode" pages.
+    std::string utf16;
+    if (data[0] & 8) {
+        const Storage form = data[0] & 32 ? Storage::Utf16BE : Storage::Utf16LE;
+        if (std::optional<std::string> converted = ConvertToUtf8(input, "UTF-8", false)) {
+            utf16 = Utf8ToStorage(*converted, form);
+            if (data[0] & 16)
+                utf16.insert(0, form == Storage::Utf16LE ? "\xFF\xFE" : "\xFE\xFF");
+            input = utf16;
+        }
+    }
+    std::string_view const page = input;
 
     Document const first = Load(page, mask);
     CheckLists(first, "first load");

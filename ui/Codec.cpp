@@ -39,6 +39,10 @@ void AppendReference(std::string& out, char32_t c) {
 QString DecodeText(std::string_view bytes, Encoding encoding) {
     if (encoding == Encoding::Utf8)
         return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    if (encoding.Which() == Encoding::Kind::Legacy) {
+        const std::string utf8 = TextToUtf8(bytes, encoding);
+        return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+    }
     QString text(static_cast<qsizetype>(bytes.size()), Qt::Uninitialized);
     QChar* out = text.data();
     for (char b : bytes)
@@ -47,9 +51,10 @@ QString DecodeText(std::string_view bytes, Encoding encoding) {
 }
 
 std::string EncodeText(const QString& text, Encoding encoding) {
-    if (encoding == Encoding::Utf8) {
+    if (encoding != Encoding::Windows1252) {
         const QByteArray utf8 = text.toUtf8();
-        return std::string(utf8.constData(), static_cast<std::size_t>(utf8.size()));
+        const std::string_view typed(utf8.constData(), static_cast<std::size_t>(utf8.size()));
+        return TextFromUtf8(typed, encoding);
     }
     std::string out;
     out.reserve(static_cast<std::size_t>(text.size()));

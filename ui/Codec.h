@@ -14,7 +14,8 @@ namespace ravelto {
 
 // Every byte has a character: Windows-1252, whose five unassigned bytes
 // (0x81, 0x8D, 0x8F, 0x90, 0x9D) stand for the control characters of the
-// same code; or UTF-8.
+// same code; UTF-8 or a legacy character set, where a byte that is not valid
+// shows as U+FFFD.
 QString DecodeText(std::string_view bytes, Encoding encoding);
 
 // The bytes of text in the encoding; characters outside it become "&#N;".

@@ -53,9 +53,9 @@ TEST(CliTest, versionAndHelp_succeedOnStandardOutput) {
     const Result help = RunCli({"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.err, "");
-    for (const char* command :
-         {"export [--tags MASK] DOCUMENT FOLDER", "combine TEXTFILE TEMPLATE DESTINATION",
-          "apply [--tags MASK] DOCUMENT TEXTFILE"})
+    for (const char* command : {"export [--tags MASK] DOCUMENT FOLDER",
+                                "combine [--text-encoding NAME] TEXTFILE TEMPLATE DESTINATION",
+                                "apply [--tags MASK] [--text-encoding NAME] DOCUMENT TEXTFILE"})
         EXPECT_NE(help.out.find(command), std::string::npos) << command;
 }
 
@@ -252,4 +252,108 @@ TEST(CliTest, failure_exitsWith1AndTheMessageAndLeavesEveryFile) {
         EXPECT_EQ(EntryCount(dir / "sub"), 1u) << c.name;
         EXPECT_TRUE(std::filesystem::is_empty(dir / "sub/p.templ")) << c.name;
     }
+}
+
+// A text file goes in in the page's encoding: a byte-order mark or
+// --text-encoding names the file's own, which is converted; bytes that are
+// not valid in the encoding they are read in are refused, nothing written.
+TEST(CliTest, apply_textFilesInTheirOwnEncodings) {
+    const std::string latin = "<p>Size</p>\n";
+    const std::string utf8 = "<meta charset=\"utf-8\"><p>Size</p>\n";
+    struct Case {
+        const char* name;
+        std::string page;
+        std::string text;
+        std::vector<std::string> option;
+        int status;
+        std::string result; // the page afterwards
+    };
+    const Case cases[] = {
+        {"UTF-8 mark, Windows-1252 page",
+         latin,
+         "\xEF\xBB\xBF<1>Gr\xC3\xB6\xC3\x9F"
+         "e \xE2\x82\xAC</>\n",
+         {},
+         0,
+         "<p>Gr&ouml;&szlig;e \x80</p>\n"},
+        {"named UTF-8, Windows-1252 page",
+         latin,
+         "<1>Gr\xC3\xB6\xC3\x9F"
+         "e \xC5\x81</>\n",
+         {"--text-encoding", "UTF-8"},
+         0,
+         "<p>Gr&ouml;&szlig;e &#321;</p>\n"},
+        {"UTF-16 mark, UTF-8 page",
+         utf8,
+         std::string("\xFF\xFE<\0001\0>\0\xF6\0<\0/\0>\0", 18),
+         {},
+         0,
+         "<meta charset=\"utf-8\"><p>&ouml;</p>\n"},
+        {"named windows-1252, UTF-8 page",
+         utf8,
+         "<1>Gr\xF6\xDF"
+         "e</>\n",
+         {"--text-encoding", "latin1"},
+         0,
+         "<meta charset=\"utf-8\"><p>Gr&ouml;&szlig;e</p>\n"},
+        {"Windows-1252 bytes read as UTF-8",
+         utf8,
+         "<1>Gr\xF6\xDF"
+         "e</>\n",
+         {},
+         1,
+         utf8},
+        {"named UTF-8, bytes that are not",
+         latin,
+         "<1>Gr\xF6\xDF"
+         "e</>\n",
+         {"--text-encoding", "utf-8"},
+         1,
+         latin},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        WriteBytes(dir / "p.htm", c.page);
+        WriteBytes(dir / "p.txt", c.text);
+        std::vector<std::string> args = {"apply"};
+        args.insert(args.end(), c.option.begin(), c.option.end());
+        args.push_back(dir / "p.htm");
+        args.push_back(dir / "p.txt");
+        const Result result = RunCli(args);
+        EXPECT_EQ(result.status, c.status) << result.err;
+        EXPECT_EQ(ReadBytes(dir / "p.htm"), c.result);
+        if (c.status == 1) {
+            EXPECT_NE(result.err.find("Datei " + (dir / "p.txt") + " ist nicht in"),
+                      std::string::npos)
+                << result.err;
+        }
+    }
+    // An encoding browsers do not know is a wrong call.
+    TempDir dir;
+    WriteBytes(dir / "p.htm", latin);
+    WriteBytes(dir / "p.txt", "<1>x</>\n");
+    EXPECT_EQ(RunCli({"apply", "--text-encoding", "klingon", dir / "p.htm", dir / "p.txt"}).status,
+              2);
+    EXPECT_EQ(ReadBytes(dir / "p.htm"), latin);
+}
+
+// Export says which encoding it read a page in, where it is neither UTF-8
+// nor Windows-1252; a UTF-16 page's files are UTF-8.
+TEST(CliTest, export_tellsALegacyOrUtf16Encoding) {
+    TempDir dir;
+    WriteBytes(dir / "k.htm", "<meta charset=\"koi8-r\"><p>\xED\xC9\xD2</p>");
+    Result result = RunCli({"export", dir / "k.htm", dir.Path()});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, "ravelto-cli: " + (dir / "k.htm") + " is read as koi8-r\n");
+    EXPECT_EQ(ReadBytes(dir / "k.txt"), "<1>\xED\xC9\xD2</>\r\n");
+
+    WriteBytes(dir / "u.htm", std::string("\xFF\xFE<\0p\0>\0\xFC\0", 10));
+    result = RunCli({"export", dir / "u.htm", dir.Path()});
+    EXPECT_EQ(result.err, "ravelto-cli: " + (dir / "u.htm") + " is read as utf-16le\n");
+    EXPECT_EQ(ReadBytes(dir / "u.txt"), "<1>\xC3\xBC</>\r\n");
+    EXPECT_EQ(ReadBytes(dir / "u.templ"), "\xEF\xBB\xBF<p>%_0_%");
+
+    WriteBytes(dir / "w.htm", Page);
+    EXPECT_EQ(RunCli({"export", dir / "w.htm", dir.Path()}).err, "");
 }

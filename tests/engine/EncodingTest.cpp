@@ -7,20 +7,25 @@
 namespace ravelto {
 namespace {
 
-TEST(DetectEncoding, utf8OnlyWhenValidAndMarked) {
+TEST(DetectEncoding, markThenDeclarationThenTheBytes) {
     const std::pair<std::string, Encoding> cases[] = {
         {"", Encoding::Windows1252},
         {"<p>plain ASCII</p>", Encoding::Windows1252},
-        {"<p>M\xFCller</p>", Encoding::Windows1252},             // 1252 byte
-        {"<p>M\xC3\xBCller</p>", Encoding::Utf8},                // multi-byte sequence
-        {"\xEF\xBB\xBF<p>ASCII</p>", Encoding::Utf8},            // byte-order mark
-        {"\xEF\xBB\xBF<p>M\xFCller</p>", Encoding::Windows1252}, // mark, but not UTF-8
-        {"<meta charset=utf-8><p>x</p>", Encoding::Utf8},        // declared
-        {"<META CHARSET=\"UTF-8\">", Encoding::Utf8},            // any case, quoted
+        {"<p>M\xFCller</p>", Encoding::Windows1252},      // 1252 byte
+        {"<p>M\xC3\xBCller</p>", Encoding::Utf8},         // multi-byte sequence
+        {"\xEF\xBB\xBF<p>ASCII</p>", Encoding::Utf8},     // byte-order mark
+        {"\xEF\xBB\xBF<p>M\xFCller</p>", Encoding::Utf8}, // the mark counts first
+        {"<meta charset=utf-8><p>x</p>", Encoding::Utf8}, // declared
+        {"<META CHARSET=\"UTF-8\">", Encoding::Utf8},     // any case, quoted
         {"<meta content=\"text/html; Charset = 'Utf-8'\">", Encoding::Utf8},
-        {"<meta charset=\"utf-8\"><p>M\xFCller</p>", Encoding::Windows1252}, // declared, not valid
+        {"<meta charset=\"utf-8\"><p>M\xFCller</p>", Encoding::Utf8}, // declared, a stray byte
         {"<meta charset=\"iso-8859-1\">", Encoding::Windows1252},
-        {"<meta charset=\"utf-16\">", Encoding::Windows1252},
+        {"<meta charset=\"latin1\"><p>\xC3\xA4</p>", Encoding::Windows1252}, // declared wins
+        {"<meta charset=\"utf-16\">", Encoding::Utf8}, // a page that is not UTF-16
+        {"<meta charset=\"x-unknown\"><p>\xC3\xA4</p>", Encoding::Utf8},
+        {"<!-- <meta charset=\"latin1\"> --><p>\xC3\xA4</p>", Encoding::Utf8},
+        {"<p>Cze\xC5\x9B\xC4\x87 \xE4\xB8\xAD \xA9</p>", Encoding::Utf8}, // one stray byte
+        {"<p>\xA9 \xE4 \xC3\xA4</p>", Encoding::Windows1252},             // more stray than not
         {"charset", Encoding::Windows1252},
         {"\xC0\x80", Encoding::Windows1252},         // overlong
         {"\xED\xA0\x80", Encoding::Windows1252},     // surrogate
@@ -32,7 +37,14 @@ TEST(DetectEncoding, utf8OnlyWhenValidAndMarked) {
         {"abcdefgh\x80ijklmnop", Encoding::Windows1252},
     };
     for (const auto& [bytes, encoding] : cases)
-        EXPECT_EQ(DetectEncoding(bytes), encoding) << bytes;
+        EXPECT_EQ(DetectEncoding(bytes).Name(), encoding.Name()) << bytes;
+    // Past the first 1,024 bytes a declaration is not looked for.
+    EXPECT_EQ(DetectEncoding(std::string(1024, ' ') + "<meta charset=\"koi8-r\">\xC1").Name(),
+              "windows-1252");
+    EXPECT_EQ(DetectEncoding("<meta http-equiv=\"Content-Type\" content=\"text/html; "
+                             "charset=KOI8-R\">")
+                  .Name(),
+              "koi8-r");
 }
 
 TEST(CharBytes, givesTheLettersInEitherEncoding) {

@@ -1,6 +1,7 @@
 // Texts between the document's bytes and the window, and the file-open
 // dialog's filter.
 #include "ui/Codec.h"
+#include "engine/Charset.h"
 #include "ui/OpenDialog.h"
 
 #include <QApplication>
@@ -66,6 +67,23 @@ TEST(Codec, utf8_holdsEveryCharacter) {
     const std::string bytes = EncodeText(typed, Encoding::Utf8);
     EXPECT_EQ(bytes, "\xC3\x84\xC3\x9F \xC5\x81 \xF0\x9F\x98\x80");
     EXPECT_EQ(DecodeText(bytes, Encoding::Utf8), typed);
+}
+
+// A page in a legacy character set: its bytes show as their characters,
+// a byte that is not valid in it as U+FFFD, and what is typed comes back in
+// its bytes, with a reference for what it lacks.
+TEST(Codec, legacyCharacterSets_showAndTakeTheirCharacters) {
+    const ravelto::Charset* koi8 = ravelto::CharsetNamed("koi8-r");
+    const ravelto::Charset* sjis = ravelto::CharsetNamed("shift_jis");
+    ASSERT_TRUE(koi8 && sjis);
+    const Encoding koi8r = Encoding::Of(*koi8);
+    const Encoding shiftJis = Encoding::Of(*sjis);
+    EXPECT_EQ(DecodeText("\xED\xC9\xD2", koi8r), QStringLiteral("\u041C\u0438\u0440"));
+    EXPECT_EQ(EncodeText(QStringLiteral("\u041C\u0438\u0440 \u00FC"), koi8r),
+              "\xED\xC9\xD2 &#252;");
+    EXPECT_EQ(DecodeText("\x93\xFA\x96\x7B", shiftJis), QStringLiteral("\u65E5\u672C"));
+    EXPECT_EQ(EncodeText(QStringLiteral("\u65E5\u672C"), shiftJis), "\x93\xFA\x96\x7B");
+    EXPECT_EQ(DecodeText("a\x81", shiftJis), QStringLiteral("a\uFFFD")); // a lead byte cut off
 }
 
 TEST(Codec, pathsRoundTrip) {

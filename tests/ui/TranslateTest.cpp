@@ -318,6 +318,12 @@ TEST_F(TranslateTest, typedCharacters_reachTheFileInTheDocumentsEncoding) {
          "\xC5\x81\xC3\xB3"
          "d\xC5\xBA",
          QStringLiteral("\u0141\u00F3d\u017A")},
+        {"<meta charset=\"iso-8859-2\"><p>City</p>", QStringLiteral("\u0141\u00F3d\u017A"),
+         "\xA3\xF3"
+         "d\xBC",
+         QStringLiteral("\u0141\u00F3d\u017A")},
+        {"<meta charset=\"koi8-r\"><p>World</p>", QStringLiteral("\u041C\u0438\u0440 \u00FC"),
+         "\xED\xC9\xD2 &#252;", QStringLiteral("\u041C\u0438\u0440 &#252;")},
     };
     for (const Case& c : cases) {
         const QString file = WriteFile(QStringLiteral("enc.html"), c.page);
@@ -348,4 +354,26 @@ TEST_F(TranslateTest, preformattedLine_keepsItsPlaceAndItsBlanks) {
     ASSERT_TRUE(Errors.isEmpty());
     EXPECT_EQ(Row(0), QStringLiteral("long   z;"));
     EXPECT_EQ(ReadFile(file), "<pre>\n  long   z;\n  y = 1;\n</pre>\n");
+}
+
+// A UTF-16 page is shown as its characters and written back in UTF-16, its
+// mark and byte order kept.
+TEST_F(TranslateTest, utf16Page_isWrittenBackInUtf16) {
+    const auto utf16 = [](const QString& text) {
+        std::string bytes = "\xFF\xFE";
+        for (const QChar c : text) {
+            bytes += static_cast<char>(c.unicode() & 0xFF);
+            bytes += static_cast<char>(c.unicode() >> 8);
+        }
+        return bytes;
+    };
+    const QString file =
+        WriteFile(QStringLiteral("u16.html"), utf16(QStringLiteral("<p>City</p>")));
+    Open(file);
+    ASSERT_EQ(Rows(), 1);
+    EXPECT_EQ(Row(0), QStringLiteral("City"));
+    ClickRow(0);
+    Accept(QStringLiteral("\u0141\u00F3d\u017A"));
+    ASSERT_TRUE(Errors.isEmpty());
+    EXPECT_EQ(ReadFile(file), utf16(QStringLiteral("<p>\u0141\u00F3d\u017A</p>")));
 }
