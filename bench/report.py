@@ -10,11 +10,11 @@ import sys
 MB = 1e6
 
 # Targets on the benchmark machine.
-LOAD_PER_FLOOR = 4.0
-LOAD_MBPS = 200.0
-SAVE_MBPS = 300.0
+LOAD_PER_FLOOR = 2.5
+LOAD_MBPS = 300.0
+SAVE_MBPS = 400.0  # on the 10 MB page
 LINEARITY = 11.0
-PEAK_PER_SIZE = 4.0
+PEAK_PER_SIZE = 2.5
 
 
 def verdict(ok):
@@ -58,7 +58,7 @@ def engine(path):
                         f"(>= {LOAD_MBPS:g}: {verdict(load_rate >= LOAD_MBPS)}), Save "
                         f"{save_rate:.0f} MB/s (>= {SAVE_MBPS:g}: "
                         f"{verdict(save_rate >= SAVE_MBPS)})")
-    for what in ("Load", "Save", "Floor"):
+    for what in ("Load", "Save", "SaveToBytes", "Floor"):
         small = table.get((what, "generated-10MB"))
         large = table.get((what, "generated-100MB"))
         if small and large:
@@ -78,9 +78,8 @@ def peak(path):
             fields = dict(re.findall(r"(\w+)=(\S+)", line))
             rows.append(fields)
     baseline = next((int(r["peak_kb"]) for r in rows if r["page"] == "empty"), 0)
-    print("| page | size MB | lines | Template lines | items | peak MB | peak/size "
-          "| (peak - start)/size |")
-    print("|---|---:|---:|---:|---:|---:|---:|---:|")
+    print("| page | size MB | lines | items | peak MB | peak/size | (peak - start)/size |")
+    print("|---|---:|---:|---:|---:|---:|---:|")
     findings = []
     for r in rows:
         if r["page"] == "empty":
@@ -89,7 +88,7 @@ def peak(path):
         peak_bytes = int(r["peak_kb"]) * 1024
         ratio = peak_bytes / size
         net = (peak_bytes - baseline * 1024) / size
-        print(f"| {r['page']} | {size / MB:.1f} | {r['lines']} | {r['template']} | {r['items']} "
+        print(f"| {r['page']} | {size / MB:.1f} | {r['lines']} | {r['items']} "
               f"| {peak_bytes / MB:.1f} | {ratio:.2f} | {net:.2f} |")
         if size >= 5 * MB:
             findings.append(f"{r['page']}: peak {ratio:.2f}x the document (target <= "

@@ -241,20 +241,21 @@ std::string_view DeclaredLabel(std::string_view bytes) {
     return {};
 }
 
-// UTF-16 without a byte-order mark: in the first 1,024 bytes, most pairs
-// have a zero byte on the same side and almost none on the other.
+// UTF-16 without a byte-order mark: in the first 1,024 bytes (at least 16),
+// two in five pairs or more have a zero byte on the same side, and none on
+// the other, as markup in UTF-16 has.
 std::optional<Storage> Utf16ByZeros(std::string_view bytes) {
     const std::size_t pairs = std::min<std::size_t>(bytes.size(), 1024) / 2;
-    if (pairs < 2)
+    if (pairs < 8)
         return std::nullopt;
     std::size_t even = 0, odd = 0;
     for (std::size_t k = 0; k < pairs; ++k) {
         even += bytes[2 * k] == '\0';
         odd += bytes[2 * k + 1] == '\0';
     }
-    if (odd * 10 >= pairs * 3 && even * 20 < pairs)
+    if (odd * 5 >= pairs * 2 && even == 0)
         return Storage::Utf16LE;
-    if (even * 10 >= pairs * 3 && odd * 20 < pairs)
+    if (even * 5 >= pairs * 2 && odd == 0)
         return Storage::Utf16BE;
     return std::nullopt;
 }

@@ -140,6 +140,11 @@ void CheckMarkers(const Document& first, std::uint8_t mask) {
     std::string const saved = SaveToBytes(changed);
     Document const second = Load(saved, mask);
     CheckLists(second, "load of the page with markers");
+    // How a page without a mark or a declaration reads (UTF-16 by its zero
+    // bytes, UTF-8 by its multi-byte sequences) depends on its texts too; a
+    // page that new texts make read otherwise is not compared.
+    if (second.Encoding != first.Encoding || second.PageStorage != first.PageStorage)
+        return;
     std::string const page = "\npage:  " + Quoted(first.Source) + "\nsaved: " + Quoted(saved);
     if (second.TextItems.size() != first.TextItems.size()) {
         Fail("item count differs once the texts are markers",
@@ -221,8 +226,8 @@ void CheckCombine(const Document& first, std::uint8_t mask) {
     }
     Document const again = Load(combined, mask);
     CheckLists(again, "load of the combined page");
-    if (again.HasBom != first.HasBom) {
-        return;
+    if (again.HasBom != first.HasBom || again.Encoding != first.Encoding) {
+        return; // the texts written as entities made the page read otherwise (above)
     }
     if (again.TextItems.size() != first.TextItems.size()) {
         std::string texts;
