@@ -241,10 +241,32 @@ std::string_view DeclaredLabel(std::string_view bytes) {
     return {};
 }
 
-// UTF-16 without a byte-order mark: in the first 1,024 bytes (at least 16),
-// two in five pairs or more have a zero byte on the same side, and none on
-// the other, as markup in UTF-16 has.
+// UTF-16 or UTF-32 without a byte-order mark, by where the zero bytes stand
+// in the first 1,024 bytes (at least 16): in UTF-16, two in five pairs or
+// more have a zero byte on the same side, and none on the other, as markup
+// in UTF-16 has.
 std::optional<Storage> Utf16ByZeros(std::string_view bytes) {
+    // UTF-32 first: every unit's highest byte is zero (and the one below it
+    // at most 0x10), and two in five units or more hold a character below
+    // U+0100.
+    const std::size_t units = std::min<std::size_t>(bytes.size(), 1024) / 4;
+    if (units >= 4) {
+        const auto byte = [&](std::size_t k, int i) {
+            return static_cast<unsigned char>(bytes[4 * k + i]);
+        };
+        std::size_t latinLE = 0, latinBE = 0;
+        bool le = true, be = true;
+        for (std::size_t k = 0; k < units; ++k) {
+            le = le && byte(k, 3) == 0 && byte(k, 2) <= 0x10;
+            be = be && byte(k, 0) == 0 && byte(k, 1) <= 0x10;
+            latinLE += byte(k, 0) != 0 && byte(k, 1) == 0 && byte(k, 2) == 0 && byte(k, 3) == 0;
+            latinBE += byte(k, 3) != 0 && byte(k, 0) == 0 && byte(k, 1) == 0 && byte(k, 2) == 0;
+        }
+        if (le && latinLE * 5 >= units * 2)
+            return Storage::Utf32LE;
+        if (be && latinBE * 5 >= units * 2)
+            return Storage::Utf32BE;
+    }
     const std::size_t pairs = std::min<std::size_t>(bytes.size(), 1024) / 2;
     if (pairs < 8)
         return std::nullopt;

@@ -53,8 +53,8 @@ struct PageEncoding {
 // A page's encoding, found in this order: a byte-order mark; the page's own
 // declaration (<meta charset> or <meta http-equiv="Content-Type"> in its
 // first 1,024 bytes, by the labels browsers know: "latin1" means
-// Windows-1252, a declared UTF-16 means UTF-8 in a page that is not); UTF-16
-// without a mark where the zero bytes say so; UTF-8 where it holds more valid
+// Windows-1252, a declared UTF-16 means UTF-8 in a page that is not); UTF-32
+// or UTF-16 without a mark where the zero bytes say so; UTF-8 where it holds more valid
 // multi-byte sequences than stray bytes, or is valid UTF-8 and declares
 // charset=utf-8 anywhere; else Windows-1252.
 PageEncoding DetectPageEncoding(std::string_view bytes);
