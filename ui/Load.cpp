@@ -2,6 +2,7 @@
 #include "engine/Scanner.h"
 #include "settings/options.h"
 #include "ui/Codec.h"
+#include "ui/Preview.h"
 #include "ui/History.h"
 #include "ui/Legend.h"
 #include "ui/Main.h"
@@ -105,15 +106,10 @@ void TForm1::LoadFile() {
     unsetCursor();
 }
 
-// The browser shows the file as it now stands on disk: showing the same
-// file again reloads it past every cache.
+// The browser shows the file as it now stands on disk, afresh each time (no
+// cache, nothing kept from the last showing), in the preview's sandbox.
 void TForm1::Preview() {
-    const QUrl url = QUrl::fromLocalFile(OpenDialog.FileName);
-    QWebEngineView* browser = ui->Browser;
-    if (browser->url() == url)
-        browser->page()->triggerAction(QWebEnginePage::ReloadAndBypassCache);
-    else
-        browser->setUrl(url);
+    Previewer->Show(QUrl::fromLocalFile(OpenDialog.FileName));
 }
 
 void TForm1::mLoadClick() {

@@ -4,6 +4,7 @@
 
 #include "settings/Settings.h"
 #include "ui/About.h"
+#include "ui/Preview.h"
 #include "ui/TextBox.h"
 #include "ui_Main.h"
 
@@ -93,6 +94,7 @@ bool DeliverTellingRowChange(QListView* list, QEvent* keyPress) {
 
 TForm1::TForm1(QWidget* parent) : QMainWindow(parent), ui(new Ui::TForm1) {
     ui->setupUi(this);
+    Previewer = new TPreview(ui->Browser);
     ReturnPage = 0;
 
     ui->Bevel1->setFixedHeight(2);
@@ -138,6 +140,8 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent), ui(new Ui::TForm1) {
 }
 
 TForm1::~TForm1() {
+    // The preview's page goes while its view still stands.
+    delete Previewer;
     delete ui;
 }
 

@@ -16,6 +16,7 @@ class QAction;
 class QPainter;
 class QRect;
 class TTextBoxModel;
+class TPreview;
 namespace Ui {
 class TForm1;
 }
@@ -45,6 +46,8 @@ public:
 
     // The list's rows over Doc.DisplayTexts and Doc.TextItems.
     TTextBoxModel* TextBoxModel = nullptr;
+    // The sandbox in which the web view shows the document.
+    TPreview* Previewer = nullptr;
 
     // The recent-files separator and entries, inserted by the one-time set-up.
     QAction* HistorySeparator = nullptr;
