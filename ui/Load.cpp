@@ -2,14 +2,15 @@
 #include "engine/Scanner.h"
 #include "settings/options.h"
 #include "ui/Codec.h"
-#include "ui/Preview.h"
 #include "ui/History.h"
 #include "ui/Legend.h"
 #include "ui/Main.h"
+#include "ui/Preview.h"
 #include "ui/TextBox.h"
 #include "ui_Main.h"
 
 #include <QElapsedTimer>
+#include <QListView>
 #include <QUrl>
 #include <QWebEnginePage>
 #include <QWebEngineView>
@@ -107,9 +108,22 @@ void TForm1::LoadFile() {
 }
 
 // The browser shows the file as it now stands on disk, afresh each time (no
-// cache, nothing kept from the last showing), in the preview's sandbox.
+// cache, nothing kept from the last showing), in the preview's sandbox, with
+// the chosen row's text lit up.
 void TForm1::Preview() {
-    Previewer->Show(QUrl::fromLocalFile(OpenDialog.FileName));
+    std::vector<TPreviewItem> items;
+    items.reserve(Doc.TextItems.size());
+    for (const ravelto::TTextItem& item : Doc.TextItems) {
+        TPreviewItem shown;
+        shown.Type = item.IsContent ? TPreviewItem::Hidden
+                     : item.IsImage ? TPreviewItem::Image
+                                    : TPreviewItem::Text;
+        shown.Shown = ravelto::DecodeText(item.Text, Doc.Encoding);
+        items.push_back(std::move(shown));
+    }
+    const QModelIndexList selected = ui->TextBox->selectionModel()->selectedIndexes();
+    Previewer->Show(QUrl::fromLocalFile(OpenDialog.FileName), std::move(items),
+                    selected.isEmpty() ? -1 : selected.first().row());
 }
 
 void TForm1::mLoadClick() {

@@ -134,6 +134,15 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent), ui(new Ui::TForm1) {
     // A row chosen with the mouse; a row chosen with the keyboard is seen by
     // the event filter.
     connect(ui->TextBox, &QAbstractItemView::clicked, this, &TForm1::TextBoxClick);
+    // The chosen row is lit up in the preview; a click on a text in the
+    // preview chooses its row, as a click on the row does.
+    connect(ui->TextBox->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& current) { Previewer->Mark(current.row()); });
+    connect(Previewer, &TPreview::Chosen, this, [this](int row) {
+        if (!ui->mClose->isEnabled() || row < 0 || row >= TextBoxModel->rowCount())
+            return;
+        ChooseRow(row);
+    });
 
     ui->Edit1->installEventFilter(this);
     ui->TextBox->installEventFilter(this);

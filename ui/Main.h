@@ -56,6 +56,8 @@ public:
     // Published methods.
     void LoadFile();
     void Preview();
+    // Row `row` becomes the selected one, as a click on it makes it.
+    void ChooseRow(int row);
     void Save();
     void LoadHFile(QAction* Sender);
 

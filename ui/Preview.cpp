@@ -1,11 +1,19 @@
 #include "ui/Preview.h"
 
+#include <functional>
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonValue>
+#include <QTimer>
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineFileSystemAccessRequest>
 #include <QWebEngineFullScreenRequest>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineRegisterProtocolHandlerRequest>
+#include <QWebEngineScript>
 #include <QWebEngineSettings>
 #include <QWebEngineUrlRequestInfo>
 #include <QWebEngineUrlRequestInterceptor>
@@ -65,6 +73,9 @@ public:
     TPreviewPage(QWebEngineProfile* profile, const QUrl& document, QObject* parent)
         : QWebEnginePage(profile, parent), document_(document.adjusted(QUrl::RemoveFragment)) {}
 
+    // Called with k when the preview's script tells that a click chose item k.
+    std::function<void(int)> OnChosen;
+
 protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override {
         if (type == NavigationTypeLinkClicked || type == NavigationTypeFormSubmitted ||
@@ -75,6 +86,14 @@ protected:
         return url.isLocalFile();
     }
     QWebEnginePage* createWindow(WebWindowType) override { return nullptr; }
+    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString& message, int,
+                                  const QString&) override {
+        static const QString choose = QStringLiteral("ravelto:choose:");
+        bool number = false;
+        const int k = message.startsWith(choose) ? message.mid(choose.size()).toInt(&number) : -1;
+        if (number && OnChosen)
+            OnChosen(k);
+    }
     void javaScriptAlert(const QUrl&, const QString&) override {}
     bool javaScriptConfirm(const QUrl&, const QString&) override { return false; }
     bool javaScriptPrompt(const QUrl&, const QString&, const QString&, QString*) override {
@@ -109,23 +128,110 @@ TPreview::~TPreview() {
     Release();
 }
 
-// The page goes before its profile, which must outlive it.
+// A page goes before its profile, which must outlive it.
 void TPreview::Release() {
-    if (page_) {
-        if (view_->page() == page_)
-            view_->setPage(nullptr);
-        delete page_;
-        page_ = nullptr;
-    }
-    delete profile_;
+    if (page_ && view_->page() == page_)
+        view_->setPage(nullptr);
+    Retire();
+    DropRetired();
+}
+
+void TPreview::Retire() {
+    if (page_)
+        retired_.push_back({page_, profile_});
+    page_ = nullptr;
     profile_ = nullptr;
 }
 
-void TPreview::Show(const QUrl& url) {
-    QWebEnginePage* const old = page_;
-    QWebEngineProfile* const oldProfile = profile_;
+void TPreview::DropRetired() {
+    for (const auto& [page, profile] : retired_) {
+        delete page;
+        delete profile;
+    }
+    retired_.clear();
+}
 
-    profile_ = new QWebEngineProfile(this); // no storage name: off the record
+namespace {
+
+// The preview's own script, a function of the texts to look for.
+const QString& MarksScript() {
+    static const QString script = [] {
+        QFile file(QStringLiteral(":/preview/PreviewMarks.js"));
+        file.open(QIODevice::ReadOnly);
+        return QString::fromUtf8(file.readAll());
+    }();
+    return script;
+}
+
+QString Json(const QJsonValue& value) {
+    QJsonArray wrap{value};
+    const QByteArray text = QJsonDocument(wrap).toJson(QJsonDocument::Compact);
+    return QString::fromUtf8(text.mid(1, text.size() - 2));
+}
+
+} // namespace
+
+void TPreview::Map() {
+    QJsonArray items;
+    for (const TPreviewItem& item : items_)
+        items.append(QJsonArray{static_cast<int>(item.Type),
+                                item.Type == TPreviewItem::Hidden ? QString() : item.Shown});
+    QWebEnginePage* const page = page_;
+    page_->runJavaScript(
+        QStringLiteral("(") + MarksScript() + QStringLiteral(")(") +
+            QString::fromUtf8(QJsonDocument(items).toJson(QJsonDocument::Compact)) +
+            QStringLiteral(")"),
+        QWebEngineScript::ApplicationWorld, [this, page](const QVariant&) {
+            if (page != page_)
+                return; // a later showing took its place
+            ready_ = true;
+            Mark(chosen_);
+            emit Mapped();
+        });
+}
+
+void TPreview::Mark(int k) {
+    chosen_ = k;
+    if (!ready_)
+        return;
+    page_->runJavaScript(QStringLiteral("window.__ravelto && __ravelto.mark(%1)").arg(k),
+                         QWebEngineScript::ApplicationWorld);
+}
+
+void TPreview::ChangeText(int k, const QString& text) {
+    if (k < 0 || static_cast<std::size_t>(k) >= items_.size())
+        return;
+    items_[static_cast<std::size_t>(k)].Shown = text;
+    if (!ready_) {
+        Show(document_, items_, chosen_);
+        return;
+    }
+    QWebEnginePage* const page = page_;
+    page_->runJavaScript(
+        QStringLiteral("window.__ravelto && __ravelto.setText(%1, %2)").arg(k).arg(Json(text)),
+        QWebEngineScript::ApplicationWorld, [this, page](const QVariant& done) {
+            if (page == page_ && !done.toBool())
+                Show(document_, items_, chosen_);
+        });
+}
+
+void TPreview::Show(const QUrl& url, std::vector<TPreviewItem> items, int chosen) {
+    // The last showing's page and profile go once the new page stands, from
+    // the event loop (this may run within one of the old page's calls).
+    Retire();
+    QTimer::singleShot(0, this, [this] {
+        for (auto it = retired_.begin(); it != retired_.end();) {
+            if (it->first == page_) {
+                ++it;
+                continue;
+            }
+            delete it->first;
+            delete it->second;
+            it = retired_.erase(it);
+        }
+    });
+
+    profile_ = new QWebEngineProfile; // no storage name: off the record
     profile_->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
     profile_->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
     profile_->setUrlRequestInterceptor(new TLocalOnly(profile_));
@@ -133,7 +239,9 @@ void TPreview::Show(const QUrl& url) {
             [](QWebEngineDownloadRequest* download) { download->cancel(); });
     Lock(profile_->settings());
 
-    page_ = new TPreviewPage(profile_, url, this);
+    auto* const preview = new TPreviewPage(profile_, url, nullptr);
+    preview->OnChosen = [this](int k) { emit Chosen(k); };
+    page_ = preview;
     Lock(page_->settings());
     QWebEnginePage* const page = page_;
     connect(page, &QWebEnginePage::featurePermissionRequested, page,
@@ -148,10 +256,13 @@ void TPreview::Show(const QUrl& url) {
             [](QWebEngineFileSystemAccessRequest request) { request.reject(); });
 
     document_ = url;
+    items_ = std::move(items);
+    chosen_ = chosen;
+    ready_ = false;
+    connect(page, &QWebEnginePage::loadFinished, this, [this, page](bool) {
+        if (page == page_)
+            Map();
+    });
     view_->setPage(page_);
     page_->setUrl(url);
-
-    // The last showing's page and profile go once the new page stands.
-    delete old;
-    delete oldProfile;
 }

@@ -6,12 +6,28 @@
 // and keeps nothing (cookies, storage, cache) beyond one showing: every
 // showing gets a page and an off-the-record profile of its own. A page's
 // alert, confirm and prompt dialogs are not shown.
+//
+// The preview also shows where the user is: it finds the document's texts
+// in the page it shows (by a script of its own, in a world apart from the
+// page's scripts), lights the chosen one up, changes an accepted text in
+// place, and tells which text a click in the page chose. None of this
+// reaches the file.
 #include <QObject>
+#include <QString>
 #include <QUrl>
+#include <utility>
+#include <vector>
 
 class QWebEngineView;
 class QWebEngineProfile;
 class QWebEnginePage;
+
+// One of the document's texts as the preview looks for it.
+struct TPreviewItem {
+    enum Kind { Text = 0, Image = 1, Hidden = 2 }; // Hidden: a content value
+    Kind Type = Text;
+    QString Shown;
+};
 
 class TPreview : public QObject {
     Q_OBJECT
@@ -19,15 +35,38 @@ public:
     explicit TPreview(QWebEngineView* view);
     ~TPreview() override;
 
-    // Shows the file at url afresh (a new page, nothing of the last kept).
-    void Show(const QUrl& url);
+    // Shows the file at url afresh (a new page, nothing of the last kept),
+    // its texts items, item `chosen` lit up once the page stands.
+    void Show(const QUrl& url, std::vector<TPreviewItem> items = {}, int chosen = -1);
     QUrl Document() const { return document_; }
+
+    // Lights item k up (none for -1) and scrolls it into view, at once.
+    void Mark(int k);
+    // Item k now reads text: changed in what the view shows, or the page
+    // shown afresh where it cannot be changed in place.
+    void ChangeText(int k, const QString& text);
+    // Whether the page stands and its texts were looked for.
+    bool Ready() const { return ready_; }
+
+signals:
+    // A click in the page chose item k.
+    void Chosen(int k);
+    // The texts were looked for in a page that now stands.
+    void Mapped();
 
 private:
     void Release();
+    void Retire();
+    void DropRetired();
+    void Map();
 
     QWebEngineView* view_;
     QWebEngineProfile* profile_ = nullptr;
     QWebEnginePage* page_ = nullptr;
     QUrl document_;
+    // Pages of earlier showings with their profiles, to go page first.
+    std::vector<std::pair<QWebEnginePage*, QWebEngineProfile*>> retired_;
+    std::vector<TPreviewItem> items_;
+    int chosen_ = -1;
+    bool ready_ = false;
 };

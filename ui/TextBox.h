@@ -4,6 +4,7 @@
 // all of one height and nothing is created per row, so a list of tens of
 // thousands of items scrolls as fast as one of ten.
 #include <QAbstractListModel>
+#include <QColor>
 #include <QListView>
 #include <QStyledItemDelegate>
 
@@ -18,6 +19,9 @@ class TTextItem;
 const QPixmap& ImageListIcon(int index);
 // The icon of an item's kind.
 int IconIndexOf(const ravelto::TTextItem& item);
+// The ink of a row whose text was changed since the load (a dark green that
+// reads as well as the black of the others on the white ground).
+inline const QColor TranslatedInk{0, 110, 40};
 
 class TTextBoxModel : public QAbstractListModel {
     Q_OBJECT

@@ -6,6 +6,7 @@
 #include "ui/Codec.h"
 #include "ui/Legend.h"
 #include "ui/Main.h"
+#include "ui/Preview.h"
 #include "ui/TextBox.h"
 #include "ui_Main.h"
 
@@ -59,8 +60,15 @@ void TForm1::TextBoxClick() {
     ui->OkBtn->setEnabled(true);
 }
 
+void TForm1::ChooseRow(int row) {
+    SelectRow(ui->TextBox, row);
+    ui->TextBox->scrollTo(TextBoxModel->index(row));
+    TextBoxClick();
+}
+
 // The accept: the cleaned text goes into the row and the item, the file is
-// rewritten and shown again, and the next row is chosen.
+// rewritten, the preview shows the new text (in place where it can), and the
+// next row is chosen.
 void TForm1::OkBtnClick() {
     if (ui->Edit1->text().isEmpty())
         return;
@@ -84,7 +92,7 @@ void TForm1::OkBtnClick() {
     TextBoxModel->RowChanged(row);
     Doc.TextItems[static_cast<std::size_t>(row)].Text = text;
     Save();
-    Preview();
+    Previewer->ChangeText(row, cleaned);
     if (row < RowCount(ui->TextBox) - 1)
         ++row;
     SelectRow(ui->TextBox, row);
