@@ -136,8 +136,10 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent), ui(new Ui::TForm1) {
     connect(ui->TextBox, &QAbstractItemView::clicked, this, &TForm1::TextBoxClick);
     // The chosen row is lit up in the preview; a click on a text in the
     // preview chooses its row, as a click on the row does.
-    connect(ui->TextBox->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this](const QModelIndex& current) { Previewer->Mark(current.row()); });
+    connect(ui->TextBox->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        const QModelIndexList rows = ui->TextBox->selectionModel()->selectedIndexes();
+        Previewer->Mark(rows.isEmpty() ? -1 : rows.first().row());
+    });
     connect(Previewer, &TPreview::Chosen, this, [this](int row) {
         if (!ui->mClose->isEnabled() || row < 0 || row >= TextBoxModel->rowCount())
             return;
