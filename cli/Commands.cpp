@@ -2,6 +2,7 @@
 
 #include "engine/Document.h"
 #include "engine/Errors.h"
+#include "engine/PageLock.h"
 #include "engine/Scanner.h"
 #include "engine/Writer.h"
 #include "exchange/Apply.h"
@@ -12,6 +13,7 @@
 #include <cstdint>
 #include <optional>
 #include <ostream>
+#include <variant>
 
 namespace ravelto {
 
@@ -53,10 +55,16 @@ std::optional<std::uint8_t> ParseMask(const std::string& text) {
     return static_cast<std::uint8_t>(value);
 }
 
-// The command, its paths and its MASK; nothing when the call is wrong.
-std::optional<Call> ParseCall(const std::vector<std::string>& args) {
+// The command, its paths and its MASK; or what is wrong with the call.
+std::variant<Call, std::string> ParseCall(const std::vector<std::string>& args) {
+    if (args.empty())
+        return std::string("no command given");
     Call call;
     call.Command = args.front();
+    const bool known =
+        call.Command == "export" || call.Command == "apply" || call.Command == "combine";
+    if (!known)
+        return "unknown command " + call.Command;
     bool optionsEnded = false;
     for (std::size_t i = 1; i < args.size(); ++i) {
         const std::string& arg = args[i];
@@ -64,41 +72,62 @@ std::optional<Call> ParseCall(const std::vector<std::string>& args) {
             call.Paths.push_back(arg);
         } else if (arg == "--") {
             optionsEnded = true;
-        } else if (arg == "--tags" && i + 1 < args.size() && !call.TagsGiven) {
-            const std::optional<std::uint8_t> mask = ParseMask(args[++i]);
+        } else if (arg == "--tags") {
+            if (call.TagsGiven)
+                return std::string("--tags given twice");
+            const std::optional<std::uint8_t> mask =
+                i + 1 < args.size() ? ParseMask(args[++i]) : std::nullopt;
             if (!mask)
-                return std::nullopt;
+                return std::string("--tags takes 0 to 255");
             call.TagMask = *mask;
             call.TagsGiven = true;
         } else {
-            return std::nullopt;
+            return "unknown option " + arg;
         }
     }
-    const bool known =
-        ((call.Command == "export" || call.Command == "apply") && call.Paths.size() == 2) ||
-        (call.Command == "combine" && call.Paths.size() == 3 && !call.TagsGiven);
-    return known ? std::optional<Call>(call) : std::nullopt;
+    if (call.Command == "combine" && call.TagsGiven)
+        return std::string("combine takes no --tags");
+    const std::size_t wanted = call.Command == "combine" ? 3 : 2;
+    if (call.Paths.size() != wanted) {
+        const char* names = call.Command == "export"  ? "DOCUMENT FOLDER"
+                            : call.Command == "apply" ? "DOCUMENT TEXTFILE"
+                                                      : "TEXTFILE TEMPLATE DESTINATION";
+        return call.Command + " takes " + names + ", not " + std::to_string(call.Paths.size()) +
+               (call.Paths.size() == 1 ? " path" : " paths");
+    }
+    return call;
 }
 
 // The document loaded as the main window loads it.
 Document Load(const std::string& path, std::uint8_t tagMask) {
     Document doc;
     doc.TagMask = tagMask;
-    LoadDocument(doc, path);
+    ReadingFile(path, [&] { return LoadDocument(doc, path); });
     return doc;
+}
+
+void Apply(const Call& call) {
+    const std::string& page = call.Paths[0];
+    const std::string& textPath = call.Paths[1];
+    // Another run of the program that writes the page (the window's save)
+    // waits until this one has read and written it, and reads it anew.
+    const PageLock lock(page);
+    Document doc = Load(page, call.TagMask);
+    const std::vector<std::string> lines =
+        ReadingFile(textPath, [&] { return ReadExchangeLines(textPath); });
+    CheckTextLines(doc, lines, textPath);
+    ApplyTextLines(doc, lines);
+    Save(doc, page);
 }
 
 void Run(const Call& call) {
     const std::vector<std::string>& paths = call.Paths;
-    if (call.Command == "export") {
+    if (call.Command == "export")
         ExportFiles(Load(paths[0], call.TagMask), paths[0], paths[1]);
-    } else if (call.Command == "combine") {
+    else if (call.Command == "combine")
         Combine(paths[1], paths[0], paths[2]);
-    } else {
-        Document doc = Load(paths[0], call.TagMask);
-        ApplyTextLines(doc, ReadExchangeLines(paths[1]));
-        Save(doc, paths[0]);
-    }
+    else
+        Apply(call);
 }
 
 } // namespace
@@ -116,13 +145,16 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
             return ExitSuccess;
         }
     }
-    const std::optional<Call> call = args.empty() ? std::nullopt : ParseCall(args);
-    if (!call) {
-        err << Usage;
+    const std::variant<Call, std::string> call = ParseCall(args);
+    if (const std::string* wrong = std::get_if<std::string>(&call)) {
+        err << *wrong << '\n' << Usage;
         return ExitWrongCall;
     }
     try {
-        Run(*call);
+        Run(std::get<Call>(call));
+    } catch (const std::bad_alloc&) {
+        err << "not enough memory\n";
+        return ExitFailure;
     } catch (const std::exception& e) {
         err << e.what() << '\n';
         return ExitFailure;

@@ -5,7 +5,10 @@
 #include "engine/Errors.h"
 #include "engine/Lines.h"
 #include "engine/Output.h"
+#include "engine/TemplateText.h"
 #include "engine/Writer.h"
+
+#include <charconv>
 
 namespace ravelto {
 
@@ -57,12 +60,12 @@ void WriteCombined(std::string_view templ, const std::vector<std::string>& textL
             break;
         if (n >= textLines.size())
             ThrowListIndex(static_cast<long long>(n));
-        out.Append(templ.substr(at, p - at));
+        AppendPageText(out, templ.substr(at, p - at), n > 0);
         at = p + placeholder.size();
         const bool blankFollows = at < templ.size() && templ[at] == ' ';
         WriteHtmlText(out, CutView(textLines[n], n), encoding, blankFollows);
     }
-    out.Append(templ.substr(at));
+    AppendPageText(out, templ.substr(at), at > 0);
 }
 
 std::string CombineText(std::string_view templ, const std::vector<std::string>& textLines) {
@@ -73,13 +76,33 @@ std::string CombineText(std::string_view templ, const std::vector<std::string>& 
     return combined;
 }
 
+bool IsTextLine(std::string_view line, std::size_t k) {
+    char digits[24];
+    const char* end = std::to_chars(digits, digits + sizeof digits, k).ptr;
+    const std::string_view number(digits, static_cast<std::size_t>(end - digits));
+    return line.size() >= number.size() + 5 && line[0] == '<' &&
+           line.substr(1, number.size()) == number && line[number.size() + 1] == '>' &&
+           line.ends_with("</>");
+}
+
+void CheckTextFrames(const std::vector<std::string>& textLines, const std::string& textPath) {
+    for (std::size_t i = 0; i < textLines.size(); ++i)
+        if (!IsTextLine(textLines[i], i + 1))
+            ThrowTextLineFrame(i + 1, textPath);
+}
+
 void Combine(const std::string& templatePath, const std::string& textPath,
              const std::string& destinationPath) {
     const std::string templ = ReadFileBytes(templatePath);
-    const std::vector<std::string> textLines = ReadExchangeLines(textPath);
-    const std::string_view text = std::string_view(templ).substr(0, templ.find('\0'));
+    const std::vector<std::string> textLines =
+        ReadingFile(textPath, [&] { return ReadExchangeLines(textPath); });
+    CheckTextFrames(textLines, textPath);
+    // The combined page never takes the place of what it is made of.
+    RefuseWriteOver(destinationPath, templatePath);
+    RefuseWriteOver(destinationPath, textPath);
     // A missing text line stops the writing; the destination stays as it was.
-    WriteFileAtomic(destinationPath, [&](Output& out) { WriteCombined(text, textLines, out); });
+    // The template is read whole: a NUL byte in it is the page's own.
+    WriteFileAtomic(destinationPath, [&](Output& out) { WriteCombined(templ, textLines, out); });
 }
 
 } // namespace ravelto
