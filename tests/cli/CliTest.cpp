@@ -1,44 +1,13 @@
 // Runs the ravelto-cli program itself and looks at its exit status, its
 // output and the files it leaves.
-#include "../exchange/ExchangeTestSupport.h"
+#include "CliSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
-#include <sys/wait.h>
 #include <vector>
 
 namespace {
-
-struct Result {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string Quoted(const std::string& arg) {
-    std::string quoted = "'";
-    for (const char c : arg)
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-}
-
-// Runs the program with args, its standard input closed, in the folder cwd
-// (the test's own if empty).
-Result RunCli(const std::vector<std::string>& args, const std::string& cwd = {}) {
-    TempDir io;
-    std::string command = cwd.empty() ? std::string() : "cd " + Quoted(cwd) + " && ";
-    command += Quoted(RAVELTO_CLI);
-    for (const std::string& arg : args)
-        command += " " + Quoted(arg);
-    command += " </dev/null >" + Quoted(io / "out") + " 2>" + Quoted(io / "err");
-    const int raw = std::system(command.c_str());
-    Result result;
-    result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    result.out = ReadBytes(io / "out");
-    result.err = ReadBytes(io / "err");
-    return result;
-}
 
 const std::string Page = "<html>\r\n<p> Fish &amp; Chips </p>\r\n<img alt=\"Logo\">\r\n</html>\r\n";
 
