@@ -227,7 +227,8 @@ bool CopyIntoExisting(int from, std::uint64_t size, const Destination& dest) {
     return static_cast<std::uint64_t>(at) == size && ::ftruncate(to, at) == 0 && ::fsync(to) == 0;
 }
 
-// The file as it now stands: its size, and the hash of what was written.
+// The file as it now stands: its size, and the hash of what was written;
+// nothing known when its size is not what was written.
 void Stamp(int fd, const ByteHash& hash, FileStamp* written) {
     if (!written)
         return;
@@ -294,7 +295,8 @@ void WriteFileAtomic(const std::string& path, const std::function<void(Output&)>
         ThrowCannotCreate(path);
 
     if (!intoExisting) {
-        Stamp(fd, out.Hash(), written);
+        FileStamp stamp;
+        Stamp(fd, out.Hash(), &stamp);
         if (!temp.Close())
             ThrowCannotCreate(path);
         temp.BeginCritical();
@@ -304,6 +306,8 @@ void WriteFileAtomic(const std::string& path, const std::function<void(Output&)>
         temp.EndCritical();
         if (!renamed)
             ThrowCannotCreate(path);
+        if (written)
+            *written = stamp;
         return;
     }
 
