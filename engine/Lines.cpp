@@ -314,6 +314,11 @@ void WriteFileAtomic(const std::string& path, const std::function<void(Output&)>
     WriteIntoExisting(path, dest, temp, out.Hash(), written);
 }
 
+void RefuseUnwritable(const std::string& path) {
+    Destination dest;
+    ExamineDestination(path, dest);
+}
+
 bool SameFile(const std::string& a, const std::string& b) {
     struct stat sa {
     }, sb{};

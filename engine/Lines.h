@@ -74,6 +74,11 @@ void WriteFileAtomic(const std::string& path, std::string_view bytes);
 void WriteFileAtomic(const std::string& path, const std::function<void(Output&)>& write,
                      FileStamp* written = nullptr);
 
+// Refuses, as WriteFileAtomic would, a path it may not write, without
+// writing anything; so that a command that writes two files can refuse
+// before it writes the first.
+void RefuseUnwritable(const std::string& path);
+
 // Whether both paths name the same existing file (also through links).
 bool SameFile(const std::string& a, const std::string& b);
 // Refuses, with "Datei %s kann nicht erstellt werden" for destination, a

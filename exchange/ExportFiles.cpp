@@ -61,6 +61,8 @@ void ExportFiles(const Document& doc, const std::string& documentPath, const std
     RefuseWriteOver(templatePath, documentPath);
     RefuseWriteOver(textPath, documentPath);
     RefuseWriteOver(textPath, templatePath);
+    RefuseUnwritable(templatePath);
+    RefuseUnwritable(textPath);
     // The page's byte-order mark goes with its markup, so that the combined
     // file starts with it again; the texts never carry it.
     WriteFileAtomic(templatePath, [&](Output& out) { WriteTemplate(doc, out); });

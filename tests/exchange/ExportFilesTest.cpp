@@ -155,14 +155,15 @@ TEST(ExportFilesTest, exportFiles_templateCannotBeCreated_writesNothing) {
     EXPECT_EQ(EntryCount(dir.Path()), 2u);
 }
 
-TEST(ExportFilesTest, exportFiles_textCannotBeCreated_keepsTheNewTemplate) {
+// What the text file cannot replace (a folder) is found before the template
+// is written: the earlier template stays too.
+TEST(ExportFilesTest, exportFiles_folderInTheTextFilesPlace_writesNothing) {
     TempDir dir;
     std::filesystem::create_directory(dir / "p.txt");
     WriteBytes(dir / "p.templ", "old\r\n");
     EXPECT_EQ(ErrorOf([&] { ExportFiles(PageOf("new\r\n"), "p.htm", dir.Path()); }),
               "Datei " + (dir / "p.txt") + " kann nicht erstellt werden");
-    // The template is written first and complete; no half-written text file.
-    EXPECT_EQ(ReadBytes(dir / "p.templ"), "%_0_%\r\n");
+    EXPECT_EQ(ReadBytes(dir / "p.templ"), "old\r\n");
     EXPECT_TRUE(std::filesystem::is_empty(dir / "p.txt"));
     EXPECT_EQ(EntryCount(dir.Path()), 2u);
 }
