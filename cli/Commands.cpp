@@ -3,6 +3,7 @@
 #include "engine/Charset.h"
 #include "engine/Document.h"
 #include "engine/Errors.h"
+#include "engine/PageLock.h"
 #include "engine/Scanner.h"
 #include "engine/Writer.h"
 #include "exchange/Apply.h"
@@ -14,6 +15,7 @@
 #include <cstdint>
 #include <optional>
 #include <ostream>
+#include <variant>
 
 namespace ravelto {
 
@@ -60,10 +62,16 @@ std::optional<std::uint8_t> ParseMask(const std::string& text) {
     return static_cast<std::uint8_t>(value);
 }
 
-// The command, its paths and its MASK; nothing when the call is wrong.
-std::optional<Call> ParseCall(const std::vector<std::string>& args) {
+// The command, its paths and its MASK; or what is wrong with the call.
+std::variant<Call, std::string> ParseCall(const std::vector<std::string>& args) {
+    if (args.empty())
+        return std::string("no command given");
     Call call;
     call.Command = args.front();
+    const bool known =
+        call.Command == "export" || call.Command == "apply" || call.Command == "combine";
+    if (!known)
+        return "unknown command " + call.Command;
     bool optionsEnded = false;
     for (std::size_t i = 1; i < args.size(); ++i) {
         const std::string& arg = args[i];
@@ -71,32 +79,47 @@ std::optional<Call> ParseCall(const std::vector<std::string>& args) {
             call.Paths.push_back(arg);
         } else if (arg == "--") {
             optionsEnded = true;
-        } else if (arg == "--text-encoding" && i + 1 < args.size() && call.TextEncoding.empty() &&
-                   call.Command != "export") {
+        } else if (arg == "--text-encoding") {
+            if (!call.TextEncoding.empty())
+                return std::string("--text-encoding given twice");
+            if (i + 1 >= args.size() || args[i + 1].empty())
+                return std::string("--text-encoding takes the name of an encoding");
             call.TextEncoding = args[++i];
             if (!EncodingNameOf(call.TextEncoding))
-                return std::nullopt;
-        } else if (arg == "--tags" && i + 1 < args.size() && !call.TagsGiven) {
-            const std::optional<std::uint8_t> mask = ParseMask(args[++i]);
+                return "unknown encoding " + call.TextEncoding;
+        } else if (arg == "--tags") {
+            if (call.TagsGiven)
+                return std::string("--tags given twice");
+            const std::optional<std::uint8_t> mask =
+                i + 1 < args.size() ? ParseMask(args[++i]) : std::nullopt;
             if (!mask)
-                return std::nullopt;
+                return std::string("--tags takes 0 to 255");
             call.TagMask = *mask;
             call.TagsGiven = true;
         } else {
-            return std::nullopt;
+            return "unknown option " + arg;
         }
     }
-    const bool known =
-        ((call.Command == "export" || call.Command == "apply") && call.Paths.size() == 2) ||
-        (call.Command == "combine" && call.Paths.size() == 3 && !call.TagsGiven);
-    return known ? std::optional<Call>(call) : std::nullopt;
+    if (call.Command == "combine" && call.TagsGiven)
+        return std::string("combine takes no --tags");
+    if (call.Command == "export" && !call.TextEncoding.empty())
+        return std::string("export takes no --text-encoding");
+    const std::size_t wanted = call.Command == "combine" ? 3 : 2;
+    if (call.Paths.size() != wanted) {
+        const char* names = call.Command == "export"  ? "DOCUMENT FOLDER"
+                            : call.Command == "apply" ? "DOCUMENT TEXTFILE"
+                                                      : "TEXTFILE TEMPLATE DESTINATION";
+        return call.Command + " takes " + names + ", not " + std::to_string(call.Paths.size()) +
+               (call.Paths.size() == 1 ? " path" : " paths");
+    }
+    return call;
 }
 
 // The document loaded as the main window loads it.
 Document Load(const std::string& path, std::uint8_t tagMask) {
     Document doc;
     doc.TagMask = tagMask;
-    LoadDocument(doc, path);
+    ReadingFile(path, [&] { return LoadDocument(doc, path); });
     return doc;
 }
 
@@ -124,6 +147,20 @@ void TellEncoding(const Document& doc, const std::string& path, std::ostream& er
     err << "ravelto-cli: " << path << " is read as " << name << '\n';
 }
 
+void Apply(const Call& call) {
+    const std::string& page = call.Paths[0];
+    const std::string& textPath = call.Paths[1];
+    // Another run of the program that writes the page (the window's save)
+    // waits until this one has read and written it, and reads it anew.
+    const PageLock lock(page);
+    Document doc = Load(page, call.TagMask);
+    const TextFile file =
+        ReadingFile(textPath, [&] { return ReadTextFile(textPath, call.TextEncoding); });
+    CheckTextLines(doc, file.Lines, textPath);
+    ApplyTextLines(doc, LinesIn(file, doc.Encoding));
+    Save(doc, page);
+}
+
 void Run(const Call& call, std::ostream& err) {
     const std::vector<std::string>& paths = call.Paths;
     if (call.Command == "export") {
@@ -133,9 +170,7 @@ void Run(const Call& call, std::ostream& err) {
     } else if (call.Command == "combine") {
         Combine(paths[1], paths[0], paths[2], call.TextEncoding);
     } else {
-        Document doc = Load(paths[0], call.TagMask);
-        ApplyTextLines(doc, LinesIn(ReadTextFile(paths[1], call.TextEncoding), doc.Encoding));
-        Save(doc, paths[0]);
+        Apply(call);
     }
 }
 
@@ -154,13 +189,16 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
             return ExitSuccess;
         }
     }
-    const std::optional<Call> call = args.empty() ? std::nullopt : ParseCall(args);
-    if (!call) {
-        err << Usage;
+    const std::variant<Call, std::string> call = ParseCall(args);
+    if (const std::string* wrong = std::get_if<std::string>(&call)) {
+        err << *wrong << '\n' << Usage;
         return ExitWrongCall;
     }
     try {
-        Run(*call, err);
+        Run(std::get<Call>(call), err);
+    } catch (const std::bad_alloc&) {
+        err << "not enough memory\n";
+        return ExitFailure;
     } catch (const std::exception& e) {
         err << e.what() << '\n';
         return ExitFailure;

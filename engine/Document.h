@@ -3,6 +3,7 @@
 // the scanner fills it and the writer reads it. The page is kept as one
 // buffer; lines and texts are described by offsets into it.
 #include "engine/Encoding.h"
+#include "engine/FileStamp.h"
 #include "engine/TextItem.h"
 
 #include <cstddef>
@@ -47,6 +48,7 @@ struct Document {
     ravelto::Encoding Encoding = ravelto::Encoding::Windows1252;
     Storage PageStorage = Storage::Bytes; // UTF-16 or UTF-32 on disk, UTF-8 in Source
     bool HasBom = false;                  // a UTF-8 byte-order mark precedes the first line
+    FileStamp OnDisk;                     // what the page's file held when last read or written
 
     // Line i of LineBuffer.
     std::string_view Line(std::size_t i) const {

@@ -1,9 +1,14 @@
 #pragma once
-// The errors the program reports. Their texts are the class library's own and
-// German in both interface languages; the windows show them as they stand.
+// The errors the program reports. The file and list errors' texts are the
+// class library's own and German in both interface languages; the windows
+// show them as they stand. The program's own messages (Message) carry what
+// they name, so that a window can say them in its language; what() gives
+// them in English, as the command line prints them.
+#include <new>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace ravelto {
 
@@ -21,5 +26,39 @@ public:
 // "Datei %s ist nicht in %s kodiert": a text file whose bytes are not valid in
 // the encoding it is read in.
 [[noreturn]] void ThrowNotEncodedIn(const std::string& path, std::string_view encoding);
+
+// The program's own messages.
+enum class MessageId {
+    TextLineFrame, // line %d of the text file %s does not read <%d>...</>
+    TextLineCount, // the text file %s has %d line(s), but the page has %d text(s)
+    NoMemory,      // not enough memory to read %s
+    PartlyWritten, // %s was written only in part; its complete new contents are in %s
+};
+
+class MessageError : public Error {
+public:
+    MessageError(MessageId id, std::vector<std::string> args);
+    MessageId Id;
+    std::vector<std::string> Args; // in the order of the format's %d and %s
+};
+
+// The English format of a message, with %d and %s where its arguments go.
+const char* EnglishFormat(MessageId id);
+// format with each %d or %s replaced by the next of args; "%%" is "%".
+std::string FormatMessage(const std::string& format, const std::vector<std::string>& args);
+
+[[noreturn]] void ThrowTextLineFrame(std::size_t line, const std::string& path);
+[[noreturn]] void ThrowTextLineCount(const std::string& path, std::size_t lines, std::size_t texts);
+[[noreturn]] void ThrowNoMemory(const std::string& path);
+[[noreturn]] void ThrowPartlyWritten(const std::string& path, const std::string& copy);
+
+// f(), with running out of memory reported as "not enough memory to read path".
+template <typename F> decltype(auto) ReadingFile(const std::string& path, F&& f) {
+    try {
+        return f();
+    } catch (const std::bad_alloc&) {
+        ThrowNoMemory(path);
+    }
+}
 
 } // namespace ravelto

@@ -2,6 +2,7 @@
 
 #include "engine/Errors.h"
 #include "engine/Output.h"
+#include "engine/TempFile.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -22,12 +23,14 @@ std::vector<std::string> SplitLines(std::string_view bytes) {
     return lines;
 }
 
-std::string ReadFileBytes(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+std::string ReadFileBytes(const std::string& path, FileStamp* stamp) {
+    // Opened without waiting, so that a FIFO with no writer is refused at
+    // once instead of holding the program.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         ThrowCannotOpen(path);
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
         ThrowCannotOpen(path);
     }
@@ -42,21 +45,29 @@ std::string ReadFileBytes(const std::string& path) {
             }
         }
     };
-    // Straight into the result, then on for what a growing file (or one of
-    // unknown size) holds beyond.
-    std::string bytes(st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 0, '\0');
-    std::size_t size = 0;
-    while (size < bytes.size()) {
-        const std::size_t got = readSome(bytes.data() + size, bytes.size() - size);
-        if (got == 0)
-            break;
-        size += got;
+    std::string bytes;
+    try {
+        // Straight into the result, then on for what a growing file (or one
+        // of unknown size) holds beyond.
+        bytes.resize(st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 0);
+        std::size_t size = 0;
+        while (size < bytes.size()) {
+            const std::size_t got = readSome(bytes.data() + size, bytes.size() - size);
+            if (got == 0)
+                break;
+            size += got;
+        }
+        bytes.resize(size);
+        char buffer[1 << 16];
+        while (const std::size_t got = readSome(buffer, sizeof buffer))
+            bytes.append(buffer, got);
+    } catch (const std::bad_alloc&) {
+        ::close(fd);
+        ThrowNoMemory(path);
     }
-    bytes.resize(size);
-    char buffer[1 << 16];
-    while (const std::size_t got = readSome(buffer, sizeof buffer))
-        bytes.append(buffer, got);
     ::close(fd);
+    if (stamp)
+        *stamp = StampOf(bytes);
     return bytes;
 }
 
@@ -79,7 +90,7 @@ namespace {
 std::string ResolveTarget(const std::string& path) {
     char* real = ::realpath(path.c_str(), nullptr);
     if (!real)
-        return path; // a new file, or a dangling name: written as given
+        return path; // a new file (or a dangling link, refused below)
     std::string resolved(real);
     std::free(real);
     return resolved;
@@ -98,19 +109,162 @@ bool WriteAll(int fd, std::string_view bytes) {
     return true;
 }
 
-// An Output into a file; the first failed write ends the writing.
+// An Output into a file that hashes what it writes; the first failed write
+// ends the writing.
 class FileOutput final : public Output {
 public:
     explicit FileOutput(int fd) : fd_(fd) {}
     bool Ok() const { return ok_; }
+    const ByteHash& Hash() const { return hash_; }
 
 protected:
-    void Put(std::string_view bytes) override { ok_ = ok_ && WriteAll(fd_, bytes); }
+    void Put(std::string_view bytes) override {
+        ok_ = ok_ && WriteAll(fd_, bytes);
+        hash_.Add(bytes);
+    }
 
 private:
     int fd_;
     bool ok_ = true;
+    ByteHash hash_;
 };
+
+// The file a write replaces, as found before anything is written.
+struct Destination {
+    std::string Target;  // the path, or the file a link names
+    bool Exists = false; // a regular file is there
+    struct stat Old {};  // what it is, when it exists
+    int WriteFd = -1;    // it, opened for writing when written into
+    ~Destination() {
+        if (WriteFd >= 0)
+            ::close(WriteFd);
+    }
+};
+
+// Refuses a path that names anything but a regular file or a new file in a
+// folder: a device, a FIFO, a socket, a folder, a dangling symbolic link; and
+// a file the user may not write (its mode, a read-only file system).
+void ExamineDestination(const std::string& path, Destination& dest) {
+    dest.Target = ResolveTarget(path);
+    struct stat named {};
+    if (::stat(dest.Target.c_str(), &named) != 0) {
+        struct stat link {};
+        // Nothing there is a new file; a name that is there but leads
+        // nowhere (a dangling link, a loop of links) is refused.
+        if (errno != ENOENT || ::lstat(path.c_str(), &link) == 0)
+            ThrowCannotCreate(path);
+        return;
+    }
+    if (!S_ISREG(named.st_mode) ||
+        ::faccessat(AT_FDCWD, dest.Target.c_str(), W_OK, AT_EACCESS) != 0)
+        ThrowCannotCreate(path);
+    dest.Old = named;
+    dest.Exists = true;
+}
+
+mode_t NewFileMode() {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return static_cast<mode_t>(0666 & ~mask);
+}
+
+// Gives the new file the old one's owner, group and mode where the user may;
+// returns whether it got them all, so that a rename keeps the file as it was.
+bool TakeOwnerAndMode(int fd, const Destination& dest) {
+    if (!dest.Exists)
+        return ::fchmod(fd, NewFileMode()) == 0;
+    [[maybe_unused]] const int owned = ::fchown(fd, dest.Old.st_uid, dest.Old.st_gid);
+    [[maybe_unused]] const int moded = ::fchmod(fd, dest.Old.st_mode & 07777);
+    struct stat now {};
+    return ::fstat(fd, &now) == 0 && now.st_uid == dest.Old.st_uid &&
+           now.st_gid == dest.Old.st_gid && (now.st_mode & 07777) == (dest.Old.st_mode & 07777);
+}
+
+bool PutAt(int fd, const char* bytes, std::size_t size, off_t at) {
+    while (size > 0) {
+        const ssize_t put = ::pwrite(fd, bytes, size, at);
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0)
+            return false;
+        bytes += put;
+        size -= static_cast<std::size_t>(put);
+        at += put;
+    }
+    return true;
+}
+
+// Takes the room the existing file grows by before its contents are
+// touched, so that a full disk is found while they are still whole. False
+// only when there is no room; a file system that cannot take room ahead
+// goes on without.
+bool ReserveRoom(const Destination& dest, std::uint64_t size) {
+    if (size <= static_cast<std::uint64_t>(dest.Old.st_size))
+        return true;
+    if (::fallocate(dest.WriteFd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(size)) == 0)
+        return true;
+    return errno != ENOSPC && errno != EDQUOT && errno != EFBIG;
+}
+
+// Copies the new file's size bytes over the existing file's and cuts it to
+// them; false when that stopped part of the way.
+bool CopyIntoExisting(int from, std::uint64_t size, const Destination& dest) {
+    const int to = dest.WriteFd;
+    char buffer[1 << 16];
+    off_t at = 0;
+    for (;;) {
+        const ssize_t got = ::pread(from, buffer, sizeof buffer, at);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return false;
+        if (got == 0)
+            break;
+        if (!PutAt(to, buffer, static_cast<std::size_t>(got), at))
+            return false;
+        at += got;
+    }
+    return static_cast<std::uint64_t>(at) == size && ::ftruncate(to, at) == 0 && ::fsync(to) == 0;
+}
+
+// The file as it now stands: its size, and the hash of what was written;
+// nothing known when its size is not what was written.
+void Stamp(int fd, const ByteHash& hash, FileStamp* written) {
+    if (!written)
+        return;
+    struct stat st {};
+    *written = StampOf(hash);
+    if (::fstat(fd, &st) != 0 || static_cast<std::uint64_t>(st.st_size) != hash.Size())
+        *written = {};
+}
+
+// The complete new contents, written and flushed to temp, copied into the
+// existing file, which keeps its names, owner, group and mode. What that
+// gives up against a rename: the copy is not atomic. While it runs, other
+// readers see a mixture; a SIGINT, SIGTERM or SIGHUP waits for its end, but
+// a kill -9, a crash or a power cut in between leaves the file part old,
+// part new, and a failing write (an I/O error) leaves it so too. In those
+// cases the new file stays beside it with the complete new contents (a
+// failing write names it), so that nothing is lost for good.
+void WriteIntoExisting(const std::string& path, Destination& dest, TempFile& temp,
+                       const ByteHash& hash, FileStamp* written) {
+    dest.WriteFd = ::open(dest.Target.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    struct stat now {};
+    if (dest.WriteFd < 0 || ::fstat(dest.WriteFd, &now) != 0 || now.st_dev != dest.Old.st_dev ||
+        now.st_ino != dest.Old.st_ino)
+        ThrowCannotCreate(path);
+    if (!ReserveRoom(dest, hash.Size()))
+        ThrowCannotCreate(path);
+    temp.BeginCritical();
+    if (!CopyIntoExisting(temp.Fd(), hash.Size(), dest)) {
+        temp.Keep();
+        temp.EndCritical();
+        ThrowPartlyWritten(path, temp.Path());
+    }
+    Stamp(dest.WriteFd, hash, written);
+    temp.Remove();
+    temp.EndCritical();
+}
 
 } // namespace
 
@@ -118,43 +272,63 @@ void WriteFileAtomic(const std::string& path, std::string_view bytes) {
     WriteFileAtomic(path, [bytes](Output& out) { out.Append(bytes); });
 }
 
-void WriteFileAtomic(const std::string& path, const std::function<void(Output&)>& write) {
-    const std::string target = ResolveTarget(path);
-    struct stat st {};
-    const bool exists = ::stat(target.c_str(), &st) == 0;
-    if (exists && S_ISDIR(st.st_mode))
-        ThrowCannotCreate(path);
+void WriteFileAtomic(const std::string& path, const std::function<void(Output&)>& write,
+                     FileStamp* written) {
+    Destination dest;
+    ExamineDestination(path, dest);
 
-    std::string temp = target + ".XXXXXX";
-    const int fd = ::mkstemp(temp.data());
+    TempFile temp(dest.Target);
+    const int fd = temp.Fd();
     if (fd < 0)
         ThrowCannotCreate(path);
-    const mode_t mode = exists ? (st.st_mode & 07777) : [] {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        return static_cast<mode_t>(0666 & ~mask);
-    }();
-    if (exists) {
-        // Keep the owner where we may (as root); otherwise the file is ours.
-        [[maybe_unused]] const int owned = ::fchown(fd, st.st_uid, st.st_gid);
-    }
-    bool ok = ::fchmod(fd, mode) == 0;
-    if (ok) {
-        FileOutput out(fd);
-        try {
-            write(out);
-        } catch (...) {
-            ::close(fd);
-            ::unlink(temp.c_str());
-            throw;
-        }
-        out.Drain();
-        ok = out.Ok() && ::fsync(fd) == 0;
-    }
-    if (::close(fd) != 0 || !ok || ::rename(temp.c_str(), target.c_str()) != 0) {
-        ::unlink(temp.c_str());
+    // A page with other names, or one whose owner or mode a new file cannot
+    // take, is written into: its contents change, the file stays.
+    const bool keepsFile = TakeOwnerAndMode(fd, dest);
+    const bool intoExisting = dest.Exists && (dest.Old.st_nlink > 1 || !keepsFile);
+    if (!keepsFile && !dest.Exists)
         ThrowCannotCreate(path);
+
+    FileOutput out(fd);
+    write(out); // what it throws leaves the new file to be removed
+    out.Drain();
+    if (!out.Ok() || ::fsync(fd) != 0)
+        ThrowCannotCreate(path);
+
+    if (!intoExisting) {
+        FileStamp stamp;
+        Stamp(fd, out.Hash(), &stamp);
+        if (!temp.Close())
+            ThrowCannotCreate(path);
+        temp.BeginCritical();
+        const bool renamed = ::rename(temp.Path().c_str(), dest.Target.c_str()) == 0;
+        if (renamed)
+            temp.Renamed();
+        temp.EndCritical();
+        if (!renamed)
+            ThrowCannotCreate(path);
+        if (written)
+            *written = stamp;
+        return;
     }
+
+    WriteIntoExisting(path, dest, temp, out.Hash(), written);
+}
+
+void RefuseUnwritable(const std::string& path) {
+    Destination dest;
+    ExamineDestination(path, dest);
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+    struct stat sa {
+    }, sb{};
+    return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+           sa.st_ino == sb.st_ino;
+}
+
+void RefuseWriteOver(const std::string& destination, const std::string& source) {
+    if (SameFile(destination, source))
+        ThrowCannotCreate(destination);
 }
 
 } // namespace ravelto

@@ -3,6 +3,8 @@
 // and split at CR LF, lone CR and lone LF; every file it writes goes to a new
 // file beside the target that is then renamed over it, so a failed write
 // leaves the old file as it was.
+#include "engine/FileStamp.h"
+
 #include <algorithm>
 #include <cstring>
 #include <functional>
@@ -46,17 +48,41 @@ template <typename Line> void ForEachLine(std::string_view bytes, Line&& line) {
 // The lines of bytes, as ForEachLine finds them.
 std::vector<std::string> SplitLines(std::string_view bytes);
 
-// The whole file's bytes. Throws "Datei %s kann nicht geöffnet werden".
-std::string ReadFileBytes(const std::string& path);
+// The whole file's bytes; stamp, if given, receives what they were. A file
+// that is no regular file (a device, a FIFO, a folder) is refused before
+// anything is read. Throws "Datei %s kann nicht geöffnet werden", and "not
+// enough memory to read %s".
+std::string ReadFileBytes(const std::string& path, FileStamp* stamp = nullptr);
 
 // Every line followed by CR LF, the last one too; no lines give no bytes.
 std::string JoinLines(const std::vector<std::string>& lines);
 
 // Replaces the file's contents atomically: a new file beside it (beside the
 // target of a symbolic link), the old file's permissions kept, renamed into
-// place. Throws "Datei %s kann nicht erstellt werden" and leaves the old file.
+// place. Where a rename would cost the old file its other names (hard links)
+// or its owner, group or mode, the complete new contents, once written and
+// flushed to the new file, are copied into the old file instead, and the new
+// file removed; that copy is not atomic (see WriteIntoExisting).
+// Refused, with nothing changed: a path that names something other than a
+// regular file (after following links; a dangling link too), and a file the
+// user may not write. An interrupt (SIGINT, SIGTERM, SIGHUP) removes the new
+// file and leaves the old one.
+// Throws "Datei %s kann nicht erstellt werden" and leaves the old file.
+// written, if given, receives what the file holds afterwards.
 void WriteFileAtomic(const std::string& path, std::string_view bytes);
 // The same with the contents written by write, streamed to the new file.
-void WriteFileAtomic(const std::string& path, const std::function<void(Output&)>& write);
+void WriteFileAtomic(const std::string& path, const std::function<void(Output&)>& write,
+                     FileStamp* written = nullptr);
+
+// Refuses, as WriteFileAtomic would, a path it may not write, without
+// writing anything; so that a command that writes two files can refuse
+// before it writes the first.
+void RefuseUnwritable(const std::string& path);
+
+// Whether both paths name the same existing file (also through links).
+bool SameFile(const std::string& a, const std::string& b);
+// Refuses, with "Datei %s kann nicht erstellt werden" for destination, a
+// write whose destination is the file source, which the command reads.
+void RefuseWriteOver(const std::string& destination, const std::string& source);
 
 } // namespace ravelto

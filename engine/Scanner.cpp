@@ -192,6 +192,7 @@ private:
     void NoteValueStart(std::string_view line, std::size_t tagStart, std::size_t eq);
     std::size_t ScanTag(std::string_view line, std::size_t i, std::size_t lineStart);
     std::size_t ScanRaw(std::string_view line, std::size_t i, bool lastLine);
+    std::size_t NextNul(std::string_view line, std::size_t from);
     std::size_t SourceAt(std::string_view text, bool pending, std::size_t pos) const;
     void AddSpan(std::string_view text, bool pending, std::size_t start, std::size_t length,
                  const std::string& loaded);
@@ -222,6 +223,7 @@ private:
     std::size_t preformatted_ = 0; // open pre, textarea, listing and xmp elements
     std::size_t n_ = 0;            // the next item number
     std::size_t words_ = 0;        // the word count of the items' texts so far
+    std::size_t nul_ = 0;          // the line's next NUL byte at or after the last look, or npos
 };
 
 // A piece of text joins P; a piece that starts a line while P holds text is
@@ -304,6 +306,8 @@ void Scan::MakeTextItem(std::string_view run, bool pending) {
 }
 
 void Scan::MakeAttributeItem(std::string_view tag, bool pending, const ValueSpan& value) {
+    if (value.Length == 0)
+        return;
     const std::string_view text = tag.substr(value.Start, value.Length);
     doc_.DisplayTexts.emplace_back(text);
     TTextItem& item = doc_.TextItems.emplace_back(n_, std::string(text));
@@ -315,11 +319,19 @@ void Scan::MakeAttributeItem(std::string_view tag, bool pending, const ValueSpan
     ++n_;
 }
 
+// A value ends at a NUL byte, which stays in the page and in no item.
+ValueSpan BeforeNul(std::string_view tag, ValueSpan value) {
+    const std::size_t nul = tag.substr(value.Start, value.Length).find('\0');
+    if (nul != std::string_view::npos)
+        value.Length = nul;
+    return value;
+}
+
 // At the ">" that ends a tag: an extracted value becomes an item, and the
 // tag tells whether raw or preformatted contents follow.
 void Scan::EndTag(std::string_view tag, bool pending, const ValueSpan& value) {
     if (value.Length > 0)
-        MakeAttributeItem(tag, pending, value);
+        MakeAttributeItem(tag, pending, BeforeNul(tag, value));
     rawName_ = RawElementOf(tag);
     mode_ = rawName_.empty() ? Mode::Text : Mode::Raw;
     if (IsPreformatted(tag))
@@ -404,6 +416,14 @@ std::size_t Scan::ScanTag(std::string_view line, std::size_t i, std::size_t line
     return i;
 }
 
+// Where the line's next NUL byte at or after from stands, or npos; each
+// line is searched once, in order.
+std::size_t Scan::NextNul(std::string_view line, std::size_t from) {
+    if (nul_ != std::string_view::npos && nul_ < from)
+        nul_ = line.find('\0', from);
+    return nul_;
+}
+
 // Contents of a script or style element, from line[i] on, up to the
 // element's end tag: no texts.
 std::size_t Scan::ScanRaw(std::string_view line, std::size_t i, bool lastLine) {
@@ -418,6 +438,7 @@ void Scan::Line(std::string_view line, bool lastLine, std::size_t offset) {
     lineData_ = line.data();
     lineOffset_ = offset;
     spans_ = offset != std::string_view::npos;
+    nul_ = line.find('\0');
     if (p_ == " ")
         ClearPending();
     std::size_t i = 0;
@@ -458,6 +479,14 @@ void Scan::Line(std::string_view line, bool lastLine, std::size_t offset) {
             std::size_t lt = line.find('<', i);
             while (lt != std::string_view::npos && !OpensMarkup(line, lt))
                 lt = line.find('<', lt + 1);
+            // A NUL byte ends a text run as a tag does; it stays in the page
+            // where it stood and goes into no item.
+            const std::size_t nul = NextNul(line, i);
+            if (nul < lt) {
+                EndRun(line.substr(i, nul - i), i == lineStart);
+                i = nul + 1;
+                break;
+            }
             if (lt == std::string_view::npos) {
                 // Preformatted text ends its run with the line: each line is
                 // a text of its own, its indentation and break outside it.
@@ -505,6 +534,7 @@ void ClearDocument(Document& doc) {
     doc.DisplayTexts.clear();
     doc.Spans.clear();
     doc.LoadedTexts.clear();
+    doc.OnDisk = {};
 }
 
 namespace {
@@ -543,7 +573,7 @@ void ReadLinesFromBytes(Document& doc, std::string_view bytes) {
 }
 
 void ReadLines(Document& doc, const std::string& path) {
-    TakeSource(doc, ReadFileBytes(path));
+    TakeSource(doc, ReadFileBytes(path, &doc.OnDisk));
 }
 
 void PrepareLines(Document& doc, const Progress& progress) {

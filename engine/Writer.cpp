@@ -3,6 +3,7 @@
 #include "engine/Encoding.h"
 #include "engine/Lines.h"
 #include "engine/Output.h"
+#include "engine/TemplateText.h"
 
 namespace ravelto {
 
@@ -165,11 +166,17 @@ void WritePage(const Document& doc, Output& out) {
 }
 
 void WriteTemplate(const Document& doc, Output& out) {
-    Splice(doc, out, [&](std::size_t k, const TextSpan&) {
+    const std::string_view source(doc.Source);
+    std::size_t at = 0;
+    for (std::size_t k = 0; k < doc.Spans.size(); ++k) {
+        const TextSpan& span = doc.Spans[k];
+        AppendTemplateText(out, source.substr(at, span.Begin - at), k > 0);
         out.Append("%_");
         out.AppendNumber(k);
         out.Append("_%");
-    });
+        at = span.End;
+    }
+    AppendTemplateText(out, source.substr(at), !doc.Spans.empty());
 }
 
 namespace {
@@ -201,12 +208,15 @@ std::string TemplateFileBytes(const Document& doc) {
     return bytes;
 }
 
-void Save(const Document& doc, const std::string& path) {
+void Save(const Document& doc, const std::string& path, FileStamp* written) {
     if (doc.PageStorage != Storage::Bytes) {
-        WriteFileAtomic(path, SaveToBytes(doc));
+        const std::string bytes = SaveToBytes(doc);
+        WriteFileAtomic(
+            path, [&](Output& out) { out.Append(bytes); }, written);
         return;
     }
-    WriteFileAtomic(path, [&](Output& out) { WritePage(doc, out); });
+    WriteFileAtomic(
+        path, [&](Output& out) { WritePage(doc, out); }, written);
 }
 
 } // namespace ravelto

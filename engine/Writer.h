@@ -26,12 +26,14 @@ void WritePage(const Document& doc, Output& out);
 std::string SaveToBytes(const Document& doc);
 
 // The template file: the page with each item's span replaced by its
-// placeholder.
+// placeholder, the page's own bytes marked so that none reads as one
+// (TemplateText).
 void WriteTemplate(const Document& doc, Output& out);
 std::string TemplateFileBytes(const Document& doc);
 
-// Replaces the file at path with the page, atomically.
+// Replaces the file at path with the page, atomically (WriteFileAtomic);
+// written, if given, receives what the file then holds.
 // Throws "Datei %s kann nicht erstellt werden" and leaves the file as it was.
-void Save(const Document& doc, const std::string& path);
+void Save(const Document& doc, const std::string& path, FileStamp* written = nullptr);
 
 } // namespace ravelto

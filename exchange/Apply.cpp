@@ -24,6 +24,13 @@ std::string CleanAcceptedText(std::string_view text, bool preformatted) {
     return cleaned;
 }
 
+void CheckTextLines(const Document& doc, const std::vector<std::string>& textLines,
+                    const std::string& textPath) {
+    CheckTextFrames(textLines, textPath);
+    if (textLines.size() != doc.TextItems.size())
+        ThrowTextLineCount(textPath, textLines.size(), doc.TextItems.size());
+}
+
 void ApplyTextLines(Document& doc, const std::vector<std::string>& textLines) {
     const std::size_t count = doc.TextItems.size();
     if (textLines.size() < count)

@@ -15,6 +15,14 @@ namespace ravelto {
 // keeps its inner blanks, which the reader sees.
 std::string CleanAcceptedText(std::string_view text, bool preformatted = false);
 
+// Refuses a text file that does not belong to the page as it is loaded:
+// each line must read "<k>...</>" with k its own number (CheckTextFrames),
+// and there must be exactly one line per text (else "the text file %s has
+// %d line(s), but the page has %d text(s)"), so that no text lands in another
+// text's place.
+void CheckTextLines(const Document& doc, const std::vector<std::string>& textLines,
+                    const std::string& textPath);
+
 // Line k of a text file (cut as Combine cuts it) becomes the text of item
 // k - 1 (and its row), cleaned as an accepted text; a line that cleans to
 // nothing leaves its item as it was, and lines beyond the items are ignored.

@@ -5,8 +5,11 @@
 #include "engine/Errors.h"
 #include "engine/Lines.h"
 #include "engine/Output.h"
+#include "engine/TemplateText.h"
 #include "engine/Writer.h"
 #include "exchange/TextFile.h"
+
+#include <charconv>
 
 namespace ravelto {
 
@@ -62,12 +65,12 @@ void WriteCombined(std::string_view templ, const std::vector<std::string>& textL
             break;
         if (n >= textLines.size())
             ThrowListIndex(static_cast<long long>(n));
-        out.Append(templ.substr(at, p - at));
+        AppendPageText(out, templ.substr(at, p - at), n > 0);
         at = p + placeholder.size();
         const bool blankFollows = at < templ.size() && templ[at] == ' ';
         WriteHtmlText(out, CutView(textLines[n], n), encoding, blankFollows);
     }
-    out.Append(templ.substr(at));
+    AppendPageText(out, templ.substr(at), at > 0);
 }
 
 std::string CombineText(std::string_view templ, const std::vector<std::string>& textLines) {
@@ -78,19 +81,39 @@ std::string CombineText(std::string_view templ, const std::vector<std::string>& 
     return combined;
 }
 
+bool IsTextLine(std::string_view line, std::size_t k) {
+    char digits[24];
+    const char* end = std::to_chars(digits, digits + sizeof digits, k).ptr;
+    const std::string_view number(digits, static_cast<std::size_t>(end - digits));
+    return line.size() >= number.size() + 5 && line[0] == '<' &&
+           line.substr(1, number.size()) == number && line[number.size() + 1] == '>' &&
+           line.ends_with("</>");
+}
+
+void CheckTextFrames(const std::vector<std::string>& textLines, const std::string& textPath) {
+    for (std::size_t i = 0; i < textLines.size(); ++i)
+        if (!IsTextLine(textLines[i], i + 1))
+            ThrowTextLineFrame(i + 1, textPath);
+}
+
 void Combine(const std::string& templatePath, const std::string& textPath,
              const std::string& destinationPath, std::string_view textEncoding) {
     const std::string templ = ReadFileBytes(templatePath);
-    const TextFile file = ReadTextFile(textPath, textEncoding);
-    const std::string_view text = std::string_view(templ).substr(0, templ.find('\0'));
+    const TextFile file =
+        ReadingFile(textPath, [&] { return ReadTextFile(textPath, textEncoding); });
+    CheckTextFrames(file.Lines, textPath);
+    // The combined page never takes the place of what it is made of.
+    RefuseWriteOver(destinationPath, templatePath);
+    RefuseWriteOver(destinationPath, textPath);
     // The page's encoding as the template (and texts taken as they stand)
     // tell it; a text file in an encoding of its own is put into that one.
     const Encoding encoding =
-        file.Decoded ? DetectEncoding(text) : DetectEncoding(text, file.Lines);
+        file.Decoded ? DetectEncoding(templ) : DetectEncoding(templ, file.Lines);
     const std::vector<std::string> textLines = LinesIn(file, encoding);
     // A missing text line stops the writing; the destination stays as it was.
+    // The template is read whole: a NUL byte in it is the page's own.
     WriteFileAtomic(destinationPath,
-                    [&](Output& out) { WriteCombined(text, textLines, encoding, out); });
+                    [&](Output& out) { WriteCombined(templ, textLines, encoding, out); });
 }
 
 } // namespace ravelto

@@ -22,7 +22,8 @@ std::string CutText(std::string_view line, std::size_t n);
 
 // The template's text with its placeholders filled in ascending order,
 // wherever they stand (several in one line too): the search for "%_n_%"
-// goes on after the place where "%_n-1_%" stood. Each text is written as a
+// goes on after the place where "%_n-1_%" stood. The bytes between them are
+// the page's own, their marks dropped (TemplateText). Each text is written as a
 // save writes an item's text, in the template's encoding, so that nothing a
 // text holds becomes markup. Throws "Der Index der Liste überschreitet das
 // Maximum (%d)" when the text lines run out.
@@ -32,11 +33,21 @@ void WriteCombined(std::string_view templ, const std::vector<std::string>& textL
 void WriteCombined(std::string_view templ, const std::vector<std::string>& textLines,
                    Encoding encoding, Output& out);
 
-// Reads both files (a NUL byte ends a file's text), combines them and writes
-// the destination atomically; writes nothing when anything fails. The
-// template's bytes around the placeholders are written as they stand.
-// The text file is read as ReadTextFile reads it, in textEncoding when that
-// names one, and its texts go in in the page's encoding.
+// Whether line reads "<k>...</>", k in decimal without leading zeros.
+bool IsTextLine(std::string_view line, std::size_t k);
+// Refuses a text file that a translator's editor mangled, lost a line of or
+// doubled one: line k must read "<k>...</>". Throws "line %d of the text
+// file %s does not read <%d>...</>" for the first line that does not.
+void CheckTextFrames(const std::vector<std::string>& textLines, const std::string& textPath);
+
+// Reads both files (a NUL byte ends the text file's text; the template is
+// read whole), checks the text file's lines (CheckTextFrames), combines them
+// and writes the destination atomically; writes nothing when anything fails,
+// and refuses a destination that is the template or the text file. The
+// template's bytes around the placeholders are written as the page held
+// them (its marks dropped, TemplateText). The text file is read as
+// ReadTextFile reads it, in textEncoding when that names one, and its texts
+// go in in the page's encoding.
 void Combine(const std::string& templatePath, const std::string& textPath,
              const std::string& destinationPath, std::string_view textEncoding = {});
 

@@ -1,5 +1,6 @@
 #include "exchange/ExportFiles.h"
 
+#include "engine/Errors.h"
 #include "engine/Lines.h"
 #include "engine/Output.h"
 #include "engine/Writer.h"
@@ -50,12 +51,22 @@ std::string TextPathFor(const std::string& documentPath, const std::string& fold
 }
 
 void ExportFiles(const Document& doc, const std::string& documentPath, const std::string& folder) {
+    const std::string templatePath = TemplatePathFor(documentPath, folder);
+    const std::string textPath = TextPathFor(documentPath, folder);
+    // Without a folder the files would land in the root of the file system.
+    if (folder.empty())
+        ThrowCannotCreate(templatePath);
+    // Neither file may take the page's place (a page named page.txt exported
+    // into its own folder), nor the other's; nothing is written then.
+    RefuseWriteOver(templatePath, documentPath);
+    RefuseWriteOver(textPath, documentPath);
+    RefuseWriteOver(textPath, templatePath);
+    RefuseUnwritable(templatePath);
+    RefuseUnwritable(textPath);
     // The page's byte-order mark goes with its markup, so that the combined
     // file starts with it again; the texts never carry it.
-    WriteFileAtomic(TemplatePathFor(documentPath, folder),
-                    [&](Output& out) { WriteTemplate(doc, out); });
-    WriteFileAtomic(TextPathFor(documentPath, folder),
-                    [&](Output& out) { WriteTextFile(doc.TextItems, out); });
+    WriteFileAtomic(templatePath, [&](Output& out) { WriteTemplate(doc, out); });
+    WriteFileAtomic(textPath, [&](Output& out) { WriteTextFile(doc.TextItems, out); });
 }
 
 } // namespace ravelto

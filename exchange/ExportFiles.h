@@ -13,7 +13,9 @@ std::string TextPathFor(const std::string& documentPath, const std::string& fold
 
 // Writes the template file (Template's lines), then the text file (one line
 // "<k>Text</>" per item, k from 1). Each file is replaced atomically.
-// Throws "Datei %s kann nicht erstellt werden".
+// Throws "Datei %s kann nicht erstellt werden", with nothing written, for
+// an empty folder, and where either file is the page itself or both are one
+// file (also through links).
 void ExportFiles(const Document& doc, const std::string& documentPath, const std::string& folder);
 
 } // namespace ravelto

@@ -16,9 +16,6 @@
 //  - exporting and combining again the unchanged texts (the template file
 //    filled with the text lines "<k>text</>") runs without throwing and
 //    gives a page that loads with as many items. That holds unless
-//     - the page itself holds text that looks like a placeholder: the
-//       combine fills the first one it finds, in markup too, and runs out of
-//       text lines where the page holds one beyond the last item's;
 //     - a text run's text decodes to blanks and "&nbsp;" only: "&amp;nbsp;"
 //       is an item whose text "&nbsp;", written as it is, reads as a blank;
 //     - the combined page and the page differ in a byte-order mark: a page
@@ -168,25 +165,6 @@ void CheckMarkers(const Document& first, std::uint8_t mask) {
                TemplateFileBytes(second));
 }
 
-bool IsDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-
-// Whether text holds "%_", one digit or more, "_%".
-bool HoldsPlaceholderText(std::string_view text) {
-    for (std::size_t at = text.find("%_"); at != std::string_view::npos;
-         at = text.find("%_", at + 1)) {
-        std::size_t end = at + 2;
-        while (end < text.size() && IsDigit(text[end])) {
-            ++end;
-        }
-        if (end > at + 2 && text.substr(end).starts_with("_%")) {
-            return true;
-        }
-    }
-    return false;
-}
-
 // Whether a text run that is text would read as none: nothing in it but
 // blanks, tabs and "&nbsp;".
 bool ReadsAsBlank(std::string_view text) {
@@ -204,10 +182,7 @@ bool ReadsAsBlank(std::string_view text) {
 }
 
 void CheckCombine(const Document& first, std::uint8_t mask) {
-    // The three pages whose combine reads differently, as told above.
-    if (HoldsPlaceholderText(first.Source)) {
-        return;
-    }
+    // The two pages whose combine reads differently, as told above.
     std::vector<std::string> lines;
     lines.reserve(first.TextItems.size());
     for (const TTextItem& item : first.TextItems) {

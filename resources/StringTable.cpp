@@ -7,7 +7,7 @@ namespace ravelto {
 
 namespace {
 
-// English at 0 to 55, German at the same number plus 100, the version at 999.
+// English at 0 to 89, German at the same number plus 100, the version at 999.
 constexpr StringEntry kStrings[] = {
     {0, "Englisch"},
     {1, "Ravelto"},
@@ -56,6 +56,16 @@ constexpr StringEntry kStrings[] = {
     {53, "Finish !"},
     {54, "Cancel"},
     {55, "Output folder:"},
+    // The program's own messages and the box for a page changed elsewhere.
+    {57, "Line %d of the text file %s does not read <%d>...</>"},
+    {58, "The text file %s has %d line(s), but the page has %d text(s)"},
+    {59, "Not enough memory to read %s"},
+    {69, "%s was written only in part; its complete new contents are in %s"},
+    {87, "The page %s was changed by another program since Ravelto read or wrote it.\n\nOpen it "
+         "again (the text just accepted is not written), or write the window's texts over the "
+         "other program's change?"},
+    {88, "&Open again"},
+    {89, "&Write anyway"},
     {100, "Deutsch"},
     {101, "Ravelto"},
     {102, "Version"},
@@ -102,6 +112,15 @@ constexpr StringEntry kStrings[] = {
     {153, "Fertig !"},
     {154, "Abbrechen"},
     {155, "Verzeichnis:"},
+    {157, "Zeile %d der Textdatei %s lautet nicht <%d>...</>"},
+    {158, "Die Textdatei %s hat %d Zeile(n), die Seite aber %d Text(e)"},
+    {159, "Nicht genug Speicher, um %s zu lesen"},
+    {169, "Datei %s wurde nur zum Teil geschrieben; ihr vollständiger neuer Inhalt steht in %s"},
+    {187, "Die Seite %s wurde von einem anderen Programm geändert, seit Ravelto sie gelesen oder "
+          "geschrieben hat.\n\nNeu öffnen (der eben übernommene Text wird nicht geschrieben) oder "
+          "die Texte des Fensters über die Änderung des anderen Programms schreiben?"},
+    {188, "&Neu öffnen"},
+    {189, "&Trotzdem schreiben"},
     {999, "2.1"},
 };
 

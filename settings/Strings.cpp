@@ -1,5 +1,6 @@
 #include "settings/Strings.h"
 
+#include "engine/Errors.h"
 #include "resources/StringTable.h"
 
 #include <algorithm>
@@ -14,6 +15,33 @@ QString LoadStr(int number) {
     if (it == table.end() || it->number != number)
         return QString();
     return QString::fromUtf8(it->text);
+}
+
+namespace {
+
+int StringNumberOf(MessageId id) {
+    switch (id) {
+    case MessageId::TextLineFrame:
+        return 57;
+    case MessageId::TextLineCount:
+        return 58;
+    case MessageId::NoMemory:
+        return 59;
+    case MessageId::PartlyWritten:
+        return 69;
+    }
+    return -1;
+}
+
+} // namespace
+
+QString ErrorText(const std::exception& error, int languageBase) {
+    const auto* message = dynamic_cast<const MessageError*>(&error);
+    const QString format =
+        message ? LoadStr(languageBase + StringNumberOf(message->Id)) : QString();
+    if (format.isEmpty())
+        return QString::fromUtf8(error.what());
+    return QString::fromUtf8(FormatMessage(format.toStdString(), message->Args));
 }
 
 } // namespace ravelto

@@ -1,6 +1,7 @@
 #include "ui/Application.h"
 
 #include "exchange/wizard.h"
+#include "settings/Strings.h"
 #include "settings/options.h"
 #include "settings/wininfo.h"
 #include "ui/History.h"
@@ -38,7 +39,7 @@ bool TApplication::notify(QObject* receiver, QEvent* event) {
     try {
         return QApplication::notify(receiver, event);
     } catch (const std::exception& e) {
-        ShowErrorBox(QString::fromUtf8(e.what()));
+        ShowErrorBox(ravelto::ErrorText(e, Form1 ? Form1->LanguageBase : 0));
     }
     return false;
 }

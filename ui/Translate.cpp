@@ -1,8 +1,11 @@
 // The translation loop: choosing a row, accepting its new text, drawing rows.
 #include "engine/Errors.h"
+#include "engine/FileStamp.h"
+#include "engine/PageLock.h"
 #include "engine/TextItem.h"
 #include "engine/Writer.h"
 #include "exchange/Apply.h"
+#include "ui/ChangedElsewhere.h"
 #include "ui/Codec.h"
 #include "ui/Legend.h"
 #include "ui/Main.h"
@@ -44,8 +47,41 @@ void FillEditField(QLineEdit* edit, const QString& text) {
 
 } // namespace
 
+namespace {
+
+// Writes the page, unless another program changed it since the window read
+// or wrote it: then the box asks whether to open it again or to write
+// anyway. Returns whether the page was written. The page's lock is held
+// from the look at the page to the end of the write, so that a
+// command-line apply never slips in between.
+bool SavePage(TForm1& form) {
+    const std::string path = ravelto::EncodePath(form.OpenDialog.FileName);
+    {
+        const ravelto::PageLock lock(path);
+        if (!ravelto::ChangedOnDisk(form.Doc.OnDisk, path)) {
+            ravelto::Save(form.Doc, path, &form.Doc.OnDisk);
+            return true;
+        }
+    }
+    switch (AskChangedElsewhere(&form, form.OpenDialog.FileName, form.LanguageBase)) {
+    case TChangedAnswer::Reload:
+        form.LoadFile();
+        return false;
+    case TChangedAnswer::WriteAnyway: {
+        const ravelto::PageLock lock(path);
+        ravelto::Save(form.Doc, path, &form.Doc.OnDisk);
+        return true;
+    }
+    case TChangedAnswer::Cancel:
+        break;
+    }
+    return false;
+}
+
+} // namespace
+
 void TForm1::Save() {
-    ravelto::Save(Doc, ravelto::EncodePath(OpenDialog.FileName));
+    SavePage(*this);
 }
 
 void TForm1::TextBoxClick() {
@@ -91,7 +127,10 @@ void TForm1::OkBtnClick() {
     Doc.DisplayTexts[static_cast<std::size_t>(row)] = text;
     TextBoxModel->RowChanged(row);
     Doc.TextItems[static_cast<std::size_t>(row)].Text = text;
-    Save();
+    // Not written (another program changed the page, which is now opened
+    // again or left as it is): nothing moves on, as after a failed save.
+    if (!SavePage(*this))
+        return;
     Previewer->ChangeText(row, cleaned);
     if (row < RowCount(ui->TextBox) - 1)
         ++row;

@@ -1,44 +1,13 @@
 // Runs the ravelto-cli program itself and looks at its exit status, its
 // output and the files it leaves.
-#include "../exchange/ExchangeTestSupport.h"
+#include "CliSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
-#include <sys/wait.h>
 #include <vector>
 
 namespace {
-
-struct Result {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string Quoted(const std::string& arg) {
-    std::string quoted = "'";
-    for (const char c : arg)
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-}
-
-// Runs the program with args, its standard input closed, in the folder cwd
-// (the test's own if empty).
-Result RunCli(const std::vector<std::string>& args, const std::string& cwd = {}) {
-    TempDir io;
-    std::string command = cwd.empty() ? std::string() : "cd " + Quoted(cwd) + " && ";
-    command += Quoted(RAVELTO_CLI);
-    for (const std::string& arg : args)
-        command += " " + Quoted(arg);
-    command += " </dev/null >" + Quoted(io / "out") + " 2>" + Quoted(io / "err");
-    const int raw = std::system(command.c_str());
-    Result result;
-    result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    result.out = ReadBytes(io / "out");
-    result.err = ReadBytes(io / "err");
-    return result;
-}
 
 const std::string Page = "<html>\r\n<p> Fish &amp; Chips </p>\r\n<img alt=\"Logo\">\r\n</html>\r\n";
 
@@ -59,39 +28,44 @@ TEST(CliTest, versionAndHelp_succeedOnStandardOutput) {
         EXPECT_NE(help.out.find(command), std::string::npos) << command;
 }
 
-TEST(CliTest, wrongCall_exitsWith2AndUsageAndWritesNothing) {
+// A wrong call says first what is wrong with it, then how to call.
+TEST(CliTest, wrongCall_exitsWith2AndSaysWhyThenTheUsageAndWritesNothing) {
     TempDir dir;
     WriteBytes(dir / "p.htm", Page);
     const std::string doc = dir / "p.htm";
     const std::string folder = dir.Path();
-    const std::vector<std::vector<std::string>> calls = {
-        {},
-        {"translate", doc, folder},
-        {"export"},
-        {"export", doc},
-        {"export", doc, folder, "extra"},
-        {"export", "--tags", doc, folder},
-        {"export", "--tags", "256", doc, folder},
-        {"export", "--tags", "-1", doc, folder},
-        {"export", "--tags", "3x", doc, folder},
-        {"export", "--tags", "0x3", doc, folder},
-        {"export", "--tags", "", doc, folder},
-        {"export", "--tags", "3", "--tags", "3", doc, folder},
-        {"export", "--tag", "3", doc, folder},
-        {"export", doc, folder, "--tags"},
-        {"combine", dir / "p.txt", dir / "p.templ"},
-        {"combine", "--tags", "3", dir / "p.txt", dir / "p.templ", dir / "o.htm"},
-        {"apply", doc},
-        {"apply", "--verbose", doc, dir / "p.txt"},
-        {"EXPORT", doc, folder},
+    const std::string tags = "--tags takes 0 to 255";
+    const std::pair<std::vector<std::string>, std::string> calls[] = {
+        {{}, "no command given"},
+        {{"translate", doc, folder}, "unknown command translate"},
+        {{"EXPORT", doc, folder}, "unknown command EXPORT"},
+        {{"export"}, "export takes DOCUMENT FOLDER, not 0 paths"},
+        {{"export", doc}, "export takes DOCUMENT FOLDER, not 1 path"},
+        {{"export", doc, folder, "extra"}, "export takes DOCUMENT FOLDER, not 3 paths"},
+        {{"export", "--tags", doc, folder}, tags},
+        {{"export", "--tags", "256", doc, folder}, tags},
+        {{"export", "--tags", "-1", doc, folder}, tags},
+        {{"export", "--tags", "3x", doc, folder}, tags},
+        {{"export", "--tags", "0x3", doc, folder}, tags},
+        {{"export", "--tags", "", doc, folder}, tags},
+        {{"export", doc, folder, "--tags"}, tags},
+        {{"export", "--tags", "3", "--tags", "3", doc, folder}, "--tags given twice"},
+        {{"export", "--tag", "3", doc, folder}, "unknown option --tag"},
+        {{"combine", dir / "p.txt", dir / "p.templ"},
+         "combine takes TEXTFILE TEMPLATE DESTINATION, not 2 paths"},
+        {{"combine", "--tags", "3", dir / "p.txt", dir / "p.templ", dir / "o.htm"},
+         "combine takes no --tags"},
+        {{"apply", doc}, "apply takes DOCUMENT TEXTFILE, not 1 path"},
+        {{"apply", "--verbose", doc, dir / "p.txt"}, "unknown option --verbose"},
     };
-    for (const auto& call : calls) {
+    for (const auto& [call, why] : calls) {
         std::string shown;
         for (const std::string& arg : call)
             shown += "[" + arg + "] ";
         const Result result = RunCli(call);
         EXPECT_EQ(result.status, 2) << shown;
-        EXPECT_EQ(result.err.rfind("Usage: ravelto-cli export", 0), 0u) << shown << result.err;
+        EXPECT_EQ(result.err.rfind(why + "\nUsage: ravelto-cli export", 0), 0u)
+            << shown << result.err;
         EXPECT_EQ(result.out, "") << shown;
     }
     EXPECT_EQ(ReadBytes(doc), Page);
@@ -159,7 +133,7 @@ TEST(CliTest, combine_takesTextFileThenTemplateThenDestination) {
 TEST(CliTest, apply_rewritesTheDocumentWithTheTranslations) {
     TempDir dir;
     WriteBytes(dir / "p.htm", Page);
-    WriteBytes(dir / "p.txt", "<1>Fisch  &  Pommes</>\n<2>   </>\n<3>surplus</>\n");
+    WriteBytes(dir / "p.txt", "<1>Fisch  &  Pommes</>\n<2>   </>\n");
     const Result result = RunCli({"apply", dir / "p.htm", dir / "p.txt"});
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.out + result.err, "");
@@ -214,8 +188,7 @@ TEST(CliTest, failure_exitsWith1AndTheMessageAndLeavesEveryFile) {
          CannotOpen("@/none.txt")},
         {"apply with too few text lines",
          {"apply", "@/p.htm", "@/short.txt"},
-         "Der Index der Liste \xc3\xbc"
-         "berschreitet das Maximum (1)"},
+         "the text file @/short.txt has 1 line(s), but the page has 2 text(s)"},
     };
     const std::string templ = "<p>\r\n%_0_%\r\n%_1_%\r\n";
     const std::string text = "<1>Eins</>\r\n<2>Zwei</>\r\n";
@@ -285,7 +258,7 @@ TEST(CliTest, apply_textFilesInTheirOwnEncodings) {
          "<p>Gr&ouml;&szlig;e &#321;</p>\n"},
         {"UTF-16 mark, UTF-8 page",
          utf8,
-         std::string("\xFF\xFE<\0001\0>\0\xF6\0<\0/\0>\0", 18),
+         std::string("\xFF\xFE<\0001\0>\0\xF6\0<\0/\0>\0", 16),
          {},
          0,
          "<meta charset=\"utf-8\"><p>&ouml;</p>\n"},

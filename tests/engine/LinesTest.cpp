@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/Output.h"
+
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <sys/stat.h>
@@ -121,6 +124,88 @@ TEST_F(FileTest, writeFileAtomicFailureLeavesEverythingAndNamesThePath) {
     EXPECT_EQ(FilesInDir(), 1u);
     std::ifstream in(Path("sub/keep.txt"));
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "kept");
+}
+
+TEST_F(FileTest, readFileBytesRefusesWhatIsNoRegularFileAtOnce) {
+    const std::string fifo = Path("fifo.html");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    // Neither a FIFO without a writer nor an endless device holds the reading.
+    for (const std::string& bad : {fifo, std::string("/dev/zero"), std::string("/dev/null")}) {
+        try {
+            ReadFileBytes(bad);
+            ADD_FAILURE() << bad;
+        } catch (const Error& e) {
+            EXPECT_EQ(std::string(e.what()), "Datei " + bad +
+                                                 " kann nicht ge\xC3\xB6"
+                                                 "ffnet werden");
+        }
+    }
+}
+
+TEST(ByteHash, theSameBytesGiveTheSameHashHoweverTheyAreCut) {
+    std::string bytes;
+    for (int i = 0; i < 200000; ++i)
+        bytes += static_cast<char>(i * 7 % 251);
+    ByteHash whole;
+    whole.Add(bytes);
+    for (const std::size_t piece : {std::size_t{1}, std::size_t{1000}, std::size_t{65536},
+                                    std::size_t{65537}, std::size_t{199999}}) {
+        ByteHash cut;
+        for (std::size_t at = 0; at < bytes.size(); at += piece)
+            cut.Add(std::string_view(bytes).substr(at, piece));
+        EXPECT_EQ(cut.Value(), whole.Value()) << piece;
+    }
+    std::string other = bytes;
+    other[123456] ^= 1;
+    EXPECT_NE(StampOf(other).Hash, StampOf(bytes).Hash);
+    EXPECT_NE(StampOf(bytes.substr(0, 65536)).Hash, StampOf(bytes.substr(0, 65536) + '\0').Hash);
+}
+
+// What a read or a write saw of a file tells a change made after it by
+// another program: other bytes of the same size, another size; a file only
+// touched, gone, or never read counts as unchanged.
+TEST_F(FileTest, changedOnDiskTellsAnotherProgramsChange) {
+    const std::string path = Path("page.html");
+    Write(path, "<p>one</p>");
+    FileStamp read;
+    EXPECT_EQ(ReadFileBytes(path, &read), "<p>one</p>");
+    EXPECT_FALSE(ChangedOnDisk(read, path));
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), nullptr, 0), 0);
+    EXPECT_FALSE(ChangedOnDisk(read, path));
+    Write(path, "<p>two</p>");
+    EXPECT_TRUE(ChangedOnDisk(read, path));
+    Write(path, "<p>three</p>");
+    EXPECT_TRUE(ChangedOnDisk(read, path));
+    EXPECT_FALSE(ChangedOnDisk(FileStamp{}, path));
+    fs::remove(path);
+    EXPECT_FALSE(ChangedOnDisk(read, path));
+
+    // A write's stamp is what the file then holds, renamed or written into.
+    for (const bool linked : {false, true}) {
+        Write(path, "old");
+        if (linked)
+            fs::create_hard_link(path, Path("other.html"));
+        FileStamp written;
+        WriteFileAtomic(
+            path, [](Output& out) { out.Append("the new contents"); }, &written);
+        EXPECT_EQ(written.Hash, StampOf(std::string("the new contents")).Hash) << linked;
+        EXPECT_FALSE(ChangedOnDisk(written, path)) << linked;
+        Write(path, "the new content!");
+        EXPECT_TRUE(ChangedOnDisk(written, path)) << linked;
+    }
+}
+
+// A page with a second name is written into: both names show the new text,
+// and no temporary file is left.
+TEST_F(FileTest, writeFileAtomicKeepsHardLinks) {
+    const std::string path = Path("page.html");
+    Write(path, "old contents that are longer than the new");
+    fs::create_hard_link(path, Path("other.html"));
+    WriteFileAtomic(path, "new");
+    std::ifstream in(Path("other.html"), std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "new");
+    EXPECT_EQ(fs::hard_link_count(path), 2u);
+    EXPECT_EQ(FilesInDir(), 2u);
 }
 
 } // namespace

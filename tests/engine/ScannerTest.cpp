@@ -309,6 +309,42 @@ TEST(ExtractItems, nothingIsLostAtTheEnd) {
         ExpectScan(c);
 }
 
+// A NUL byte ends a text run as a tag does and an attribute value where it
+// stands; it stays in the page and goes into no item, so that no text file
+// ever holds one.
+TEST(ExtractItems, nulByteEndsATextAndStaysInThePage) {
+    using namespace std::string_literals;
+    const ScanCase cases[] = {
+        {"in a text run",
+         "<p>Hello World and more\0tail</p>"s,
+         3,
+         "<p>%_0_%\0%_1_%</p>"s,
+         {"Hello World and more", "tail"}},
+        {"after a blank", "<p>Hello \0 tail</p>"s, 3, "<p>%_0_% \0 %_1_%</p>"s, {"Hello", "tail"}},
+        {"alone between tags", "<p>\0</p>"s, 3, "<p>\0</p>"s, {}},
+        {"ending a run begun on the line before",
+         "<p>one\ntwo\0three</p>"s,
+         3,
+         "<p>%_0_%\0%_1_%</p>"s,
+         {"one two", "three"}},
+        {"in a preformatted line",
+         "<pre>a\0b\n</pre>"s,
+         3,
+         "<pre>%_0_%\0%_1_%\n</pre>"s,
+         {"a", "b"}},
+        {"in an alternative text", "<img alt=\"Lo\0go\">"s, 3, "<img alt=\"%_0_%\0go\">"s, {"Lo"}},
+        {"first in an alternative text", "<img alt=\"\0go\">"s, 3, "<img alt=\"\0go\">"s, {}},
+        {"in a tag", "<p\0 class=\"x\">y</p>"s, 3, "<p\0 class=\"x\">%_0_%</p>"s, {"y"}},
+    };
+    for (const auto& c : cases) {
+        ExpectScan(c);
+        const Document doc = LoadBytes(c.html, c.mask);
+        EXPECT_EQ(SaveToBytes(doc), c.html) << c.name;
+        for (const std::string& text : doc.DisplayTexts)
+            EXPECT_EQ(text.find('\0'), std::string::npos) << c.name;
+    }
+}
+
 TEST(ExtractItems, withoutBit1TextStaysAsItStood) {
     const std::string page = "<p>Some  text\nover lines &amp; more</p>\n<p> </p><b>&nbsp;</b>";
     const Document doc = LoadBytes(page, 2);

@@ -1,6 +1,7 @@
 #include "EngineTestSupport.h"
 
 #include "engine/Errors.h"
+#include "engine/TemplateText.h"
 #include "engine/Writer.h"
 
 #include <gtest/gtest.h>
@@ -72,6 +73,32 @@ TEST(SaveToBytes, placeholderTextInThePageStaysAsItIs) {
     doc.TextItems[2].Text = "%_2_%%_2_%";
     EXPECT_EQ(SaveToBytes(doc), "<!-- item %_0_% -->\n<p data-n=\"%_1_%\">%_0_% and %_1_%</p>\n"
                                 "<p>second</p><img alt=\"%_2_%%_2_%\" title=\"%_2_%\">");
+}
+
+// In the template file every "%_" begins a placeholder: the page's own "%"
+// before "_" (or before the mark) is marked, also where the page's text
+// follows a placeholder; everything else stands as the page holds it.
+TEST(TemplateFileBytes, marksThePagesOwnPercentBeforeAnUnderscore) {
+    struct Case {
+        std::string page;
+        std::string templ;
+    };
+    const Case cases[] = {
+        {"<!-- %_1_% --><p>x</p>", "<!-- %\x01_1_% --><p>%_0_%</p>"},
+        {"<a title=\"5%_off\">x</a>", "<a title=\"5%\x01_off\">%_0_%</a>"},
+        {"<i title=\"%\x01 %%_\">x</i>", "<i title=\"%\x01\x01 %%\x01_\">%_0_%</i>"},
+        {"<td width=\"100%\">x</td>", "<td width=\"100%\">%_0_%</td>"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TemplateFileBytes(LoadBytes(c.page)), c.templ) << c.page;
+    // Page bytes right after a placeholder's closing "%".
+    std::string templ;
+    {
+        StringOutput out(templ);
+        AppendTemplateText(out, "_1_%", true);
+        AppendTemplateText(out, "_1_%", false);
+    }
+    EXPECT_EQ(templ, "\x01_1_%_1_%");
 }
 
 class SaveFile : public ::testing::Test {

@@ -130,3 +130,61 @@ TEST(ApplyTest, applyTranslation_keepsThePagesBlanksAndWritesEntities) {
     EXPECT_EQ(SaveToBytes(doc),
               "<p> Fish &amp; Chips </p><img alt=\"M&uuml;ller &quot;Logo&quot;\">\r\n");
 }
+
+// A text file that does not belong to the page as loaded is refused with the
+// first line that is wrong, or with both counts, before any text changes.
+TEST(ApplyTest, checkTextLines_refusesWrongFramesNumbersAndCounts) {
+    const std::string path = "/x/page.txt";
+    struct Case {
+        const char* name;
+        std::vector<std::string> lines;
+        std::string message; // empty: accepted
+    };
+    const Case cases[] = {
+        {"as exported", {"<1>one</>", "<2>two</>", "<3>three</>"}, ""},
+        {"texts that hold tags and end marks", {"<1></>", "<2><b></></>", "<3>3</>"}, ""},
+        {"a lost line", {"<1>one</>", "<3>three</>"}, TextLineFrame(2, path)},
+        {"a doubled line", {"<1>one</>", "<2>two</>", "<2>two</>"}, TextLineFrame(3, path)},
+        {"a surplus line",
+         {"<1>one</>", "<2>two</>", "<3>three</>", "<4>four</>"},
+         TextLineCount(path, 4, 3)},
+        {"a missing last line", {"<1>one</>", "<2>two</>"}, TextLineCount(path, 2, 3)},
+        {"a blank after the tag's digits",
+         {"<1>one</>", "<2 >two</>", "<3>x</>"},
+         TextLineFrame(2, path)},
+        {"a lost end mark", {"<1>one</>", "<2>two", "<3>x</>"}, TextLineFrame(2, path)},
+        {"a leading zero", {"<01>one</>", "<2>two</>", "<3>x</>"}, TextLineFrame(1, path)},
+        {"an empty line", {"<1>one</>", "", "<2>two</>"}, TextLineFrame(2, path)},
+        {"a template given for the text file",
+         {"<!DOCTYPE html>", "<title>%_0_%</title>", "<p>%_1_%</p>"},
+         TextLineFrame(1, path)},
+        {"no lines for a page with texts", {}, TextLineCount(path, 0, 3)},
+    };
+    for (const Case& c : cases) {
+        Document doc = MakeDocument({"one", "two", "three"});
+        if (c.message.empty())
+            EXPECT_NO_THROW(CheckTextLines(doc, c.lines, path)) << c.name;
+        else
+            EXPECT_EQ(ErrorOf([&] { CheckTextLines(doc, c.lines, path); }), c.message) << c.name;
+    }
+    EXPECT_NO_THROW(CheckTextLines(MakeDocument({}), {}, path));
+}
+
+// Texts exported with alternative texts and content values, applied to the
+// page loaded without them, would each land one text later: refused.
+TEST(ApplyTest, checkTextLines_textsOfAnotherMask_areRefused) {
+    TempDir dir;
+    WriteBytes(dir / "d.htm", "<meta name=\"description\" content=\"About us\">"
+                              "<img alt=\"Logo\"><p>Hello</p><p>World</p>\n");
+    Document all;
+    all.TagMask = 7;
+    LoadDocument(all, dir / "d.htm");
+    ExportFiles(all, dir / "d.htm", dir.Path());
+    const std::vector<std::string> lines = ReadExchangeLines(dir / "d.txt");
+    ASSERT_EQ(lines.size(), 4u);
+    Document plain;
+    LoadDocument(plain, dir / "d.htm");
+    EXPECT_EQ(ErrorOf([&] { CheckTextLines(plain, lines, dir / "d.txt"); }),
+              TextLineCount(dir / "d.txt", 4, 3));
+    EXPECT_NO_THROW(CheckTextLines(all, lines, dir / "d.txt"));
+}

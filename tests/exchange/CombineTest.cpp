@@ -103,6 +103,10 @@ TEST(CombineTest, combineLines_fillsPlaceholdersInOrder) {
          {"<pre>", "%_0_%", "</pre>", "%_1_%"},
          {"<1>git checkout --conflict=<style></>", "<2>#include <stdio.h></>"},
          {"<pre>", "git checkout --conflict=&lt;style&gt;", "</pre>", "#include &lt;stdio.h&gt;"}},
+        {"a template of an earlier version holds the page's \"%_\" as it stood",
+         {"<td width=\"100%_\">", "%_0_%"},
+         {"<1>A</>"},
+         {"<td width=\"100%_\">", "A"}},
         {"an edited tag moves the cut",
          {"%_0_%", "%_1_%"},
          {"<1 >Hallo</>", "<2>Welt"},
@@ -161,18 +165,20 @@ TEST(CombineTest, combine_readsEveryLineEndAlike) {
     }
 }
 
-TEST(CombineTest, combine_nulByteEndsAFilesText) {
+// A NUL byte in the template is the page's own and goes back into it; one
+// in the text file ends that file's text, and what it cut short is refused.
+TEST(CombineTest, combine_nulByte_staysInTheTemplateAndEndsTheTextFile) {
     TempDir dir;
     WriteBytes(dir / "t.templ", "<p>\r\n%_0_%\r\n\0<b>\r\n%_1_%\r\n"s);
-    WriteBytes(dir / "t.txt", "<1>A\0B</>\r\n<2>C</>\r\n"s);
+    WriteBytes(dir / "t.txt", "<1>A</>\r\n<2>C</>\r\n");
     Combine(dir / "t.templ", dir / "t.txt", dir / "out.html");
-    // Line 1 of the text file is now "<1>A", too short for any text.
-    EXPECT_EQ(ReadBytes(dir / "out.html"), "<p>\r\n\r\n");
+    EXPECT_EQ(ReadBytes(dir / "out.html"), "<p>\r\nA\r\n\0<b>\r\nC\r\n"s);
 
-    // A NUL before the second text line leaves the text file one line short.
-    WriteBytes(dir / "u.templ", "%_0_%\r\n%_1_%\r\n");
-    WriteBytes(dir / "u.txt", "<1>A</>\r\n\0<2>C</>\r\n"s);
-    EXPECT_EQ(ErrorOf([&] { Combine(dir / "u.templ", dir / "u.txt", dir / "out2.html"); }),
+    WriteBytes(dir / "u.txt", "<1>A\0B</>\r\n<2>C</>\r\n"s);
+    EXPECT_EQ(ErrorOf([&] { Combine(dir / "t.templ", dir / "u.txt", dir / "out2.html"); }),
+              TextLineFrame(1, dir / "u.txt"));
+    WriteBytes(dir / "v.txt", "<1>A</>\r\n\0<2>C</>\r\n"s);
+    EXPECT_EQ(ErrorOf([&] { Combine(dir / "t.templ", dir / "v.txt", dir / "out2.html"); }),
               ListIndex + "1)");
     EXPECT_FALSE(Exists(dir / "out2.html"));
 }
@@ -243,5 +249,65 @@ TEST(CombineTest, combine_failure_leavesEveryFileAsItWas) {
         if (c.text) {
             EXPECT_EQ(ReadBytes(dir / "t.txt"), c.text) << c.name;
         }
+    }
+}
+
+// A text file that a translator's editor mangled is refused with the first
+// wrong line; nothing is written, every file stays as it was.
+TEST(CombineTest, combine_mangledTextFile_isRefusedWithItsFirstWrongLine) {
+    struct Case {
+        const char* name;
+        const char* text;
+        std::size_t line; // 0: combined
+    };
+    const Case cases[] = {
+        {"as exported", "<1>A</>\r\n<2>B</>\r\n<3>C</>\r\n", 0},
+        {"a surplus line, numbered on", "<1>A</>\r\n<2>B</>\r\n<3>C</>\r\n<4>D</>\r\n", 0},
+        {"a lost line", "<1>A</>\r\n<3>C</>\r\n<4>D</>\r\n", 2},
+        {"a doubled line", "<1>A</>\r\n<1>A</>\r\n<2>B</>\r\n<3>C</>\r\n", 2},
+        {"an edited tag", "<1>A</>\r\n<2 >B</>\r\n<3>C</>\r\n", 2},
+        {"a lost end mark", "<1>A</>\r\n<2>B</>\r\n<3>C\r\n", 3},
+        {"a surplus line with a wrong number", "<1>A</>\r\n<2>B</>\r\n<3>C</>\r\n<9>D</>", 4},
+        {"a template given for the text file", "<!DOCTYPE html>\r\n%_0_%\r\n", 1},
+    };
+    const std::string templ = "<p>%_0_%</p><p>%_1_%</p><p>%_2_%</p>\r\n";
+    const std::string earlier = "earlier\r\n";
+    for (const Case& c : cases) {
+        TempDir dir;
+        WriteBytes(dir / "t.templ", templ);
+        WriteBytes(dir / "t.txt", c.text);
+        WriteBytes(dir / "out.html", earlier);
+        if (c.line == 0) {
+            Combine(dir / "t.templ", dir / "t.txt", dir / "out.html");
+            EXPECT_EQ(ReadBytes(dir / "out.html"), "<p>A</p><p>B</p><p>C</p>\r\n") << c.name;
+            continue;
+        }
+        EXPECT_EQ(ErrorOf([&] { Combine(dir / "t.templ", dir / "t.txt", dir / "out.html"); }),
+                  TextLineFrame(c.line, dir / "t.txt"))
+            << c.name;
+        EXPECT_EQ(ReadBytes(dir / "out.html"), earlier) << c.name;
+        EXPECT_EQ(ReadBytes(dir / "t.templ"), templ) << c.name;
+        EXPECT_EQ(ReadBytes(dir / "t.txt"), c.text) << c.name;
+        EXPECT_EQ(EntryCount(dir.Path()), 3u) << c.name;
+    }
+}
+
+// The combined page never takes the place of the files it is made of, also
+// not through a link.
+TEST(CombineTest, combine_destinationIsAnInput_isRefused) {
+    TempDir dir;
+    const std::string templ = "%_0_%\r\n";
+    const std::string text = "<1>A</>\r\n";
+    WriteBytes(dir / "t.templ", templ);
+    WriteBytes(dir / "t.txt", text);
+    std::filesystem::create_symlink(dir / "t.templ", dir / "link.html");
+    std::filesystem::create_hard_link(dir / "t.txt", dir / "hard.html");
+    for (const char* destination : {"t.templ", "t.txt", "link.html", "hard.html"}) {
+        EXPECT_EQ(ErrorOf([&] { Combine(dir / "t.templ", dir / "t.txt", dir / destination); }),
+                  CannotCreate(dir / destination))
+            << destination;
+        EXPECT_EQ(ReadBytes(dir / "t.templ"), templ);
+        EXPECT_EQ(ReadBytes(dir / "t.txt"), text);
+        EXPECT_EQ(EntryCount(dir.Path()), 4u);
     }
 }

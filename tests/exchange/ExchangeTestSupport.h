@@ -21,6 +21,16 @@ inline std::string CannotCreate(const std::string& path) {
     return "Datei " + path + " kann nicht erstellt werden";
 }
 
+inline std::string TextLineFrame(std::size_t line, const std::string& path) {
+    return "line " + std::to_string(line) + " of the text file " + path + " does not read <" +
+           std::to_string(line) + ">...</>";
+}
+
+inline std::string TextLineCount(const std::string& path, std::size_t lines, std::size_t texts) {
+    return "the text file " + path + " has " + std::to_string(lines) +
+           " line(s), but the page has " + std::to_string(texts) + " text(s)";
+}
+
 // The message of the ravelto::Error that f throws; fails the test if none.
 template <typename F> std::string ErrorOf(F f) {
     try {

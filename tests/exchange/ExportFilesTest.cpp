@@ -155,14 +155,15 @@ TEST(ExportFilesTest, exportFiles_templateCannotBeCreated_writesNothing) {
     EXPECT_EQ(EntryCount(dir.Path()), 2u);
 }
 
-TEST(ExportFilesTest, exportFiles_textCannotBeCreated_keepsTheNewTemplate) {
+// What the text file cannot replace (a folder) is found before the template
+// is written: the earlier template stays too.
+TEST(ExportFilesTest, exportFiles_folderInTheTextFilesPlace_writesNothing) {
     TempDir dir;
     std::filesystem::create_directory(dir / "p.txt");
     WriteBytes(dir / "p.templ", "old\r\n");
     EXPECT_EQ(ErrorOf([&] { ExportFiles(PageOf("new\r\n"), "p.htm", dir.Path()); }),
               "Datei " + (dir / "p.txt") + " kann nicht erstellt werden");
-    // The template is written first and complete; no half-written text file.
-    EXPECT_EQ(ReadBytes(dir / "p.templ"), "%_0_%\r\n");
+    EXPECT_EQ(ReadBytes(dir / "p.templ"), "old\r\n");
     EXPECT_TRUE(std::filesystem::is_empty(dir / "p.txt"));
     EXPECT_EQ(EntryCount(dir.Path()), 2u);
 }
@@ -175,10 +176,6 @@ TEST(ExportFilesTest, exportThenCombine_givesThePageBackWithTheSameTexts) {
     std::size_t compared = 0;
     for (const std::filesystem::path& fixture : fixtures) {
         const std::string page = ReadBytes(fixture.string());
-        // A page whose markup itself holds text like a placeholder can send a
-        // text to that markup instead (see the test below).
-        if (page.find("%_") != std::string::npos)
-            continue;
         for (const std::uint8_t mask : {std::uint8_t{3}, std::uint8_t{7}, std::uint8_t{1}}) {
             SCOPED_TRACE(fixture.string() + " mask " + std::to_string(mask));
             TempDir dir;
@@ -195,16 +192,110 @@ TEST(ExportFilesTest, exportThenCombine_givesThePageBackWithTheSameTexts) {
     EXPECT_GT(compared, 0u);
 }
 
-TEST(ExportFilesTest, exportThenCombine_placeholderTextInMarkup_takesTheFirstOccurrence) {
-    // The template file cannot tell the page's own "%_1_%" from the
-    // placeholder; the combine fills the first one it meets.
+// The page's own text that looks like a placeholder, in markup or in its
+// texts, comes back where it stood, and every text goes to its own place.
+TEST(ExportFilesTest, exportThenCombine_placeholderShapedPageText_comesBackAsItStood) {
+    const std::string pages[] = {
+        "<!-- %_1_% -->\n<p>One</p><p>Two</p>\n",
+        "<p>One</p><p title=\"%_1_%\">Two</p>\n",
+        "<p>%_0_%</p><p>%_1_% and %_0_%</p>\n",
+        "<p>One</p><!-- %_0_"
+        "%_1_% %%_1_% %\x01_1_% %\x01\x01 -->\n<b>Two</b>\n",
+        "<p>%</p><p>_1_%</p><img alt=\"%_\" src=\"_%\">\n",
+        "<td width=\"100%\">%_10_%</td><script>printf(\"%_%d\")</script><p>x</p>\n",
+        std::string("<p>One\0_1_%</p><p>%\x01</p>\n", 26),
+    };
+    for (const std::string& page : pages) {
+        SCOPED_TRACE(page);
+        TempDir dir;
+        WriteBytes(dir / "d.htm", page);
+        Document doc;
+        doc.TagMask = 7;
+        LoadDocument(doc, dir / "d.htm");
+        ExportFiles(doc, dir / "d.htm", dir.Path());
+        // Every "%_" of the template begins one of its placeholders.
+        const std::string templ = ReadBytes(dir / "d.templ");
+        std::size_t placeholders = 0;
+        for (std::size_t at = templ.find("%_"); at != std::string::npos;
+             at = templ.find("%_", at + 1), ++placeholders)
+            EXPECT_EQ(
+                templ.compare(at, PlaceholderOf(placeholders).size(), PlaceholderOf(placeholders)),
+                0)
+                << templ;
+        EXPECT_EQ(placeholders, doc.TextItems.size());
+        Combine(dir / "d.templ", dir / "d.txt", dir / "out.html");
+        EXPECT_EQ(ReadBytes(dir / "out.html"), page);
+    }
+}
+
+// The same for pages made at random of the characters that matter.
+TEST(ExportFilesTest, exportThenCombine_randomPagesOfPercentsAndUnderscores_comeBackAsTheyStood) {
+    const std::string pieces[] = {
+        "%",   "_",    "\x01",  "0",    "1",           "a",  " ", "\n", std::string(1, '\0'),
+        "<p>", "</p>", "<!-- ", " -->", "<img alt=\"", "\">"};
+    std::uint32_t seed = 12345;
+    const auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 16;
+    };
+    int compared = 0;
+    for (int round = 0; round < 5000; ++round) {
+        std::string page;
+        const std::size_t length = next() % 40;
+        for (std::size_t i = 0; i < length; ++i)
+            page += pieces[next() % std::size(pieces)];
+        Document doc;
+        doc.TagMask = 3;
+        LoadDocumentFromBytes(doc, page);
+        // A combine writes "\"", "<" and ">" in a text as entities, and a text
+        // that is not its page bytes (blanks joined) as the text.
+        std::vector<std::string> lines;
+        for (const TTextItem& item : doc.TextItems)
+            lines.push_back("<" + std::to_string(item.Index + 1) + ">" + item.Text + "</>");
+        if (!doc.LoadedTexts.empty() ||
+            std::any_of(doc.TextItems.begin(), doc.TextItems.end(), [](const TTextItem& item) {
+                return item.Text.find_first_of("\"<>") != std::string::npos;
+            }))
+            continue;
+        ASSERT_EQ(CombineText(TemplateFileBytes(doc), lines), page)
+            << ::testing::PrintToString(page);
+        ++compared;
+    }
+    EXPECT_GT(compared, 1000);
+}
+
+// A page named like one of the export's files, exported into its own
+// folder, and an empty folder are refused before anything is written.
+TEST(ExportFilesTest, exportFiles_overThePageOrIntoNoFolder_writesNothing) {
     TempDir dir;
-    WriteBytes(dir / "d.htm", "<p>One</p><p title=\"%_1_%\">Two</p>\n");
+    const std::string page = "<p>eins</p>\r\n";
+    for (const char* name : {"page.txt", "page.templ"}) {
+        WriteBytes(dir / name, page);
+        Document doc;
+        LoadDocument(doc, dir / name);
+        EXPECT_EQ(ErrorOf([&] { ExportFiles(doc, dir / name, dir.Path()); }),
+                  CannotCreate(dir / name));
+        EXPECT_EQ(ReadBytes(dir / name), page);
+        EXPECT_EQ(EntryCount(dir.Path()), 1u);
+        std::filesystem::remove(dir / name);
+    }
+    // Through a symbolic link or a hard link to the page.
+    WriteBytes(dir / "real.html", page);
+    std::filesystem::create_symlink(dir / "real.html", dir / "real.txt");
+    std::filesystem::create_hard_link(dir / "real.html", dir / "hard.html");
+    std::filesystem::create_hard_link(dir / "real.html", dir / "hard.templ");
     Document doc;
-    LoadDocument(doc, dir / "d.htm");
-    ExportFiles(doc, dir / "d.htm", dir.Path());
-    Combine(dir / "d.templ", dir / "d.txt", dir / "out.html");
-    EXPECT_EQ(ReadBytes(dir / "out.html"), "<p>One</p><p title=\"Two\">%_1_%</p>\n");
+    LoadDocument(doc, dir / "real.html");
+    EXPECT_EQ(ErrorOf([&] { ExportFiles(doc, dir / "real.html", dir.Path()); }),
+              CannotCreate(dir / "real.txt"));
+    EXPECT_EQ(ErrorOf([&] { ExportFiles(doc, dir / "hard.html", dir.Path()); }),
+              CannotCreate(dir / "hard.templ"));
+    EXPECT_EQ(ReadBytes(dir / "real.html"), page);
+    EXPECT_EQ(EntryCount(dir.Path()), 4u);
+
+    EXPECT_EQ(ErrorOf([&] { ExportFiles(doc, dir / "real.html", ""); }),
+              CannotCreate("/real.templ"));
+    EXPECT_FALSE(Exists("/real.templ"));
 }
 
 TEST(ExportFilesTest, exportThenCombine_keepsThePagesBlanksAndWritesEntities) {

@@ -1,5 +1,7 @@
 #include "settings/Strings.h"
 
+#include "engine/Errors.h"
+
 #include <gtest/gtest.h>
 
 using ravelto::LoadStr;
@@ -84,12 +86,27 @@ TEST(StringsTest, languagesHaveTheSameNumbers) {
         EXPECT_EQ(LoadStr(k).isEmpty(), LoadStr(100 + k).isEmpty()) << k;
         texts += LoadStr(k).isEmpty() ? 0 : 1;
     }
-    EXPECT_EQ(texts, 41);
+    EXPECT_EQ(texts, 48);
     for (int number = 200; number < 2000; ++number) {
         if (number != 999) {
             EXPECT_TRUE(LoadStr(number).isEmpty()) << number;
         }
     }
+}
+
+// The program's own messages are shown in the window's language; the class
+// library's stay German.
+TEST(StringsTest, errorText_ownMessagesInTheWindowsLanguage) {
+    const ravelto::MessageError frame(ravelto::MessageId::TextLineFrame, {"3", "/t.txt", "3"});
+    EXPECT_EQ(ravelto::ErrorText(frame, 0),
+              QStringLiteral("Line 3 of the text file /t.txt does not read <3>...</>"));
+    EXPECT_EQ(ravelto::ErrorText(frame, 100),
+              QStringLiteral("Zeile 3 der Textdatei /t.txt lautet nicht <3>...</>"));
+    const ravelto::MessageError memory(ravelto::MessageId::NoMemory, {"/p.html"});
+    EXPECT_EQ(ravelto::ErrorText(memory, 100),
+              QStringLiteral("Nicht genug Speicher, um /p.html zu lesen"));
+    const ravelto::Error create("Datei /x kann nicht erstellt werden");
+    EXPECT_EQ(ravelto::ErrorText(create, 0), QStringLiteral("Datei /x kann nicht erstellt werden"));
 }
 
 } // namespace

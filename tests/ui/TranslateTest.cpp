@@ -5,6 +5,7 @@
 #include "engine/TextItem.h"
 #include "ui/Codec.h"
 
+#include <QDateTime>
 #include <QFileInfo>
 #include <QSignalSpy>
 
@@ -71,10 +72,17 @@ TEST_F(TranslateTest, enter_savesMovesOnAndShowsTheNewText) {
     EXPECT_TRUE(shown.contains(QStringLiteral("Herzlich willkommen"))) << shown.toStdString();
     EXPECT_FALSE(shown.contains(QStringLiteral("Welcome"))) << shown.toStdString();
 
-    // The next accept, of an unchanged text, saves again and is shown again.
-    WriteFile(QStringLiteral("hours.html"), "stale");
+    // The next accept, of an unchanged text, saves again and is shown again
+    // (a page only touched by another program counts as unchanged).
+    const QDateTime past = QDateTime::currentDateTime().addSecs(-3600);
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(past, QFileDevice::FileModificationTime));
+    }
     Key(Qt::Key_Enter); // the keypad's Enter
     EXPECT_EQ(OnDisk(), ravelto::SaveToBytes(Form1->Doc));
+    EXPECT_GT(QFileInfo(path).lastModified(), past.addSecs(60));
     EXPECT_EQ(SelectedRow(), 3);
     EXPECT_TRUE(QTest::qWaitFor([&] { return loads.size() >= 2; }, 30000));
 }
