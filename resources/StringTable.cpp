@@ -7,7 +7,7 @@ namespace ravelto {
 
 namespace {
 
-// English at 0 to 55, German at the same number plus 100, the version at 999.
+// English at 0 to 57, German at the same number plus 100, the version at 999.
 constexpr StringEntry kStrings[] = {
     {0, "Englisch"},
     {1, "Ravelto"},
@@ -56,6 +56,9 @@ constexpr StringEntry kStrings[] = {
     {53, "Finish !"},
     {54, "Cancel"},
     {55, "Output folder:"},
+    {56, "The settings could not be saved"},
+    {57, "The settings were damaged and could not be read. Ravelto starts with the default "
+         "settings; the damaged file was kept as %s."},
     {100, "Deutsch"},
     {101, "Ravelto"},
     {102, "Version"},
@@ -102,6 +105,9 @@ constexpr StringEntry kStrings[] = {
     {153, "Fertig !"},
     {154, "Abbrechen"},
     {155, "Verzeichnis:"},
+    {156, "Die Einstellungen konnten nicht gespeichert werden"},
+    {157, "Die Einstellungen waren beschädigt und konnten nicht gelesen werden. Ravelto startet "
+          "mit den Standardeinstellungen; die beschädigte Datei wurde als %s aufbewahrt."},
     {999, "2.1"},
 };
 
