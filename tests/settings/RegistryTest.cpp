@@ -87,6 +87,24 @@ TEST_F(RegistryTest, validFile_isNotSetAside) {
     EXPECT_FALSE(QFileInfo::exists(StoreFile() + QStringLiteral(".damaged")));
 }
 
+// A value that does not match its type is not read; the rest still reads.
+TEST_F(RegistryTest, valueOfMismatchedTypeInFile_isLeftOut) {
+    WriteFile(StoreFile(), R"({"keys": {"Software": {"values": {
+        "Good": {"type": "REG_DWORD", "data": 7},
+        "Negative": {"type": "REG_DWORD", "data": -1},
+        "Huge": {"type": "REG_DWORD", "data": 4294967296},
+        "Fraction": {"type": "REG_DWORD", "data": 1.5},
+        "Text": {"type": "REG_DWORD", "data": "7"},
+        "NoText": {"type": "REG_SZ", "data": 7},
+        "BadHex": {"type": "REG_BINARY", "data": "xyz"},
+        "Unknown": {"type": "REG_WHATEVER", "data": "00"}
+    }}}})");
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey(kSoftware, false));
+    EXPECT_EQ(reg.GetValueNames(), QStringList{QStringLiteral("Good")});
+    EXPECT_EQ(reg.ReadInteger(QStringLiteral("Good")), 7u);
+}
+
 // What the store does not understand is kept as it was read, and the
 // readers do not see it: values of unknown types or shapes, a key of
 // another shape, names that differ only in letter case, other members.
