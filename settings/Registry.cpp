@@ -1,29 +1,40 @@
 #include "settings/Registry.h"
 
-#include <QDir>
+#include "settings/ReplaceFile.h"
+#include "settings/StoreLock.h"
+
 #include <QFile>
 #include <QFileInfo>
-#include <QJsonArray>
 #include <QJsonDocument>
-#include <QJsonObject>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <array>
+#include <cerrno>
 #include <utility>
+#include <variant>
 
 namespace ravelto {
 
 namespace {
 
-using Key = TRegistry::Key;
-using Value = TRegistry::Value;
-
 const QString kSoftware = QStringLiteral("SOFTWARE");
+const QString kKeys = QStringLiteral("keys");
+const QString kValues = QStringLiteral("values");
+const QString kType = QStringLiteral("type");
+const QString kData = QStringLiteral("data");
 
 QString Folded(const QString& name) {
     return name.toCaseFolded();
 }
+
+// ---- values ------------------------------------------------------------
+
+using Data = std::variant<std::uint32_t, QString, QByteArray>;
+
+struct Value {
+    RegType type = RegType::None;
+    Data data;
+};
 
 struct TypeName {
     RegType type;
@@ -64,41 +75,28 @@ bool IsString(RegType type) {
     return type == RegType::Sz || type == RegType::ExpandSz;
 }
 
-// ---- the file ----------------------------------------------------------
-
 QJsonObject ValueToJson(const Value& value) {
     QJsonObject json;
-    json.insert(QStringLiteral("type"), TypeToJson(value.type));
+    json.insert(kType, TypeToJson(value.type));
     if (const auto* number = std::get_if<std::uint32_t>(&value.data))
-        json.insert(QStringLiteral("data"), static_cast<double>(*number));
+        json.insert(kData, static_cast<double>(*number));
     else if (const auto* text = std::get_if<QString>(&value.data))
-        json.insert(QStringLiteral("data"), *text);
+        json.insert(kData, *text);
     else
-        json.insert(QStringLiteral("data"),
-                    QString::fromLatin1(std::get<QByteArray>(value.data).toHex()));
+        json.insert(kData, QString::fromLatin1(std::get<QByteArray>(value.data).toHex()));
     return json;
 }
 
-QJsonObject KeyToJson(const Key& key) {
-    QJsonObject keys;
-    for (const auto& [folded, sub] : key.keys)
-        keys.insert(sub.name, KeyToJson(sub));
-    QJsonObject values;
-    for (const auto& [folded, value] : key.values)
-        values.insert(value.name, ValueToJson(value));
-    QJsonObject json;
-    json.insert(QStringLiteral("keys"), keys);
-    json.insert(QStringLiteral("values"), values);
-    return json;
-}
-
-// A value whose type and data do not go together is left out.
-std::optional<Value> ValueFromJson(const QString& name, const QJsonValue& json) {
-    const std::optional<RegType> type = TypeFromJson(json[QStringLiteral("type")]);
+// A value the readers understand: a known or numbered type with data of the
+// shape that type has. Anything else is kept but not read.
+std::optional<Value> ValueFromJson(const QJsonValue& json) {
+    if (!json.isObject())
+        return std::nullopt;
+    const std::optional<RegType> type = TypeFromJson(json[kType]);
     if (!type)
         return std::nullopt;
-    const QJsonValue data = json[QStringLiteral("data")];
-    Value value{name, *type, {}};
+    const QJsonValue data = json[kData];
+    Value value{*type, {}};
     if (*type == RegType::Dword) {
         const double number = data.toDouble(-1);
         if (number < 0 || number > 4294967295.0 || number != static_cast<std::uint32_t>(number))
@@ -118,36 +116,187 @@ std::optional<Value> ValueFromJson(const QString& name, const QJsonValue& json) 
     return value;
 }
 
-Key KeyFromJson(const QString& name, const QJsonObject& json) {
-    Key key{name, {}, {}};
-    const QJsonObject keys = json[QStringLiteral("keys")].toObject();
-    for (auto it = keys.begin(); it != keys.end(); ++it)
-        key.keys.insert_or_assign(Folded(it.key()), KeyFromJson(it.key(), it->toObject()));
-    const QJsonObject values = json[QStringLiteral("values")].toObject();
-    for (auto it = values.begin(); it != values.end(); ++it)
-        if (std::optional<Value> value = ValueFromJson(it.key(), *it))
-            key.values.insert_or_assign(Folded(it.key()), std::move(*value));
+// ---- keys --------------------------------------------------------------
+
+QJsonObject NewKey() {
+    return QJsonObject{{kKeys, QJsonObject()}, {kValues, QJsonObject()}};
+}
+
+// An object whose "keys" and "values", where present, are objects.
+bool IsKey(const QJsonValue& json) {
+    if (!json.isObject())
+        return false;
+    const QJsonObject key = json.toObject();
+    return (!key.contains(kKeys) || key[kKeys].isObject()) &&
+           (!key.contains(kValues) || key[kValues].isObject());
+}
+
+// The first of the names equal to name but for letter case (in the file's
+// order) whose member passes accept.
+template <class Accept>
+std::optional<QString> FindMember(const QJsonObject& members, const QString& name, Accept accept) {
+    const QString folded = Folded(name);
+    for (auto it = members.begin(); it != members.end(); ++it)
+        if (Folded(it.key()) == folded && accept(it.value()))
+            return it.key();
+    return std::nullopt;
+}
+
+std::optional<QString> FindKey(const QJsonObject& key, const QString& name) {
+    return FindMember(key[kKeys].toObject(), name, IsKey);
+}
+
+// The value the readers see under name.
+std::optional<QString> FindValue(const QJsonObject& key, const QString& name) {
+    return FindMember(key[kValues].toObject(), name,
+                      [](const QJsonValue& v) { return ValueFromJson(v).has_value(); });
+}
+
+// Any value of that name, understood or not.
+std::optional<QString> FindAnyValue(const QJsonObject& key, const QString& name) {
+    return FindMember(key[kValues].toObject(), name, [](const QJsonValue&) { return true; });
+}
+
+QJsonObject KeyAt(const QJsonObject& root, const QStringList& names) {
+    QJsonObject key = root;
+    for (const QString& name : names)
+        key = key[kKeys][name].toObject();
     return key;
 }
 
-Key ReadStore() {
-    QFile file(TRegistry::FileName());
-    Key root;
-    if (file.open(QIODevice::ReadOnly)) {
-        QJsonParseError error;
-        const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &error);
-        if (error.error == QJsonParseError::NoError && doc.isObject())
-            root = KeyFromJson(QString(), doc.object());
-    }
-    if (!root.keys.contains(Folded(kSoftware)))
-        root.keys.emplace(Folded(kSoftware), Key{kSoftware, {}, {}});
-    return root;
+// Applies change to the key at names (exact names of existing keys) and puts
+// the changed key back into its parents.
+bool ChangeKeyAt(QJsonObject& key, const QStringList& names, qsizetype depth,
+                 const std::function<bool(QJsonObject&)>& change) {
+    if (depth == names.size())
+        return change(key);
+    QJsonObject keys = key[kKeys].toObject();
+    QJsonObject child = keys[names[depth]].toObject();
+    if (!ChangeKeyAt(child, names, depth + 1, change))
+        return false;
+    keys[names[depth]] = child;
+    key[kKeys] = keys;
+    return true;
 }
 
-// ---- paths -------------------------------------------------------------
+// The exact names of the keys along parts, as far as they exist.
+QStringList ExistingPath(const QJsonObject& root, const QStringList& parts) {
+    QStringList names;
+    QJsonObject key = root;
+    for (const QString& part : parts) {
+        const std::optional<QString> name = FindKey(key, part);
+        if (!name)
+            break;
+        names << *name;
+        key = key[kKeys][*name].toObject();
+    }
+    return names;
+}
+
+// The keys along parts, the missing ones created. Fails when a member that is
+// not a key has the exact name of a key to create.
+std::optional<QStringList> CreatePath(QJsonObject& root, const QStringList& parts) {
+    const QStringList names = ExistingPath(root, parts);
+    if (names.size() == parts.size())
+        return names;
+    const QStringList missing = parts.mid(names.size());
+    const bool made = ChangeKeyAt(root, names, 0, [&missing](QJsonObject& key) {
+        QJsonObject keys = key[kKeys].toObject();
+        if (keys.contains(missing.front()))
+            return false;
+        QJsonObject chain = NewKey();
+        for (qsizetype i = missing.size() - 1; i > 0; --i) {
+            QJsonObject parent = NewKey();
+            parent[kKeys] = QJsonObject{{missing[i], chain}};
+            chain = parent;
+        }
+        keys[missing.front()] = chain;
+        key[kKeys] = keys;
+        return true;
+    });
+    if (!made)
+        return std::nullopt;
+    return names + missing;
+}
 
 QStringList PathParts(const QString& path) {
     return path.split(QLatin1Char('\\'), Qt::SkipEmptyParts);
+}
+
+// ---- the file ----------------------------------------------------------
+
+QJsonObject EmptyStore() {
+    QJsonObject root = NewKey();
+    root[kKeys] = QJsonObject{{kSoftware, NewKey()}};
+    return root;
+}
+
+// The tree of a store file, with "SOFTWARE" added where it is missing;
+// nothing when the bytes are not a store.
+std::optional<QJsonObject> ParseStore(const QByteArray& bytes) {
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
+    if (error.error != QJsonParseError::NoError || !doc.isObject() || !IsKey(doc.object()))
+        return std::nullopt;
+    QJsonObject root = doc.object();
+    if (!FindKey(root, kSoftware)) {
+        QJsonObject keys = root[kKeys].toObject();
+        if (keys.contains(kSoftware))
+            return std::nullopt;
+        keys[kSoftware] = NewKey();
+        root[kKeys] = keys;
+    }
+    return root;
+}
+
+// The store as the file holds it, read under lock.
+struct Loaded {
+    QJsonObject root = EmptyStore();
+    QString lockFailure; // why the lock could not be had
+    QString unwritable;  // why the file must not be replaced
+    QString keptAs;      // where a damaged file went
+};
+
+Loaded Load(TStoreLock& lock, bool makeFolder) {
+    Loaded loaded;
+    const QString fileName = TRegistry::FileName();
+    // A damaged file set aside leaves the lock on it; the next round locks
+    // what stands there now.
+    for (int round = 0; round < 10; ++round) {
+        QString reason;
+        const bool locked = lock.Acquire(fileName, makeFolder, reason);
+        loaded.lockFailure = locked ? QString() : reason;
+        QFile file(fileName);
+        if (!file.exists())
+            return loaded;
+        if (!file.open(QIODevice::ReadOnly)) {
+            loaded.unwritable = file.errorString();
+            return loaded;
+        }
+        const QByteArray bytes = file.readAll();
+        if (file.error() != QFileDevice::NoError) {
+            loaded.unwritable = file.errorString();
+            return loaded;
+        }
+        if (std::optional<QJsonObject> root = ParseStore(bytes)) {
+            loaded.root = std::move(*root);
+            return loaded;
+        }
+        if (!locked) {
+            loaded.unwritable = reason;
+            return loaded;
+        }
+        const QString keptAs = SetAside(fileName, reason);
+        if (keptAs.isEmpty()) {
+            loaded.unwritable = reason;
+            return loaded;
+        }
+        if (loaded.keptAs.isEmpty())
+            loaded.keptAs = keptAs;
+        lock.Release();
+    }
+    loaded.unwritable = SystemMessage(EAGAIN);
+    return loaded;
 }
 
 } // namespace
@@ -157,128 +306,212 @@ QString TRegistry::FileName() {
            QStringLiteral("/Ravelto/registry.json");
 }
 
-TRegistry::TRegistry() : root_(ReadStore()) {}
+TRegistry::TRegistry(Mode mode) : mode_(mode), lock_(std::make_unique<TStoreLock>()) {
+    Loaded loaded = Load(*lock_, mode == Mode::Batch);
+    root_ = committed_ = loaded.root;
+    keptAs_ = loaded.keptAs;
+    unwritable_ = loaded.unwritable;
+    if (mode == Mode::Batch && unwritable_.isEmpty())
+        unwritable_ = loaded.lockFailure;
+    if (mode == Mode::Immediate)
+        lock_->Release();
+}
+
+TRegistry::~TRegistry() = default;
 
 bool TRegistry::OpenKey(const QString& path, bool canCreate) {
-    Key* key = (current_ == nullptr || path.startsWith(QLatin1Char('\\'))) ? &root_ : current_;
-    // The first key created on the way, undone if the store cannot be written.
-    Key* createdIn = nullptr;
-    QString created;
-    for (const QString& part : PathParts(path)) {
-        auto it = key->keys.find(Folded(part));
-        if (it == key->keys.end()) {
-            if (!canCreate)
-                return false;
-            if (createdIn == nullptr) {
-                createdIn = key;
-                created = Folded(part);
-            }
-            it = key->keys.emplace(Folded(part), Key{part, {}, {}}).first;
-        }
-        key = &it->second;
+    QStringList parts =
+        (!current_ || path.startsWith(QLatin1Char('\\'))) ? QStringList() : *current_;
+    parts += PathParts(path);
+    const QStringList existing = ExistingPath(root_, parts);
+    if (existing.size() == parts.size()) {
+        current_ = existing;
+        return true;
     }
-    if (createdIn != nullptr && !Flush()) {
-        createdIn->keys.erase(created);
+    if (!canCreate)
         return false;
-    }
-    current_ = key;
+    std::optional<QStringList> names;
+    if (!Change([&](QJsonObject& root) {
+            names = CreatePath(root, parts);
+            return names.has_value();
+        }))
+        return false;
+    current_ = names;
     return true;
 }
 
 void TRegistry::CloseKey() {
-    current_ = nullptr;
+    current_.reset();
 }
 
+QJsonObject TRegistry::CurrentKey() const {
+    return current_ ? KeyAt(root_, *current_) : QJsonObject();
+}
+
+namespace {
+
+std::optional<Value> Find(const QJsonObject& key, const QString& name) {
+    const std::optional<QString> member = FindValue(key, name);
+    if (!member)
+        return std::nullopt;
+    return ValueFromJson(key[kValues][*member]);
+}
+
+} // namespace
+
 std::optional<std::uint32_t> TRegistry::ReadInteger(const QString& name) const {
-    if (current_ == nullptr)
+    const std::optional<Value> value = Find(CurrentKey(), name);
+    if (!value || value->type != RegType::Dword)
         return std::nullopt;
-    const auto it = current_->values.find(Folded(name));
-    if (it == current_->values.end() || it->second.type != RegType::Dword)
-        return std::nullopt;
-    return std::get<std::uint32_t>(it->second.data);
+    return std::get<std::uint32_t>(value->data);
 }
 
 std::optional<QString> TRegistry::ReadString(const QString& name) const {
-    if (current_ == nullptr)
+    const std::optional<Value> value = Find(CurrentKey(), name);
+    if (!value || !IsString(value->type))
         return std::nullopt;
-    const auto it = current_->values.find(Folded(name));
-    if (it == current_->values.end() || !IsString(it->second.type))
-        return std::nullopt;
-    const QString& text = std::get<QString>(it->second.data);
+    const QString& text = std::get<QString>(value->data);
     const qsizetype zero = text.indexOf(QChar(0));
     return zero < 0 ? text : text.left(zero);
 }
 
 std::optional<QByteArray> TRegistry::ReadBinaryData(const QString& name) const {
-    if (current_ == nullptr)
+    const std::optional<Value> value = Find(CurrentKey(), name);
+    if (!value)
         return std::nullopt;
-    const auto it = current_->values.find(Folded(name));
-    if (it == current_->values.end())
-        return std::nullopt;
-    if (const auto* bytes = std::get_if<QByteArray>(&it->second.data))
+    if (const auto* bytes = std::get_if<QByteArray>(&value->data))
         return *bytes;
     return std::nullopt;
 }
 
 std::optional<RegType> TRegistry::GetDataType(const QString& name) const {
-    if (current_ == nullptr)
+    const std::optional<Value> value = Find(CurrentKey(), name);
+    if (!value)
         return std::nullopt;
-    const auto it = current_->values.find(Folded(name));
-    if (it == current_->values.end())
-        return std::nullopt;
-    return it->second.type;
+    return value->type;
 }
 
 QStringList TRegistry::GetValueNames() const {
+    const QJsonObject key = CurrentKey();
+    const QJsonObject values = key[kValues].toObject();
     QStringList names;
-    if (current_ != nullptr)
-        for (const auto& [folded, value] : current_->values)
-            names.append(value.name);
+    for (auto it = values.begin(); it != values.end(); ++it)
+        if (FindValue(key, it.key()) == it.key())
+            names.append(it.key());
     return names;
 }
 
+bool TRegistry::HasValue(const QString& name) const {
+    return FindAnyValue(CurrentKey(), name).has_value();
+}
+
 bool TRegistry::WriteInteger(const QString& name, std::uint32_t value) {
-    return WriteValue(name, RegType::Dword, value);
+    return WriteValue(name, ValueToJson({RegType::Dword, value}));
 }
 
 bool TRegistry::WriteString(const QString& name, const QString& value, RegType type) {
-    return IsString(type) && WriteValue(name, type, value);
+    return IsString(type) && WriteValue(name, ValueToJson({type, value}));
 }
 
 bool TRegistry::WriteBinaryData(const QString& name, const QByteArray& data, RegType type) {
-    return !IsString(type) && type != RegType::Dword && WriteValue(name, type, data);
+    return !IsString(type) && type != RegType::Dword && WriteValue(name, ValueToJson({type, data}));
 }
 
-// A value replaced keeps the case of the name it was first written with.
-bool TRegistry::WriteValue(const QString& name, RegType type, Data data) {
-    if (current_ == nullptr || name.isEmpty())
+// The value replaced is the one the readers see; without one, a value of
+// that name they do not understand. It keeps the case of its name.
+bool TRegistry::WriteValue(const QString& name, const QJsonObject& json) {
+    if (!current_ || name.isEmpty())
         return false;
-    auto& values = current_->values;
-    const QString folded = Folded(name);
-    const auto old = values.find(folded);
-    std::optional<Value> before;
-    if (old != values.end())
-        before = old->second;
-    const QString stored = before ? before->name : name;
-    values.insert_or_assign(folded, Value{stored, type, std::move(data)});
-    if (Flush())
+    const QStringList path = *current_;
+    return Change([&](QJsonObject& root) {
+        // The open key is made again should another program have removed it.
+        const std::optional<QStringList> names = CreatePath(root, path);
+        return names && ChangeKeyAt(root, *names, 0, [&](QJsonObject& key) {
+                   QJsonObject values = key[kValues].toObject();
+                   const QString member =
+                       FindValue(key, name).value_or(FindAnyValue(key, name).value_or(name));
+                   values[member] = json;
+                   key[kValues] = values;
+                   return true;
+               });
+    });
+}
+
+bool TRegistry::DeleteValue(const QString& name) {
+    if (!current_)
+        return false;
+    const QStringList path = *current_;
+    return Change([&](QJsonObject& root) {
+        const QStringList names = ExistingPath(root, path);
+        if (names.size() != path.size())
+            return true;
+        return ChangeKeyAt(root, names, 0, [&](QJsonObject& key) {
+            if (const std::optional<QString> member = FindValue(key, name)) {
+                QJsonObject values = key[kValues].toObject();
+                values.remove(*member);
+                key[kValues] = values;
+            }
+            return true;
+        });
+    });
+}
+
+bool TRegistry::Change(const std::function<bool(QJsonObject& root)>& change) {
+    if (mode_ == Mode::Batch) {
+        QJsonObject next = root_;
+        if (!change(next)) {
+            error_ = SystemMessage(EEXIST);
+            return false;
+        }
+        changed_ = changed_ || next != root_;
+        root_ = std::move(next);
         return true;
-    if (before)
-        values.insert_or_assign(folded, std::move(*before));
-    else
-        values.erase(folded);
-    return false;
+    }
+    TStoreLock lock;
+    Loaded fresh = Load(lock, true);
+    if (keptAs_.isEmpty())
+        keptAs_ = fresh.keptAs;
+    QJsonObject next = fresh.root;
+    if (!change(next)) {
+        error_ = SystemMessage(EEXIST);
+        return false;
+    }
+    if (next != fresh.root) {
+        const QString refused = fresh.unwritable.isEmpty() ? fresh.lockFailure : fresh.unwritable;
+        if (!refused.isEmpty()) {
+            error_ = refused;
+            return false;
+        }
+        if (!Write(next, lock))
+            return false;
+    }
+    root_ = committed_ = std::move(next);
+    return true;
 }
 
-bool TRegistry::Flush() const {
+bool TRegistry::Write(const QJsonObject& root, TStoreLock& lock) {
     const QString fileName = FileName();
-    if (!QDir().mkpath(QFileInfo(fileName).absolutePath()))
+    if (!MakeFolder(QFileInfo(fileName).absolutePath(), error_))
         return false;
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
+    int locked = -1;
+    if (!ReplaceFile(fileName, QJsonDocument(root).toJson(), 0600, &error_, &locked))
         return false;
-    file.write(QJsonDocument(KeyToJson(root_)).toJson());
-    return file.commit();
+    lock.Adopt(locked);
+    return true;
+}
+
+bool TRegistry::Commit() {
+    if (mode_ != Mode::Batch || !changed_)
+        return true;
+    changed_ = false;
+    if (!unwritable_.isEmpty() || !Write(root_, *lock_)) {
+        if (!unwritable_.isEmpty())
+            error_ = unwritable_;
+        root_ = committed_;
+        return false;
+    }
+    committed_ = root_;
+    return true;
 }
 
 } // namespace ravelto

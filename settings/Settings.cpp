@@ -2,6 +2,8 @@
 
 #include "settings/Registry.h"
 
+#include <algorithm>
+
 namespace ravelto {
 
 namespace {
@@ -41,18 +43,85 @@ void LoadSettings(std::uint16_t& LanguageBase, std::array<QString, 6>& History,
     reg.CloseKey();
 }
 
-// A value that cannot be written is passed over; the others are still tried.
-void SaveSettings(std::uint16_t LanguageBase, const std::array<QString, 6>& History,
-                  std::uint8_t TagMask) {
-    TRegistry reg;
-    if (reg.OpenKey(kSoftware, false) && reg.OpenKey(kProduct, true)) {
-        reg.WriteInteger(kLanguage, LanguageBase);
-        reg.WriteInteger(kTags, TagMask);
-        for (int n = 1; n <= 5; ++n)
-            if (!History[n - 1].isEmpty())
-                reg.WriteString(HistoryName(n), History[n - 1]);
+QString KeepDamagedSettings() {
+    const TRegistry reg;
+    return reg.DamagedFileKeptAs();
+}
+
+namespace {
+
+// A number is written when the window changed it, or when the store has no
+// value of that name at all (a value it cannot read stays).
+void SaveNumber(TRegistry& reg, const QString& name, std::uint32_t value, std::uint32_t read) {
+    if (value != read || !reg.HasValue(name))
+        reg.WriteInteger(name, value);
+}
+
+// The recent files of the store merged with the window's: a slot that ends
+// up empty loses the name stored there, a name that stays in its slot is not
+// written again.
+void SaveRecentFiles(TRegistry& reg, const std::array<QString, 6>& History,
+                     const std::array<QString, 6>& read) {
+    std::array<QString, 5> stored;
+    for (std::size_t n = 0; n < stored.size(); ++n)
+        stored[n] = reg.ReadString(HistoryName(static_cast<int>(n + 1))).value_or(QString());
+    const std::optional<std::array<QString, 5>> merged = MergeRecentFiles(History, read, stored);
+    if (!merged)
+        return;
+    for (std::size_t n = 0; n < stored.size(); ++n) {
+        const QString name = HistoryName(static_cast<int>(n + 1));
+        if (!(*merged)[n].isEmpty() && (*merged)[n] != stored[n])
+            reg.WriteString(name, (*merged)[n]);
+        else if ((*merged)[n].isEmpty() && !stored[n].isEmpty())
+            reg.DeleteValue(name);
     }
-    reg.CloseKey();
+}
+
+} // namespace
+
+bool SaveSettings(std::uint16_t LanguageBase, const std::array<QString, 6>& History,
+                  std::uint8_t TagMask, const SettingsRead& read, QString* reason) {
+    TRegistry reg(TRegistry::Mode::Batch);
+    if (!reg.OpenKey(kSoftware, false) || !reg.OpenKey(kProduct, true))
+        return true;
+    SaveNumber(reg, kLanguage, LanguageBase, read.LanguageBase);
+    SaveNumber(reg, kTags, TagMask, read.TagMask);
+    SaveRecentFiles(reg, History, read.History);
+    if (reg.Commit())
+        return true;
+    if (reason != nullptr)
+        *reason = reg.ErrorString();
+    return false;
+}
+
+std::optional<std::array<QString, 5>> MergeRecentFiles(const std::array<QString, 6>& History,
+                                                       const std::array<QString, 6>& read,
+                                                       const std::array<QString, 5>& stored) {
+    const auto holds = [](const std::array<QString, 6>& list, std::size_t count,
+                          const QString& name) {
+        return std::find(list.begin(), list.begin() + count, name) != list.begin() + count;
+    };
+    QStringList entered;
+    for (std::size_t n = 0; n < 5; ++n)
+        if (!History[n].isEmpty() && !holds(read, 5, History[n]) && !entered.contains(History[n]))
+            entered << History[n];
+    QStringList takenOut;
+    for (std::size_t n = 0; n < 5; ++n)
+        if (!read[n].isEmpty() && !holds(History, 6, read[n]))
+            takenOut << read[n];
+    if (entered.isEmpty() && takenOut.isEmpty())
+        return std::nullopt;
+    std::array<QString, 5> merged;
+    if (std::equal(stored.begin(), stored.end(), read.begin())) {
+        std::copy_n(History.begin(), merged.size(), merged.begin());
+        return merged;
+    }
+    for (const QString& name : stored)
+        if (!name.isEmpty() && !entered.contains(name) && !takenOut.contains(name))
+            entered << name;
+    for (std::size_t n = 0; n < merged.size() && n < static_cast<std::size_t>(entered.size()); ++n)
+        merged[n] = entered[static_cast<qsizetype>(n)];
+    return merged;
 }
 
 } // namespace ravelto

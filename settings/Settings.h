@@ -4,6 +4,7 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <optional>
 
 namespace ravelto {
 
@@ -13,8 +14,38 @@ namespace ravelto {
 void LoadSettings(std::uint16_t& LanguageBase, std::array<QString, 6>& History,
                   std::uint8_t& TagMask);
 
-// Writes "Language", "Tags" and every history slot 1 to 5 that is not empty.
-void SaveSettings(std::uint16_t LanguageBase, const std::array<QString, 6>& History,
-                  std::uint8_t TagMask);
+// Sets a store file that cannot be read aside before LoadSettings reads the
+// store; where it was kept, or an empty text when there was nothing to keep.
+QString KeepDamagedSettings();
+
+// The three settings as a window held them right after LoadSettings: the
+// close writes only what the window changed since.
+struct SettingsRead {
+    std::uint16_t LanguageBase = 0;
+    std::uint8_t TagMask = 0;
+    std::array<QString, 6> History;
+};
+
+// The close of a window. Reads the store again, under its lock, and writes
+// in one go what the window changed since read, so that what another window
+// stored meanwhile stays: "Language" and "Tags" when they differ from read
+// or the store has no value of that name; the recent files as
+// MergeRecentFiles gives them. The default read stands for a window that
+// read nothing. Returns false, with the
+// system's reason, when the store could not be written; the file then stays
+// as it was.
+bool SaveSettings(std::uint16_t LanguageBase, const std::array<QString, 6>& History,
+                  std::uint8_t TagMask, const SettingsRead& read = {}, QString* reason = nullptr);
+
+// The recent files to store, slots 1 to 5, when the window entered files
+// (those of History that read did not hold) or took files out (held by read
+// and by none of History's six slots); nothing otherwise. While the store
+// still holds what the window read, these are the window's slots as they
+// are. When another window stored other files meanwhile, they are the files
+// this window entered, newest first, then the stored ones in their order
+// without those this window took out, each once and five at most.
+std::optional<std::array<QString, 5>> MergeRecentFiles(const std::array<QString, 6>& History,
+                                                       const std::array<QString, 6>& read,
+                                                       const std::array<QString, 5>& stored);
 
 } // namespace ravelto

@@ -3,15 +3,15 @@
 #include "settings/options.h"
 
 #include "engine/Document.h"
+#include "engine/Errors.h"
+#include "settings/ReplaceFile.h"
 #include "settings/wininfo.h"
 #include "ui_options.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QSaveFile>
 #include <QScreen>
 #include <QShowEvent>
 #include <QStandardPaths>
@@ -70,25 +70,30 @@ namespace {
 
 // The entry names its icon by the program's id; an installed program has it
 // in the system's icon theme, one run from its build folder finds it in the
-// user's. The picture is only decoration, so a failed copy is no error.
+// user's. The icon is replaced whole or left as it was; a failure stops the
+// command before the entry is written.
 void InstallIcon() {
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
                            QStringLiteral("/icons/hicolor/64x64/apps");
+    const QString icon = folder + QStringLiteral("/" RAVELTO_APP_ID ".png");
     QFile picture(QStringLiteral(":/ravelto.png"));
-    if (!QDir().mkpath(folder) || !picture.open(QIODevice::ReadOnly))
-        return;
-    QSaveFile icon(folder + QStringLiteral("/" RAVELTO_APP_ID ".png"));
-    if (icon.open(QIODevice::WriteOnly) && icon.write(picture.readAll()) == picture.size())
-        icon.commit();
+    if (!picture.open(QIODevice::ReadOnly) || !QDir().mkpath(folder) ||
+        !ravelto::ReplaceFile(icon, picture.readAll(), 0644))
+        ravelto::ThrowCannotCreate(QFile::encodeName(icon).toStdString());
 }
 
 } // namespace
 
+// A program whose path is not UTF-8 cannot be named by an entry: nothing is
+// written, and the error names the entry.
 void TOptionsDlg::CreateLinkBtnClick() {
+    const QString linkName = QStringLiteral("Ravelto.lnk");
+    const std::optional<QString> target = ProgramPath();
+    if (!target)
+        ravelto::ThrowCannotCreate(QFile::encodeName(LinkFile(linkName, 6)).toStdString());
     InstallIcon();
-    const QString target = QCoreApplication::applicationFilePath();
-    const QString folder = QFileInfo(target).absolutePath() + QLatin1Char('/');
-    CreateShortcut(target, QString(), folder, QStringLiteral("Ravelto.lnk"), 6);
+    const QString folder = QFileInfo(*target).absolutePath() + QLatin1Char('/');
+    CreateShortcut(*target, QString(), folder, linkName, 6);
 }
 
 // Cancel, Esc and the close box all end here, with the result Cancel.

@@ -1,13 +1,17 @@
 #include "settings/wininfo.h"
 
 #include "engine/Errors.h"
+#include "settings/ReplaceFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QSaveFile>
 #include <QStandardPaths>
+#include <QStringDecoder>
+
+#include <climits>
+#include <unistd.h>
 
 TWindowsInfo* WindowsInfo = nullptr;
 
@@ -109,12 +113,15 @@ public:
         return entry.toUtf8();
     }
 
-    // Replaces a file of that name, or leaves it as it was and throws.
+    // Replaces a file of that name, or leaves it as it was and throws. A
+    // program without a path the entry can name (one that is not UTF-8
+    // text) writes nothing.
     void Save(const QString& fileName) const {
+        if (path_.isEmpty())
+            ravelto::ThrowCannotCreate(QFile::encodeName(fileName).toStdString());
         const QByteArray contents = Contents(fileName);
-        QDir().mkpath(QFileInfo(fileName).absolutePath());
-        QSaveFile file(fileName);
-        if (!file.open(QIODevice::WriteOnly) || file.write(contents) < 0 || !file.commit())
+        if (!QDir().mkpath(QFileInfo(fileName).absolutePath()) ||
+            !ravelto::ReplaceFile(fileName, contents, 0644))
             ravelto::ThrowCannotCreate(QFile::encodeName(fileName).toStdString());
     }
 
@@ -177,19 +184,41 @@ QString TWindowsInfo::Folder(std::uint8_t selector) const {
     }
 }
 
+QString LinkFile(const QString& LinkName, std::uint8_t Folder) {
+    const QString fileName = EntryName(LinkName);
+    if (Folder < 1 || Folder > 11)
+        return fileName;
+    const QString folder = WindowsInfo != nullptr ? WindowsInfo->Folder(Folder) : QString();
+    return folder + QLatin1Char('/') + fileName;
+}
+
 void CreateShortcut(const QString& Target, const QString& Arguments, const QString& WorkingDir,
                     const QString& LinkName, std::uint8_t Folder) {
     TShellLink link;
     link.SetPath(Target);
     link.SetArguments(Arguments);
     link.SetWorkingDirectory(WorkingDir);
-    QString fileName = EntryName(LinkName);
-    if (Folder >= 1 && Folder <= 11) {
-        const QString folder = WindowsInfo != nullptr ? WindowsInfo->Folder(Folder) : QString();
-        fileName = folder + QLatin1Char('/') + fileName;
-        // Without a folder the link would land in the root of the file system.
-        if (folder.isEmpty())
-            ravelto::ThrowCannotCreate(QFile::encodeName(fileName).toStdString());
-    }
+    const QString fileName = LinkFile(LinkName, Folder);
+    // Without a folder the link would land in the root of the file system.
+    if (Folder >= 1 && Folder <= 11 &&
+        (WindowsInfo == nullptr || WindowsInfo->Folder(Folder).isEmpty()))
+        ravelto::ThrowCannotCreate(QFile::encodeName(fileName).toStdString());
     link.Save(fileName);
+}
+
+std::optional<QString> Utf8Path(const QByteArray& bytes) {
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString path = decoder.decode(bytes);
+    if (decoder.hasError() || bytes.isEmpty() || bytes.contains('\0'))
+        return std::nullopt;
+    return path;
+}
+
+std::optional<QString> ProgramPath() {
+    QByteArray bytes(PATH_MAX, Qt::Uninitialized);
+    const ssize_t size = ::readlink("/proc/self/exe", bytes.data(), bytes.size());
+    if (size <= 0 || size >= bytes.size())
+        return std::nullopt;
+    bytes.truncate(size);
+    return Utf8Path(bytes);
 }

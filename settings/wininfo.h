@@ -1,7 +1,9 @@
 #pragma once
 // The current user's shell folders and the writer of start-menu links.
+#include <QByteArray>
 #include <QString>
 #include <cstdint>
+#include <optional>
 
 class TWindowsInfo {
 public:
@@ -27,6 +29,18 @@ public:
 extern TWindowsInfo* WindowsInfo;
 
 // Writes a link to Target into the folder Folder (1 to 11), or to LinkName
-// itself for any other selector. Throws "Datei %s kann nicht erstellt werden".
+// itself for any other selector, replacing an older one whole or leaving it
+// as it was. Throws "Datei %s kann nicht erstellt werden", also for an empty
+// Target.
 void CreateShortcut(const QString& Target, const QString& Arguments, const QString& WorkingDir,
                     const QString& LinkName, std::uint8_t Folder);
+
+// The file CreateShortcut writes for LinkName and Folder.
+QString LinkFile(const QString& LinkName, std::uint8_t Folder);
+
+// A path of the file system as text, when its bytes are UTF-8, as a desktop
+// entry must be; nothing otherwise.
+std::optional<QString> Utf8Path(const QByteArray& bytes);
+
+// The full path of the running program's file, when it is UTF-8.
+std::optional<QString> ProgramPath();

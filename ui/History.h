@@ -11,8 +11,19 @@ namespace ravelto {
 // Returns whether the slots changed.
 bool EnterRecentFile(std::array<QString, 6>& History, const QString& name);
 
-// The caption of entry n (1 to 5): "&", n, a blank and the path, its "&"s
-// doubled so that only the digit is an access key.
+// Takes name out of every slot that holds it; the slots below move up, so
+// slot 6 comes back into view. Returns whether a slot held it.
+bool RemoveRecentFile(std::array<QString, 6>& History, const QString& name);
+
+// The longest path a menu entry shows whole, in characters.
+constexpr qsizetype HistoryPathWidth = 60;
+
+// A path of more than HistoryPathWidth characters shortened to that many by
+// "…" in its middle; the end with the file's name keeps as much as it can.
+QString ShortenedPath(const QString& path);
+
+// The caption of entry n (1 to 5): "&", n, a blank and the path, shortened,
+// its "&"s doubled so that only the digit is an access key.
 QString HistoryCaption(int n, const QString& path);
 
 } // namespace ravelto

@@ -3,7 +3,9 @@
 #include "ui/Main.h"
 
 #include "settings/Settings.h"
+#include "settings/Strings.h"
 #include "ui/About.h"
+#include "ui/Application.h"
 #include "ui/Preview.h"
 #include "ui/TextBox.h"
 #include "ui_Main.h"
@@ -218,12 +220,32 @@ void TForm1::FormClose() {
     SaveSettings();
 }
 
+namespace {
+
+// A message of the settings in German or, for any other base, English.
+QString SettingsMessage(std::uint16_t LanguageBase, int k) {
+    return ravelto::LoadStr((LanguageBase == 100 ? 100 : 0) + k);
+}
+
+} // namespace
+
+// A damaged store file is set aside first and the user told once where it
+// went, when the window is up.
 void TForm1::LoadSettings() {
+    const QString kept = ravelto::KeepDamagedSettings();
     ravelto::LoadSettings(LanguageBase, History, Doc.TagMask);
+    SettingsRead = {LanguageBase, Doc.TagMask, History};
+    if (kept.isEmpty())
+        return;
+    const QString message = SettingsMessage(LanguageBase, 77).replace(QStringLiteral("%s"), kept);
+    QMetaObject::invokeMethod(
+        this, [message] { ShowErrorBox(message); }, Qt::QueuedConnection);
 }
 
 void TForm1::SaveSettings() {
-    ravelto::SaveSettings(LanguageBase, History, Doc.TagMask);
+    QString reason;
+    if (!ravelto::SaveSettings(LanguageBase, History, Doc.TagMask, SettingsRead, &reason))
+        ShowErrorBox(SettingsMessage(LanguageBase, 56) + QStringLiteral(": ") + reason);
 }
 
 void TForm1::mExitClick() {

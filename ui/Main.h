@@ -6,6 +6,7 @@
 // WizardMenu.cpp (export and combine commands),
 // settings/Language.cpp (ApplyLanguage) and settings/Settings.cpp.
 #include "engine/Document.h"
+#include "settings/Settings.h"
 #include "ui/OpenDialog.h"
 
 #include <QMainWindow>
@@ -36,6 +37,8 @@ public:
     QString WordsFormat;
     std::uint16_t LanguageBase = 0;
     std::array<QString, 6> History; // slots 1 to 6 at [0] to [5]
+    // The settings as LoadSettings read them; the close writes what changed.
+    ravelto::SettingsRead SettingsRead;
     // The page, LineBuffer, TextItems, DisplayTexts, TagMask and ItemCount.
     ravelto::Document Doc;
     // TextItems exist from the one-time set-up until the close.
@@ -66,6 +69,7 @@ public:
     void ApplyLanguage();
     void InsertHistoryEntries(); // the one-time set-up's recent-files step
     void UpdateHistoryMenu();
+    void ShowHistoryAgain(); // after a recent file left the list
     std::size_t CountWords() const;
     void ExportFiles(const QString& documentPath, const QString& folder);
 

@@ -32,36 +32,62 @@ TEST_F(RegistryTest, missingFile_onlySoftwareExistsAndReadingWritesNothing) {
     EXPECT_FALSE(QFileInfo::exists(StoreFile()));
 }
 
-TEST_F(RegistryTest, damagedFile_readsAsEmptyStoreAndStaysUntilReplacedWhole) {
+// A file that is not a store is set aside with its bytes, never overwritten;
+// the store starts empty and takes writes as a new file. A second damaged
+// file keeps the first one's copy.
+TEST_F(RegistryTest, damagedFile_isSetAsideWithItsBytesAndTheStoreStartsEmpty) {
+    const QByteArray valid = R"({"keys": {"SOFTWARE": {"keys": {"Ravelto": {"values": {
+        "Tags": {"type": "REG_DWORD", "data": 7}}}}}}})";
     const QByteArray cases[] = {
+        valid.chopped(1), // one byte cut off
         "",
         "{",
         "[1, 2, 3]",
         "\"text\"",
-        "{\"keys\": {\"SOFTWARE\": {\"keys\": {\"Ravelto\": ",
+        R"({"keys": 5})",
+        R"({"values": []})",
+        R"({"keys": {"SOFTWARE": 1}})",
         QByteArray("\x00\xff\xfe garbage", 12),
     };
-    for (const QByteArray& damaged : cases) {
-        SCOPED_TRACE(damaged.toStdString());
-        WriteFile(StoreFile(), damaged);
+    const QString damaged = StoreFile() + QStringLiteral(".damaged");
+    for (const QByteArray& bytes : cases) {
+        SCOPED_TRACE(bytes.toStdString());
+        QDir(QFileInfo(StoreFile()).absolutePath()).removeRecursively();
+        WriteFile(StoreFile(), bytes);
         {
             TRegistry reg;
+            EXPECT_EQ(reg.DamagedFileKeptAs(), damaged);
+            EXPECT_EQ(ReadFile(damaged), bytes);
+            EXPECT_FALSE(QFileInfo::exists(StoreFile()));
             EXPECT_TRUE(reg.OpenKey(kSoftware, false));
             EXPECT_FALSE(reg.OpenKey(QStringLiteral("Ravelto"), false));
-            EXPECT_EQ(ReadFile(StoreFile()), damaged);
             ASSERT_TRUE(reg.OpenKey(QStringLiteral("Ravelto"), true));
             ASSERT_TRUE(reg.WriteInteger(QStringLiteral("Tags"), 5));
         }
-        QJsonParseError error;
-        QJsonDocument::fromJson(ReadFile(StoreFile()), &error);
-        EXPECT_EQ(error.error, QJsonParseError::NoError);
         TRegistry again;
+        EXPECT_TRUE(again.DamagedFileKeptAs().isEmpty());
         ASSERT_TRUE(again.OpenKey(kProduct, false));
         EXPECT_EQ(again.ReadInteger(QStringLiteral("Tags")), 5u);
+        EXPECT_EQ(ReadFile(damaged), bytes);
     }
+    WriteFile(StoreFile(), "{{");
+    TRegistry second;
+    EXPECT_EQ(second.DamagedFileKeptAs(), damaged + QStringLiteral(".2"));
+    EXPECT_EQ(ReadFile(damaged + QStringLiteral(".2")), QByteArray("{{"));
+    EXPECT_EQ(ReadFile(damaged), cases[std::size(cases) - 1]);
 }
 
-// A value that does not match its type is left out; the rest still reads.
+TEST_F(RegistryTest, validFile_isNotSetAside) {
+    const QByteArray file = R"({"keys": {"Software": {}}})";
+    WriteFile(StoreFile(), file);
+    TRegistry reg;
+    EXPECT_TRUE(reg.DamagedFileKeptAs().isEmpty());
+    EXPECT_TRUE(reg.OpenKey(kSoftware, false));
+    EXPECT_EQ(ReadFile(StoreFile()), file);
+    EXPECT_FALSE(QFileInfo::exists(StoreFile() + QStringLiteral(".damaged")));
+}
+
+// A value that does not match its type is not read; the rest still reads.
 TEST_F(RegistryTest, valueOfMismatchedTypeInFile_isLeftOut) {
     WriteFile(StoreFile(), R"({"keys": {"Software": {"values": {
         "Good": {"type": "REG_DWORD", "data": 7},
@@ -77,6 +103,97 @@ TEST_F(RegistryTest, valueOfMismatchedTypeInFile_isLeftOut) {
     ASSERT_TRUE(reg.OpenKey(kSoftware, false));
     EXPECT_EQ(reg.GetValueNames(), QStringList{QStringLiteral("Good")});
     EXPECT_EQ(reg.ReadInteger(QStringLiteral("Good")), 7u);
+}
+
+// What the store does not understand is kept as it was read, and the
+// readers do not see it: values of unknown types or shapes, a key of
+// another shape, names that differ only in letter case, other members.
+TEST_F(RegistryTest, whatTheStoreDoesNotUnderstand_isWrittenBackUnchanged) {
+    const QByteArray file = R"({"version": 3, "keys": {"SOFTWARE": {"keys": {
+        "OtherTool": {"values": {"Licence": {"type": "REG_SZ", "data": "ABC-123"}}},
+        "Odd": 5,
+        "Profile": {"values": {"Name": {"type": "REG_SZ", "data": "upper"}}},
+        "profile": {"values": {"Name": {"type": "REG_SZ", "data": "lower"}}},
+        "Ravelto": {"note": ["kept"], "values": {
+            "Good": {"type": "REG_DWORD", "data": 7, "comment": "a member of its own"},
+            "Negative": {"type": "REG_DWORD", "data": -1},
+            "Huge": {"type": "REG_DWORD", "data": 4294967296},
+            "Fraction": {"type": "REG_DWORD", "data": 1.5},
+            "Text": {"type": "REG_DWORD", "data": "7"},
+            "NoText": {"type": "REG_SZ", "data": 7},
+            "Quad": {"type": "REG_QWORD", "data": 12},
+            "Multi": {"type": "REG_MULTI_SZ", "data": ["a", "b"]},
+            "Lower": {"type": "reg_sz", "data": "x"},
+            "BadHex": {"type": "REG_BINARY", "data": "xyz"},
+            "Unknown": {"type": "REG_WHATEVER", "data": "00"},
+            "Bare": 12,
+            "Profile": {"type": "REG_DWORD", "data": 1},
+            "profile": {"type": "REG_DWORD", "data": 2}
+        }}}}}})";
+    WriteFile(StoreFile(), file);
+    const QJsonObject before = QJsonDocument::fromJson(file).object();
+    ASSERT_FALSE(before.isEmpty());
+    {
+        TRegistry reg;
+        ASSERT_TRUE(reg.OpenKey(kProduct, false));
+        EXPECT_EQ(reg.GetValueNames(),
+                  (QStringList{QStringLiteral("Good"), QStringLiteral("Profile")}));
+        EXPECT_EQ(reg.ReadInteger(QStringLiteral("Good")), 7u);
+        EXPECT_EQ(reg.ReadInteger(QStringLiteral("PROFILE")), 1u); // the first of the twins
+        for (const char* name : {"Negative", "Huge", "Fraction", "Text", "NoText", "Quad", "Multi",
+                                 "Lower", "BadHex", "Unknown", "Bare"}) {
+            const QString n = QString::fromLatin1(name);
+            EXPECT_FALSE(reg.GetDataType(n)) << name;
+            EXPECT_FALSE(reg.ReadInteger(n)) << name;
+            EXPECT_FALSE(reg.ReadString(n)) << name;
+            EXPECT_FALSE(reg.ReadBinaryData(n)) << name;
+            EXPECT_TRUE(reg.HasValue(n)) << name;
+        }
+        EXPECT_FALSE(reg.OpenKey(QStringLiteral("\\SOFTWARE\\Odd"), false));
+        ASSERT_TRUE(reg.OpenKey(QStringLiteral("\\SOFTWARE\\profile"), false));
+        EXPECT_EQ(reg.ReadString(QStringLiteral("Name")), QStringLiteral("upper"));
+        ASSERT_TRUE(reg.OpenKey(QStringLiteral("\\") + kProduct, false));
+        ASSERT_TRUE(reg.WriteInteger(QStringLiteral("Tags"), 5));
+        ASSERT_TRUE(reg.WriteInteger(QStringLiteral("profile"), 9));
+    }
+    // Everything as it was, but for the two values written.
+    const auto dword = [](int data) {
+        return QJsonObject{{QStringLiteral("type"), QStringLiteral("REG_DWORD")},
+                           {QStringLiteral("data"), data}};
+    };
+    QJsonObject expected = before;
+    QJsonObject rootKeys = expected[QStringLiteral("keys")].toObject();
+    QJsonObject software = rootKeys[kSoftware].toObject();
+    QJsonObject softwareKeys = software[QStringLiteral("keys")].toObject();
+    QJsonObject product = softwareKeys[QStringLiteral("Ravelto")].toObject();
+    QJsonObject values = product[QStringLiteral("values")].toObject();
+    values[QStringLiteral("Tags")] = dword(5);
+    values[QStringLiteral("Profile")] = dword(9);
+    product[QStringLiteral("values")] = values;
+    softwareKeys[QStringLiteral("Ravelto")] = product;
+    software[QStringLiteral("keys")] = softwareKeys;
+    rootKeys[kSoftware] = software;
+    expected[QStringLiteral("keys")] = rootKeys;
+    EXPECT_EQ(QJsonDocument::fromJson(ReadFile(StoreFile())).object(), expected)
+        << ReadFile(StoreFile()).toStdString();
+}
+
+// A value the readers cannot read is replaced by a write of its name; a key
+// cannot be created over a member of its exact name that is no key.
+TEST_F(RegistryTest, writeOverWhatIsNotUnderstood) {
+    WriteFile(StoreFile(), R"({"keys": {"SOFTWARE": {"keys": {"Ravelto": 5}, "values": {
+        "Tags": {"type": "REG_DWORD", "data": "7"}}}}})");
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey(kSoftware, false));
+    EXPECT_FALSE(reg.ReadInteger(QStringLiteral("tags")));
+    ASSERT_TRUE(reg.WriteInteger(QStringLiteral("tags"), 3));
+    EXPECT_EQ(reg.ReadInteger(QStringLiteral("Tags")), 3u);
+    EXPECT_EQ(reg.GetValueNames(), QStringList{QStringLiteral("Tags")});
+    EXPECT_FALSE(reg.OpenKey(QStringLiteral("Ravelto"), true));
+    const QJsonObject software =
+        QJsonDocument::fromJson(ReadFile(StoreFile()))[QStringLiteral("keys")][kSoftware]
+            .toObject();
+    EXPECT_EQ(software[QStringLiteral("keys")][QStringLiteral("Ravelto")], QJsonValue(5));
 }
 
 TEST_F(RegistryTest, valuesOfEachType_surviveTheFileWithTheirType) {

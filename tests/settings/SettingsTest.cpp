@@ -1,13 +1,19 @@
 #include "settings/Settings.h"
 
 #include "settings/Registry.h"
+#include "ui/History.h"
 
 #include "TestHome.h"
 
 #include <QFileInfo>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <fcntl.h>
 #include <memory>
-
+#include <sys/file.h>
+#include <thread>
 #include <unistd.h>
 
 using ravelto::LoadSettings;
@@ -23,14 +29,21 @@ QString Name(const char* name) {
     return QString::fromLatin1(name);
 }
 
-// The main window's three settings, as a new main window holds them.
+// The main window's three settings, as a new main window holds them, and
+// what it read at its start.
 struct Fields {
     std::uint16_t LanguageBase = 0;
     std::array<QString, 6> History;
     std::uint8_t TagMask = 0;
+    ravelto::SettingsRead read;
 
-    void Load() { LoadSettings(LanguageBase, History, TagMask); }
-    void Save() const { SaveSettings(LanguageBase, History, TagMask); }
+    void Load() {
+        LoadSettings(LanguageBase, History, TagMask);
+        read = {LanguageBase, TagMask, History};
+    }
+    bool Save(QString* reason = nullptr) const {
+        return SaveSettings(LanguageBase, History, TagMask, read, reason);
+    }
 };
 
 class SettingsTest : public TestHome {
@@ -66,9 +79,14 @@ TEST_F(SettingsTest, firstRun_createsTheKeyEmptyAndTheCloseWritesLanguageAndTags
     EXPECT_EQ(reg->ReadInteger(Name("Tags")), 3u);
 }
 
-TEST_F(SettingsTest, damagedFile_readsTheFallbacksAndIsReplacedWhole) {
-    WriteFile(StoreFile(),
-              "{\"keys\": {\"SOFTWARE\": {\"keys\": {\"Ravelto\": {\"values\": {\"Tags");
+// The damaged file is kept aside with its bytes; the close writes a new one.
+TEST_F(SettingsTest, damagedFile_isKeptAsideAndTheFallbacksApply) {
+    const QByteArray damaged =
+        "{\"keys\": {\"SOFTWARE\": {\"keys\": {\"Ravelto\": {\"values\": {\"Tags";
+    WriteFile(StoreFile(), damaged);
+    EXPECT_EQ(ravelto::KeepDamagedSettings(), StoreFile() + QStringLiteral(".damaged"));
+    EXPECT_TRUE(ravelto::KeepDamagedSettings().isEmpty()); // once
+    EXPECT_EQ(ReadFile(StoreFile() + QStringLiteral(".damaged")), damaged);
     Fields fields;
     fields.Load();
     EXPECT_EQ(fields.LanguageBase, 0);
@@ -151,12 +169,12 @@ TEST_F(SettingsTest, historyGapAndOtherTypes_leaveTheirSlotsEmpty) {
     };
     EXPECT_EQ(fields.History, expected);
 
-    // An empty slot writes and deletes nothing: the binary value stays until
-    // its slot is filled.
+    // What the window did not change stays as stored; the binary value stays
+    // until its slot is filled.
     fields.Save();
     EXPECT_EQ(Product()->ReadBinaryData(Name("History4")), binary);
     EXPECT_FALSE(Product()->GetDataType(Name("History2")));
-    EXPECT_EQ(Product()->GetDataType(Name("History5")), RegType::Sz);
+    EXPECT_EQ(Product()->GetDataType(Name("History5")), RegType::ExpandSz);
     fields.History[3] = QStringLiteral("/x/four.htm");
     fields.Save();
     EXPECT_EQ(Product()->ReadString(Name("History4")), QStringLiteral("/x/four.htm"));
@@ -225,7 +243,8 @@ TEST_F(SettingsTest, namesWithoutLetterCase_areFoundAndKeepTheirCase) {
 }
 
 // When the product key cannot be had at all, nothing is read or written and
-// the mask falls back to 3 so that loading still extracts text.
+// the mask falls back to 3 so that loading still extracts text; the close
+// reports that it could not save.
 void ExpectUnopenable(const QString& storeFile) {
     Fields fields;
     fields.LanguageBase = 100;
@@ -235,7 +254,9 @@ void ExpectUnopenable(const QString& storeFile) {
     EXPECT_EQ(fields.LanguageBase, 0);
     EXPECT_EQ(fields.TagMask, 3);
     EXPECT_EQ(fields.History[0], QStringLiteral("left by the caller"));
-    fields.Save();
+    QString reason;
+    EXPECT_FALSE(fields.Save(&reason));
+    EXPECT_FALSE(reason.isEmpty());
     EXPECT_FALSE(QFileInfo::exists(storeFile));
 }
 
@@ -268,9 +289,164 @@ TEST_F(SettingsTest, readOnlyConfigurationWithTheKey_stillLoads) {
     fields.Load();
     EXPECT_EQ(fields.LanguageBase, 100);
     EXPECT_EQ(fields.TagMask, 3);
-    fields.Save(); // fails quietly
+    EXPECT_FALSE(fields.Save());
     QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     EXPECT_FALSE(Product()->ReadInteger(Name("Tags")));
+}
+
+// ---- two windows ---------------------------------------------------------
+
+std::array<QString, 6> Slots(std::initializer_list<const char*> names) {
+    std::array<QString, 6> list;
+    std::size_t n = 0;
+    for (const char* name : names)
+        list[n++] = QString::fromLatin1(name);
+    return list;
+}
+
+TEST(MergeRecentFiles, takesTheWindowsChangesOntoWhatIsStoredNow) {
+    struct Case {
+        const char* what;
+        std::array<QString, 6> history, read;
+        std::array<QString, 6> stored; // slots 1 to 5 used
+        std::optional<std::array<QString, 6>> merged;
+    };
+    const Case cases[] = {
+        {"nothing entered or taken out", Slots({"/a", "/b"}), Slots({"/a", "/b"}),
+         Slots({"/x", "/a"}), std::nullopt},
+        {"a file the store held opened again", Slots({"/a", "/b"}), Slots({"/a", "/b"}),
+         Slots({"/a", "/b"}), std::nullopt},
+        {"store as read: the window's slots, gaps kept", Slots({"/n", "/a", "", "/c"}),
+         Slots({"/a", "", "/c"}), Slots({"/a", "", "/c"}), Slots({"/n", "/a", "", "/c"})},
+        {"another window entered a file", Slots({"/n", "/a", "/b"}), Slots({"/a", "/b"}),
+         Slots({"/x", "/a", "/b"}), Slots({"/n", "/x", "/a", "/b"})},
+        {"both entered two, cut to five", Slots({"/n2", "/n1", "/a", "/b", "/c", "/d"}),
+         Slots({"/a", "/b", "/c", "/d", "/e"}), Slots({"/x2", "/x1", "/a", "/b", "/c"}),
+         Slots({"/n2", "/n1", "/x2", "/x1", "/a"})},
+        {"both entered the same file", Slots({"/n", "/a"}), Slots({"/a"}), Slots({"/n", "/a"}),
+         Slots({"/n", "/a"})},
+        {"the window took one out", Slots({"/a", "/c"}), Slots({"/a", "/b", "/c"}),
+         Slots({"/x", "/a", "/b", "/c"}), Slots({"/x", "/a", "/c"})},
+        {"pushed into slot 6 is not taken out", Slots({"/n", "/a", "/b", "/c", "/d", "/e"}),
+         Slots({"/a", "/b", "/c", "/d", "/e"}), Slots({"/x", "/a", "/b", "/c", "/d"}),
+         Slots({"/n", "/x", "/a", "/b", "/c"})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::array<QString, 5> stored;
+        std::copy_n(c.stored.begin(), 5, stored.begin());
+        const std::optional<std::array<QString, 5>> merged =
+            ravelto::MergeRecentFiles(c.history, c.read, stored);
+        ASSERT_EQ(merged.has_value(), c.merged.has_value());
+        if (merged) {
+            for (std::size_t n = 0; n < 5; ++n)
+                EXPECT_EQ((*merged)[n], (*c.merged)[n]) << n;
+        }
+    }
+}
+
+// Window B opens a file and closes while window A, open since before, still
+// runs; A closes last. Each keeps what the other changed.
+TEST_F(SettingsTest, twoWindows_closingInTurn_keepEachOthersChanges) {
+    {
+        auto seed = Seed();
+        ASSERT_TRUE(seed->WriteInteger(Name("Language"), 0));
+        ASSERT_TRUE(seed->WriteInteger(Name("Tags"), 3));
+        for (int n = 1; n <= 5; ++n)
+            ASSERT_TRUE(seed->WriteString(QStringLiteral("History%1").arg(n),
+                                          QStringLiteral("/old/%1.htm").arg(n)));
+    }
+    Fields a;
+    Fields b;
+    a.Load();
+    b.Load();
+    ravelto::EnterRecentFile(b.History, QStringLiteral("/b/third.htm"));
+    b.LanguageBase = 100;
+    ASSERT_TRUE(b.Save());
+    ASSERT_TRUE(a.Save()); // A changed nothing
+    Fields next;
+    next.Load();
+    EXPECT_EQ(next.History[0], QStringLiteral("/b/third.htm"));
+    EXPECT_EQ(next.LanguageBase, 100);
+
+    // Both enter a file; the one that closes last comes first.
+    a = Fields();
+    b = Fields();
+    a.Load();
+    b.Load();
+    ravelto::EnterRecentFile(a.History, QStringLiteral("/a/first.htm"));
+    a.TagMask = 7;
+    ravelto::EnterRecentFile(b.History, QStringLiteral("/b/second.htm"));
+    ASSERT_TRUE(b.Save());
+    ASSERT_TRUE(a.Save());
+    next.Load();
+    EXPECT_EQ(next.History,
+              Slots({"/a/first.htm", "/b/second.htm", "/b/third.htm", "/old/1.htm", "/old/2.htm"}));
+    EXPECT_EQ(next.LanguageBase, 100);
+    EXPECT_EQ(next.TagMask, 7);
+}
+
+// A recent file the window took out is gone from the store too, and the
+// slots after it move up.
+TEST_F(SettingsTest, fileTakenOut_leavesTheStore) {
+    {
+        auto seed = Seed();
+        for (int n = 1; n <= 3; ++n)
+            ASSERT_TRUE(seed->WriteString(QStringLiteral("History%1").arg(n),
+                                          QStringLiteral("/x/%1.htm").arg(n)));
+    }
+    Fields fields;
+    fields.Load();
+    ASSERT_TRUE(ravelto::RemoveRecentFile(fields.History, QStringLiteral("/x/1.htm")));
+    ASSERT_TRUE(fields.Save());
+    auto reg = Product();
+    EXPECT_EQ(reg->ReadString(Name("History1")), QStringLiteral("/x/2.htm"));
+    EXPECT_EQ(reg->ReadString(Name("History2")), QStringLiteral("/x/3.htm"));
+    EXPECT_FALSE(reg->HasValue(Name("History3")));
+}
+
+// The close reads the store under its lock: while another writer holds the
+// lock it waits, and then merges with what that writer stored, although
+// the writer replaced the file meanwhile.
+TEST_F(SettingsTest, closeWaitsForTheLock_thenMergesWithWhatTheHolderStored) {
+    {
+        auto seed = Seed();
+        ASSERT_TRUE(seed->WriteString(Name("History1"), QStringLiteral("/a/old.htm")));
+    }
+    const QByteArray ours = ReadFile(StoreFile());
+    {
+        auto other = Seed();
+        ASSERT_TRUE(other->WriteString(Name("History1"), QStringLiteral("/o/theirs.htm")));
+        ASSERT_TRUE(other->WriteString(Name("History2"), QStringLiteral("/a/old.htm")));
+    }
+    const QByteArray theirs = ReadFile(StoreFile());
+    WriteFile(StoreFile(), ours);
+
+    Fields window;
+    window.Load();
+    ravelto::EnterRecentFile(window.History, QStringLiteral("/w/mine.htm"));
+    const int held = ::open(QFile::encodeName(StoreFile()).constData(), O_RDONLY);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    std::atomic<bool> done = false;
+    bool saved = false;
+    std::thread closer([&] {
+        saved = window.Save();
+        done = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_FALSE(done) << "the close did not wait for the lock";
+    const QString replacement = StoreFile() + QStringLiteral(".new");
+    WriteFile(replacement, theirs);
+    ASSERT_EQ(::rename(QFile::encodeName(replacement).constData(),
+                       QFile::encodeName(StoreFile()).constData()),
+              0);
+    ::close(held);
+    closer.join();
+    EXPECT_TRUE(saved);
+    Fields next;
+    next.Load();
+    EXPECT_EQ(next.History, Slots({"/w/mine.htm", "/o/theirs.htm", "/a/old.htm"}));
 }
 
 } // namespace

@@ -64,6 +64,12 @@ TEST(StringsTest, samplesOfBothLanguages_readAsWritten) {
         {154, "Abbrechen"},
         {55, "Output folder:"},
         {155, "Verzeichnis:"},
+        {56, "The settings could not be saved"},
+        {156, "Die Einstellungen konnten nicht gespeichert werden"},
+        {177, "Die Einstellungen waren besch\xc3\xa4"
+              "digt und konnten nicht gelesen werden. Ravelto startet mit den "
+              "Standardeinstellungen; die besch\xc3\xa4"
+              "digte Datei wurde als %s aufbewahrt."},
         {999, "2.1"},
     };
     for (const Sample& s : samples) {
@@ -74,7 +80,7 @@ TEST(StringsTest, samplesOfBothLanguages_readAsWritten) {
 
 TEST(StringsTest, numbersWithoutText_giveTheEmptyText) {
     for (int number :
-         {-1, 3, 9, 19, 22, 27, 29, 37, 39, 56, 99, 103, 119, 156, 200, 998, 1000, 1099})
+         {-1, 3, 9, 19, 22, 27, 29, 37, 39, 78, 99, 103, 119, 178, 200, 998, 1000, 1099})
         EXPECT_TRUE(LoadStr(number).isEmpty()) << number;
 }
 
@@ -86,7 +92,7 @@ TEST(StringsTest, languagesHaveTheSameNumbers) {
         EXPECT_EQ(LoadStr(k).isEmpty(), LoadStr(100 + k).isEmpty()) << k;
         texts += LoadStr(k).isEmpty() ? 0 : 1;
     }
-    EXPECT_EQ(texts, 48);
+    EXPECT_EQ(texts, 50);
     for (int number = 200; number < 2000; ++number) {
         if (number != 999) {
             EXPECT_TRUE(LoadStr(number).isEmpty()) << number;

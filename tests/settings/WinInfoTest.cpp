@@ -4,6 +4,7 @@
 
 #include "TestHome.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
@@ -316,6 +317,50 @@ TEST_F(WinInfoTest, withoutWindowsInfo_aFolderSelectorRaises) {
                                 QStringLiteral("Ravelto.lnk"), 6),
                  ravelto::Error);
     EXPECT_FALSE(QFileInfo::exists(DataHome() + QStringLiteral("/applications")));
+}
+
+// A desktop entry is UTF-8 text: a path in another encoding cannot be named.
+TEST(Utf8Path, takesUtf8BytesOnly) {
+    struct Case {
+        QByteArray bytes;
+        std::optional<QString> path;
+    };
+    const Case cases[] = {
+        {"/opt/ravelto/ravelto", QStringLiteral("/opt/ravelto/ravelto")},
+        {"/opt/caf\xc3\xa9/ravelto", QString::fromUtf8("/opt/caf\xc3\xa9/ravelto")},
+        {"/opt/caf\xe9/ravelto", std::nullopt},      // Latin-1
+        {"/opt/\xc3/ravelto", std::nullopt},         // cut short
+        {"/opt/\xed\xa0\x80/ravelto", std::nullopt}, // a lone surrogate
+        {QByteArray("/opt/a\0b", 8), std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bytes.toStdString());
+        EXPECT_EQ(Utf8Path(c.bytes), c.path);
+    }
+}
+
+TEST_F(WinInfoTest, programPath_isTheRunningTestProgram) {
+    const std::optional<QString> path = ProgramPath();
+    ASSERT_TRUE(path);
+    EXPECT_EQ(QFileInfo(*path).canonicalFilePath(),
+              QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath());
+}
+
+// A program without a path to name writes no entry; an older entry stays.
+TEST_F(WinInfoTest, emptyTarget_writesNothingAndRaises) {
+    CreateShortcut(QStringLiteral("/opt/ravelto"), QString(), QString(),
+                   QStringLiteral("Ravelto.lnk"), 6);
+    const QByteArray before = ReadFile(ProgramsEntry());
+    try {
+        CreateShortcut(QString(), QString(), QString(), QStringLiteral("Ravelto.lnk"), 6);
+        ADD_FAILURE() << "no error raised";
+    } catch (const ravelto::Error& e) {
+        EXPECT_EQ(e.what(), "Datei " + QFile::encodeName(ProgramsEntry()).toStdString() +
+                                " kann nicht erstellt werden");
+    }
+    EXPECT_EQ(ReadFile(ProgramsEntry()), before);
+    EXPECT_EQ(LinkFile(QStringLiteral("Ravelto.lnk"), 6), ProgramsEntry());
 }
 
 } // namespace
