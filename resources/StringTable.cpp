@@ -7,7 +7,7 @@ namespace ravelto {
 
 namespace {
 
-// English at 0 to 55, German at the same number plus 100, the version at 999.
+// English at 0 to 69, German at the same number plus 100, the version at 999.
 constexpr StringEntry kStrings[] = {
     {0, "Englisch"},
     {1, "Ravelto"},
@@ -56,6 +56,14 @@ constexpr StringEntry kStrings[] = {
     {53, "Finish !"},
     {54, "Cancel"},
     {55, "Output folder:"},
+    {62, "&Edit"},
+    {63, "&Undo"},
+    {64, "&Redo"},
+    {65, "&Find..."},
+    {66, "Find &next"},
+    {67, "Find &previous"},
+    {68, "Search wrapped"},
+    {69, "Fill &identical texts"},
     {100, "Deutsch"},
     {101, "Ravelto"},
     {102, "Version"},
@@ -102,6 +110,14 @@ constexpr StringEntry kStrings[] = {
     {153, "Fertig !"},
     {154, "Abbrechen"},
     {155, "Verzeichnis:"},
+    {162, "&Bearbeiten"},
+    {163, "&Rückgängig"},
+    {164, "&Wiederherstellen"},
+    {165, "&Suchen..."},
+    {166, "&Weitersuchen"},
+    {167, "Rückwärts s&uchen"},
+    {168, "Suche fortgesetzt"},
+    {169, "&Gleiche Texte mitfüllen"},
     {999, "2.1"},
 };
 

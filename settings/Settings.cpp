@@ -55,4 +55,17 @@ void SaveSettings(std::uint16_t LanguageBase, const std::array<QString, 6>& Hist
     reg.CloseKey();
 }
 
+bool LoadFillIdentical() {
+    TRegistry reg;
+    if (!reg.OpenKey(kSoftware, false) || !reg.OpenKey(kProduct, true))
+        return true;
+    return reg.ReadInteger(QStringLiteral("FillIdentical")).value_or(1) != 0;
+}
+
+void SaveFillIdentical(bool FillIdentical) {
+    TRegistry reg;
+    if (reg.OpenKey(kSoftware, false) && reg.OpenKey(kProduct, true))
+        reg.WriteInteger(QStringLiteral("FillIdentical"), FillIdentical ? 1 : 0);
+}
+
 } // namespace ravelto

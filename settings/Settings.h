@@ -17,4 +17,10 @@ void LoadSettings(std::uint16_t& LanguageBase, std::array<QString, 6>& History,
 void SaveSettings(std::uint16_t LanguageBase, const std::array<QString, 6>& History,
                   std::uint8_t TagMask);
 
+// "FillIdentical" beside them: whether an accept also fills the texts
+// identical to the accepted one. Read as on (1) when missing or not a number;
+// written as 1 or 0.
+bool LoadFillIdentical();
+void SaveFillIdentical(bool FillIdentical);
+
 } // namespace ravelto

@@ -3,8 +3,8 @@
 
 namespace ravelto {
 
-// The interface text with this number: English at 0 to 55, German at 100 to
-// 155, the version number at 999. A number without text gives an empty text.
+// The interface text with this number: English at 0 to 69, German at 100 to
+// 169, the version number at 999. A number without text gives an empty text.
 QString LoadStr(int number);
 
 } // namespace ravelto

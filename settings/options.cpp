@@ -36,7 +36,10 @@ void TakeBit(const QCheckBox* box, std::uint8_t& mask, std::uint8_t bit) {
 } // namespace
 
 TOptionsDlg::TOptionsDlg(std::uint8_t& tagMask, QWidget* parent)
-    : QDialog(parent), ui(new Ui::TOptionsDlg), tagMask_(tagMask) {
+    : TOptionsDlg(tagMask, ownFillIdentical_, parent) {}
+
+TOptionsDlg::TOptionsDlg(std::uint8_t& tagMask, bool& fillIdentical, QWidget* parent)
+    : QDialog(parent), ui(new Ui::TOptionsDlg), tagMask_(tagMask), fillIdentical_(fillIdentical) {
     ui->setupUi(this);
     // A fixed dialog frame whose only box is the close box.
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
@@ -57,12 +60,14 @@ void TOptionsDlg::FormActivate() {
     ShowBit(ui->plaintext, tagMask_, ravelto::TagPlainText);
     ShowBit(ui->imgalt, tagMask_, ravelto::TagImageAlt);
     ShowBit(ui->content, tagMask_, ravelto::TagContent);
+    ui->fillidentical->setChecked(fillIdentical_);
 }
 
 void TOptionsDlg::OKBtnClick() {
     TakeBit(ui->plaintext, tagMask_, ravelto::TagPlainText);
     TakeBit(ui->imgalt, tagMask_, ravelto::TagImageAlt);
     TakeBit(ui->content, tagMask_, ravelto::TagContent);
+    fillIdentical_ = ui->fillidentical->isChecked();
     done(ResultOK);
 }
 

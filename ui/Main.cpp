@@ -104,6 +104,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent), ui(new Ui::TForm1) {
     UseToolTipColours(ui->Help_US);
     UseToolTipColours(ui->Help_DE);
     SetUpTextBox(*this, ui->TextBox);
+    SetUpEditMenu();
 
     ClipToOneLine(ui->TextLabel);
     const int menuHeight = menuBar()->sizeHint().height();
@@ -167,8 +168,20 @@ void TForm1::closeEvent(QCloseEvent* e) {
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* e) {
-    if (watched == ui->Edit1 && e->type() == QEvent::KeyPress)
-        return Edit1KeyDown(static_cast<QKeyEvent*>(e)->key());
+    if (watched == ui->Edit1 && e->type() == QEvent::ShortcutOverride) {
+        // The undo keys reach the field, which decides between its own
+        // typing and the accepts.
+        if (Edit1UndoKey(static_cast<QKeyEvent*>(e), false)) {
+            e->accept();
+            return true;
+        }
+    }
+    if (watched == ui->Edit1 && e->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(e);
+        return Edit1UndoKey(key) || Edit1KeyDown(key->key());
+    }
+    if (watched == ui->FindEdit && e->type() == QEvent::KeyPress)
+        return FindEditKeyDown(static_cast<QKeyEvent*>(e)->key());
     if (watched == ui->Edit1 && e->type() == QEvent::FocusOut) {
         DeliverKeepingSelection(ui->Edit1, e);
         return true;
@@ -209,10 +222,12 @@ void TForm1::FormClose() {
 
 void TForm1::LoadSettings() {
     ravelto::LoadSettings(LanguageBase, History, Doc.TagMask);
+    FillIdentical = ravelto::LoadFillIdentical();
 }
 
 void TForm1::SaveSettings() {
     ravelto::SaveSettings(LanguageBase, History, Doc.TagMask);
+    ravelto::SaveFillIdentical(FillIdentical);
 }
 
 void TForm1::mExitClick() {
