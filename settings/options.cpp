@@ -33,6 +33,16 @@ void TakeBit(const QCheckBox* box, std::uint8_t& mask, std::uint8_t bit) {
         mask = static_cast<std::uint8_t>(mask & ~bit);
 }
 
+// A caption wider than its box is shown in a smaller font, down to 9 pixels.
+void FitCaption(QCheckBox* box) {
+    QFont font = box->parentWidget()->font();
+    box->setFont(font);
+    while (box->sizeHint().width() > box->width() && font.pixelSize() > 9) {
+        font.setPixelSize(font.pixelSize() - 1);
+        box->setFont(font);
+    }
+}
+
 } // namespace
 
 TOptionsDlg::TOptionsDlg(std::uint8_t& tagMask, QWidget* parent)
@@ -61,6 +71,7 @@ void TOptionsDlg::FormActivate() {
     ShowBit(ui->imgalt, tagMask_, ravelto::TagImageAlt);
     ShowBit(ui->content, tagMask_, ravelto::TagContent);
     ui->fillidentical->setChecked(fillIdentical_);
+    FitCaption(ui->fillidentical);
 }
 
 void TOptionsDlg::OKBtnClick() {

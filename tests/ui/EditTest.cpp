@@ -449,6 +449,20 @@ TEST_F(EditTest, editMenu_captionsKeysAndStates) {
     }
     EXPECT_EQ(Form1->size().width(), 603);
 
+    // The option's box shows its caption whole, left of the dialog's OK.
+    auto* box = OptionsDlg->findChild<QCheckBox*>(QStringLiteral("fillidentical"));
+    ASSERT_NE(box, nullptr);
+    for (bool german : {false, true}) {
+        german ? Form1->mDeutschClick() : Form1->mEnglishClick();
+        OptionsDlg->open();
+        EXPECT_EQ(box->text(), german ? QStringLiteral("&Gleiche Texte mitf\u00fcllen")
+                                      : QStringLiteral("Fill &identical texts"));
+        EXPECT_LE(box->sizeHint().width(), box->width()) << german;
+        OptionsDlg->reject();
+    }
+    EXPECT_LT(box->geometry().right(),
+              OptionsDlg->findChild<QWidget*>(QStringLiteral("OKBtn"))->geometry().left());
+
     // Without a document nothing is enabled; with one, Find; Undo once
     // there is an accept, Redo once one was taken back.
     Command([] { Form1->ui->mClose->trigger(); });
