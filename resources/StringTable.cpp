@@ -56,14 +56,23 @@ constexpr StringEntry kStrings[] = {
     {53, "Finish !"},
     {54, "Cancel"},
     {55, "Output folder:"},
-    // The program's own messages, the box for a page changed elsewhere, the settings.
+    // The program's own messages, the Edit menu, the box for a page changed elsewhere, the
+    // settings.
     {56, "The settings could not be saved"},
     {57, "Line %d of the text file %s does not read <%d>...</>"},
     {58, "The text file %s has %d line(s), but the page has %d text(s)"},
     {59, "Not enough memory to read %s"},
+    {62, "&Edit"},
+    {63, "&Undo"},
+    {64, "&Redo"},
+    {65, "&Find..."},
+    {66, "Find &next"},
+    {67, "Find &previous"},
+    {68, "Search wrapped"},
     {69, "%s was written only in part; its complete new contents are in %s"},
     {77, "The settings were damaged and could not be read. Ravelto starts with the default "
          "settings; the damaged file was kept as %s."},
+    {79, "Fill &identical texts"},
     {87, "The page %s was changed by another program since Ravelto read or wrote it.\n\nOpen it "
          "again (the text just accepted is not written), or write the window's texts over the "
          "other program's change?"},
@@ -119,9 +128,17 @@ constexpr StringEntry kStrings[] = {
     {157, "Zeile %d der Textdatei %s lautet nicht <%d>...</>"},
     {158, "Die Textdatei %s hat %d Zeile(n), die Seite aber %d Text(e)"},
     {159, "Nicht genug Speicher, um %s zu lesen"},
+    {162, "&Bearbeiten"},
+    {163, "&Rückgängig"},
+    {164, "&Wiederherstellen"},
+    {165, "&Suchen..."},
+    {166, "&Weitersuchen"},
+    {167, "Rückwärts s&uchen"},
+    {168, "Suche fortgesetzt"},
     {169, "Datei %s wurde nur zum Teil geschrieben; ihr vollständiger neuer Inhalt steht in %s"},
     {177, "Die Einstellungen waren beschädigt und konnten nicht gelesen werden. Ravelto startet "
           "mit den Standardeinstellungen; die beschädigte Datei wurde als %s aufbewahrt."},
+    {179, "&Gleiche Texte mitfüllen"},
     {187, "Die Seite %s wurde von einem anderen Programm geändert, seit Ravelto sie gelesen oder "
           "geschrieben hat.\n\nNeu öffnen (der eben übernommene Text wird nicht geschrieben) oder "
           "die Texte des Fensters über die Änderung des anderen Programms schreiben?"},

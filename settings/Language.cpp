@@ -52,6 +52,16 @@ void TForm1::ApplyLanguage() {
     ui->mHelp->setText(S(14));
     ui->mLanguage->setTitle(S(15));
     ui->mOptions->setText(S(16));
+    ui->mEdit->setTitle(S(62));
+    ui->mUndo->setText(S(63));
+    ui->mRedo->setText(S(64));
+    ui->mFind->setText(S(65));
+    ui->mFindNext->setText(S(66));
+    ui->mFindPrev->setText(S(67));
+    // The find field is named by the Find entry, without its access key.
+    ui->FindEdit->setPlaceholderText(QString(S(65)).remove(QLatin1Char('&')));
+    if (auto* note = ui->FindEdit->findChild<QLabel*>(QStringLiteral("FindNote")))
+        note->setText(S(68));
     ui->TextLabel->setText(S(20));
     OpenDialog.Filter = S(21);
     // 7. and 8. The legend.
@@ -67,6 +77,7 @@ void TForm1::ApplyLanguage() {
     OptionsDlg->ui->content->setText(S(34));
     OptionsDlg->ui->GroupBox2->setTitle(S(35));
     OptionsDlg->ui->CreateLinkBtn->setText(S(36));
+    OptionsDlg->ui->fillidentical->setText(S(79));
     // 10. The wizard; its caption is built from the title at each showing.
     WizardDlg->WizardTitle = S(41);
     WizardDlg->setWindowTitle(WizardDlg->WizardTitle);

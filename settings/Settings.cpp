@@ -124,4 +124,17 @@ std::optional<std::array<QString, 5>> MergeRecentFiles(const std::array<QString,
     return merged;
 }
 
+bool LoadFillIdentical() {
+    TRegistry reg;
+    if (!reg.OpenKey(kSoftware, false) || !reg.OpenKey(kProduct, true))
+        return true;
+    return reg.ReadInteger(QStringLiteral("FillIdentical")).value_or(1) != 0;
+}
+
+void SaveFillIdentical(bool FillIdentical) {
+    TRegistry reg;
+    if (reg.OpenKey(kSoftware, false) && reg.OpenKey(kProduct, true))
+        reg.WriteInteger(QStringLiteral("FillIdentical"), FillIdentical ? 1 : 0);
+}
+
 } // namespace ravelto

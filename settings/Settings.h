@@ -48,4 +48,10 @@ std::optional<std::array<QString, 5>> MergeRecentFiles(const std::array<QString,
                                                        const std::array<QString, 6>& read,
                                                        const std::array<QString, 5>& stored);
 
+// "FillIdentical" beside them: whether an accept also fills the texts
+// identical to the accepted one. Read as on (1) when missing or not a number;
+// written as 1 or 0.
+bool LoadFillIdentical();
+void SaveFillIdentical(bool FillIdentical);
+
 } // namespace ravelto

@@ -33,10 +33,23 @@ void TakeBit(const QCheckBox* box, std::uint8_t& mask, std::uint8_t bit) {
         mask = static_cast<std::uint8_t>(mask & ~bit);
 }
 
+// A caption wider than its box is shown in a smaller font, down to 9 pixels.
+void FitCaption(QCheckBox* box) {
+    QFont font = box->parentWidget()->font();
+    box->setFont(font);
+    while (box->sizeHint().width() > box->width() && font.pixelSize() > 9) {
+        font.setPixelSize(font.pixelSize() - 1);
+        box->setFont(font);
+    }
+}
+
 } // namespace
 
 TOptionsDlg::TOptionsDlg(std::uint8_t& tagMask, QWidget* parent)
-    : QDialog(parent), ui(new Ui::TOptionsDlg), tagMask_(tagMask) {
+    : TOptionsDlg(tagMask, ownFillIdentical_, parent) {}
+
+TOptionsDlg::TOptionsDlg(std::uint8_t& tagMask, bool& fillIdentical, QWidget* parent)
+    : QDialog(parent), ui(new Ui::TOptionsDlg), tagMask_(tagMask), fillIdentical_(fillIdentical) {
     ui->setupUi(this);
     // A fixed dialog frame whose only box is the close box.
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
@@ -57,12 +70,15 @@ void TOptionsDlg::FormActivate() {
     ShowBit(ui->plaintext, tagMask_, ravelto::TagPlainText);
     ShowBit(ui->imgalt, tagMask_, ravelto::TagImageAlt);
     ShowBit(ui->content, tagMask_, ravelto::TagContent);
+    ui->fillidentical->setChecked(fillIdentical_);
+    FitCaption(ui->fillidentical);
 }
 
 void TOptionsDlg::OKBtnClick() {
     TakeBit(ui->plaintext, tagMask_, ravelto::TagPlainText);
     TakeBit(ui->imgalt, tagMask_, ravelto::TagImageAlt);
     TakeBit(ui->content, tagMask_, ravelto::TagContent);
+    fillIdentical_ = ui->fillidentical->isChecked();
     done(ResultOK);
 }
 

@@ -13,6 +13,9 @@ class TOptionsDlg : public QDialog {
 public:
     // tagMask is the main window's TagMask, read at each showing and written by OK.
     explicit TOptionsDlg(std::uint8_t& tagMask, QWidget* parent = nullptr);
+    // fillIdentical likewise, the main window's FillIdentical; without it
+    // the dialog keeps a switch of its own.
+    TOptionsDlg(std::uint8_t& tagMask, bool& fillIdentical, QWidget* parent = nullptr);
     ~TOptionsDlg() override;
 
     Ui::TOptionsDlg* ui;
@@ -32,6 +35,8 @@ protected:
 
 private:
     std::uint8_t& tagMask_;
+    bool ownFillIdentical_ = true;
+    bool& fillIdentical_;
 };
 
 extern TOptionsDlg* OptionsDlg;

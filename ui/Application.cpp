@@ -58,7 +58,7 @@ void ShowErrorBox(const QString& Message) {
 void CreateWindows() {
     WindowsInfo = new TWindowsInfo;
     Form1 = new TForm1;
-    OptionsDlg = new TOptionsDlg(Form1->Doc.TagMask, Form1);
+    OptionsDlg = new TOptionsDlg(Form1->Doc.TagMask, Form1->FillIdentical, Form1);
     WizardDlg = new TWizardDlg(Form1);
 }
 

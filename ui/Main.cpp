@@ -106,6 +106,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent), ui(new Ui::TForm1) {
     UseToolTipColours(ui->Help_US);
     UseToolTipColours(ui->Help_DE);
     SetUpTextBox(*this, ui->TextBox);
+    SetUpEditMenu();
 
     ClipToOneLine(ui->TextLabel);
     const int menuHeight = menuBar()->sizeHint().height();
@@ -180,8 +181,20 @@ void TForm1::closeEvent(QCloseEvent* e) {
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* e) {
-    if (watched == ui->Edit1 && e->type() == QEvent::KeyPress)
-        return Edit1KeyDown(static_cast<QKeyEvent*>(e)->key());
+    if (watched == ui->Edit1 && e->type() == QEvent::ShortcutOverride) {
+        // The undo keys reach the field, which decides between its own
+        // typing and the accepts.
+        if (Edit1UndoKey(static_cast<QKeyEvent*>(e), false)) {
+            e->accept();
+            return true;
+        }
+    }
+    if (watched == ui->Edit1 && e->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(e);
+        return Edit1UndoKey(key) || Edit1KeyDown(key->key());
+    }
+    if (watched == ui->FindEdit && e->type() == QEvent::KeyPress)
+        return FindEditKeyDown(static_cast<QKeyEvent*>(e)->key());
     if (watched == ui->Edit1 && e->type() == QEvent::FocusOut) {
         DeliverKeepingSelection(ui->Edit1, e);
         return true;
@@ -234,6 +247,7 @@ QString SettingsMessage(std::uint16_t LanguageBase, int k) {
 void TForm1::LoadSettings() {
     const QString kept = ravelto::KeepDamagedSettings();
     ravelto::LoadSettings(LanguageBase, History, Doc.TagMask);
+    FillIdentical = ravelto::LoadFillIdentical();
     SettingsRead = {LanguageBase, Doc.TagMask, History};
     if (kept.isEmpty())
         return;
@@ -246,6 +260,7 @@ void TForm1::SaveSettings() {
     QString reason;
     if (!ravelto::SaveSettings(LanguageBase, History, Doc.TagMask, SettingsRead, &reason))
         ShowErrorBox(SettingsMessage(LanguageBase, 56) + QStringLiteral(": ") + reason);
+    ravelto::SaveFillIdentical(FillIdentical);
 }
 
 void TForm1::mExitClick() {

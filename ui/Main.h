@@ -3,10 +3,12 @@
 // owns for the whole run. Its handlers are spread over a few files by concern:
 // Main.cpp (start-up, pages, help, about, close), Load.cpp (open, close,
 // preview), Translate.cpp (the translation loop), History.cpp (recent files),
-// WizardMenu.cpp (export and combine commands),
+// WizardMenu.cpp (export and combine commands), EditMenu.cpp (undo, redo
+// and find),
 // settings/Language.cpp (ApplyLanguage) and settings/Settings.cpp.
 #include "engine/Document.h"
 #include "settings/Settings.h"
+#include "ui/Edit.h"
 #include "ui/OpenDialog.h"
 
 #include <QMainWindow>
@@ -14,6 +16,8 @@
 #include <cstdint>
 
 class QAction;
+class QKeyEvent;
+class QLabel;
 class QPainter;
 class QRect;
 class TTextBoxModel;
@@ -43,6 +47,10 @@ public:
     ravelto::Document Doc;
     // TextItems exist from the one-time set-up until the close.
     bool DocumentCreated = false;
+    // Whether an accept also fills the texts identical to the accepted one.
+    bool FillIdentical = true;
+    // The accepts since the load, for Undo and Redo.
+    ravelto::UndoSteps Steps;
 
     // The file-open dialog; its FileName names the open document.
     TOpenDialog OpenDialog;
@@ -92,10 +100,19 @@ public slots:
     void mDeutschClick();
     void TextBoxClick();
     void OkBtnClick();
+    void mUndoClick();
+    void mRedoClick();
+    void mFindClick();
+    void mFindNextClick();
+    void mFindPrevClick();
 
 public:
     // Returns true when the key was one the edit field acts on.
     bool Edit1KeyDown(int Key);
+
+    // The Edit menu's entries enabled as they can act; the steps dropped
+    // when no document is open.
+    void UpdateEditMenu();
 
 protected:
     bool event(QEvent* e) override;
@@ -103,8 +120,23 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    // Selects row (scrolled into view) and puts its string into Edit1 and
+    // TextLabel, leaving the focus where it is.
+    void ShowRow(int row);
+    // The Edit menu's parts of the window, set up by the constructor.
+    void SetUpEditMenu();
+    // Ctrl+Z, Ctrl+Y and Ctrl+Shift+Z in Edit1: the field's own typing first,
+    // then the accepts. Returns whether key was one of them; acts on it
+    // only with act.
+    bool Edit1UndoKey(const QKeyEvent* key, bool act = true);
+    // The find field: a search as typed, Enter and Escape.
+    void FindEditTextEdited();
+    bool FindEditKeyDown(int Key);
+    void Find(ravelto::FindFrom from);
+
     bool setUpDone_ = false;
     bool closed_ = false;
+    QLabel* findNote_ = nullptr; // "Search wrapped", at the find field's right end
 };
 
 // The three windows of the run, created once at start-up.

@@ -2,6 +2,7 @@
 
 #include "engine/TextItem.h"
 #include "ui/Codec.h"
+#include "ui/Edit.h"
 #include "ui/Main.h"
 
 #include <QApplication>
@@ -44,6 +45,10 @@ QVariant TTextBoxModel::data(const QModelIndex& index, int role) const {
         return ravelto::DecodeText(doc.DisplayTexts[row], doc.Encoding);
     if (role == Qt::DecorationRole)
         return ImageListIcon(IconIndexOf(doc.TextItems[row]));
+    // A text changed since the load shows the one it was loaded with.
+    if (role == Qt::ToolTipRole && row < doc.Spans.size() && ravelto::TextChanged(doc, row))
+        return QStringLiteral("Original: ") +
+               ravelto::DecodeText(ravelto::LoadedText(doc, row), doc.Encoding);
     return {};
 }
 

@@ -7,6 +7,7 @@
 #include "exchange/Apply.h"
 #include "ui/ChangedElsewhere.h"
 #include "ui/Codec.h"
+#include "ui/Edit.h"
 #include "ui/Legend.h"
 #include "ui/Main.h"
 #include "ui/Preview.h"
@@ -124,14 +125,23 @@ void TForm1::OkBtnClick() {
     if (row < 0)
         ravelto::ThrowListIndex(row);
     const std::string text = ravelto::EncodeText(cleaned, Doc.Encoding);
-    Doc.DisplayTexts[static_cast<std::size_t>(row)] = text;
-    TextBoxModel->RowChanged(row);
-    Doc.TextItems[static_cast<std::size_t>(row)].Text = text;
-    // Not written (another program changed the page, which is now opened
-    // again or left as it is): nothing moves on, as after a failed save.
+    // The row's item and the ones identical to it get the text in the same
+    // save; only a save that succeeds becomes a step to take back. Not
+    // written (another program changed the page, which is now opened again
+    // or left as it is): nothing moves on, as after a failed save.
+    ravelto::EditStep step = ravelto::AcceptStep(Doc, row, text, FillIdentical);
+    ravelto::ApplyNew(Doc, step);
+    for (const ravelto::TextChange& change : step.Changes)
+        TextBoxModel->RowChanged(static_cast<int>(change.Item));
     if (!SavePage(*this))
         return;
-    Previewer->ChangeText(row, cleaned);
+    // The preview shows each new text in place where it can.
+    for (const ravelto::TextChange& change : step.Changes)
+        Previewer->ChangeText(static_cast<int>(change.Item), cleaned);
+    if (!step.Changes.empty()) {
+        Steps.Record(std::move(step));
+        UpdateEditMenu();
+    }
     if (row < RowCount(ui->TextBox) - 1)
         ++row;
     SelectRow(ui->TextBox, row);
@@ -140,6 +150,14 @@ void TForm1::OkBtnClick() {
     FillEditField(ui->Edit1, next);
     ui->TextLabel->setText(next);
     SetLegendText(ui->Item3, ravelto::FormatCount(WordsFormat, ravelto::CountWords(Doc.TextItems)));
+}
+
+void TForm1::ShowRow(int row) {
+    SelectRow(ui->TextBox, row);
+    const QString text =
+        ravelto::DecodeText(Doc.DisplayTexts[static_cast<std::size_t>(row)], Doc.Encoding);
+    FillEditField(ui->Edit1, text);
+    ui->TextLabel->setText(text);
 }
 
 // Enter accepts; Up and Down choose the row above or below and fill the edit

@@ -175,8 +175,8 @@ TEST_F(MainWindowTest, firstStart_withoutSettings_showsEnglishStartPage) {
     QStringList menus;
     for (QAction* a : Find<QMenuBar>("mMenu")->actions())
         menus << a->text();
-    EXPECT_EQ(menus, (QStringList{QStringLiteral("&File"), QStringLiteral("&Language"),
-                                  QStringLiteral("&Extra")}));
+    EXPECT_EQ(menus, (QStringList{QStringLiteral("&File"), QStringLiteral("&Edit"),
+                                  QStringLiteral("&Language"), QStringLiteral("&Extra")}));
     const QList<QAction*> extra = Find<QMenu>("mExtra")->actions();
     ASSERT_EQ(extra.size(), 4);
     EXPECT_TRUE(extra[2]->isSeparator());
@@ -198,7 +198,8 @@ TEST_F(MainWindowTest, firstStart_withStoredSettings_appliesThem) {
 }
 
 // A stored language that is neither English nor German starts in English,
-// with every menu titled and opening by its access key.
+// with every menu titled and opening by its access key. Edit and Extra share
+// theirs: the key opens Edit, and pressed again in it goes on to Extra.
 TEST_F(MainWindowTest, storedLanguageOfNeither_startsInEnglishWithWorkingMenus) {
     for (std::uint16_t stored : {50, 1, 99, 101, 200}) {
         SCOPED_TRACE(stored);
@@ -216,13 +217,20 @@ TEST_F(MainWindowTest, storedLanguageOfNeither_startsInEnglishWithWorkingMenus) 
             const char* menu;
             const char* title;
             Qt::Key key;
-        } menus[] = {{"mFile", "&File", Qt::Key_F},
-                     {"mLanguage", "&Language", Qt::Key_L},
-                     {"mExtra", "&Extra", Qt::Key_E}};
+            int presses;
+        } menus[] = {{"mFile", "&File", Qt::Key_F, 1},
+                     {"mEdit", "&Edit", Qt::Key_E, 1},
+                     {"mLanguage", "&Language", Qt::Key_L, 1},
+                     {"mExtra", "&Extra", Qt::Key_E, 2}};
         for (const auto& m : menus) {
             auto* menu = Find<QMenu>(m.menu);
             EXPECT_EQ(menu->title(), QString::fromLatin1(m.title));
-            QTest::keyClick(Form1, m.key, Qt::AltModifier);
+            for (int press = 0; press < m.presses; ++press) {
+                QWidget* open = QApplication::activePopupWidget();
+                QTest::keyClick(open != nullptr ? open : Form1, m.key, Qt::AltModifier);
+                EXPECT_TRUE(QTest::qWaitFor(
+                    [&] { return QApplication::activePopupWidget() != open; }, 2000));
+            }
             EXPECT_TRUE(
                 QTest::qWaitFor([&] { return QApplication::activePopupWidget() == menu; }, 2000))
                 << m.menu;

@@ -55,7 +55,6 @@ TEST_F(TranslateTest, clickingARow_fillsTheEditFieldAndTheLabel) {
 TEST_F(TranslateTest, enter_savesMovesOnAndShowsTheNewText) {
     ClickRow(1);
     ASSERT_TRUE(PreviewText(QStringLiteral("Welcome")).contains(QStringLiteral("Welcome")));
-    QSignalSpy loads(ui->Browser, &QWebEngineView::loadFinished);
     Accept(QStringLiteral("Herzlich willkommen"));
     ASSERT_TRUE(Errors.isEmpty()) << Errors.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(Row(1), QStringLiteral("Herzlich willkommen"));
@@ -72,8 +71,8 @@ TEST_F(TranslateTest, enter_savesMovesOnAndShowsTheNewText) {
     EXPECT_TRUE(shown.contains(QStringLiteral("Herzlich willkommen"))) << shown.toStdString();
     EXPECT_FALSE(shown.contains(QStringLiteral("Welcome"))) << shown.toStdString();
 
-    // The next accept, of an unchanged text, saves again and is shown again
-    // (a page only touched by another program counts as unchanged).
+    // The next accept, of an unchanged text, saves again (a page only
+    // touched by another program counts as unchanged).
     const QDateTime past = QDateTime::currentDateTime().addSecs(-3600);
     {
         QFile file(path);
@@ -84,7 +83,8 @@ TEST_F(TranslateTest, enter_savesMovesOnAndShowsTheNewText) {
     EXPECT_EQ(OnDisk(), ravelto::SaveToBytes(Form1->Doc));
     EXPECT_GT(QFileInfo(path).lastModified(), past.addSecs(60));
     EXPECT_EQ(SelectedRow(), 3);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return loads.size() >= 2; }, 30000));
+    EXPECT_TRUE(PreviewText(QStringLiteral("We are open every day."))
+                    .contains(QStringLiteral("Herzlich willkommen")));
 }
 
 TEST_F(TranslateTest, accept_cleansBlanksOnly) {

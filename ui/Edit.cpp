@@ -1,0 +1,123 @@
+#include "ui/Edit.h"
+
+#include "ui/Codec.h"
+
+#include <algorithm>
+
+namespace ravelto {
+
+namespace {
+
+// The kinds of item: plain text, image alternative text, header content.
+int KindOf(const TTextItem& item) {
+    if (item.IsImage)
+        return 1;
+    if (item.IsContent)
+        return 2;
+    return 0;
+}
+
+std::size_t RowsOf(const Document& doc) {
+    return std::min(doc.TextItems.size(), doc.DisplayTexts.size());
+}
+
+void AddChange(const Document& doc, std::size_t k, const std::string& text, EditStep& step) {
+    if (doc.TextItems[k].Text == text && doc.DisplayTexts[k] == text)
+        return;
+    step.Changes.push_back({k, doc.TextItems[k].Text, doc.DisplayTexts[k], text});
+}
+
+} // namespace
+
+std::string_view LoadedText(const Document& doc, std::size_t k) {
+    const TextSpan& span = doc.Spans[k];
+    if (span.Loaded != 0)
+        return doc.LoadedTexts[span.Loaded - 1];
+    return std::string_view(doc.Source).substr(span.Begin, span.End - span.Begin);
+}
+
+EditStep AcceptStep(const Document& doc, int row, const std::string& text, bool fillIdentical) {
+    EditStep step;
+    step.Row = row;
+    const auto chosen = static_cast<std::size_t>(row);
+    AddChange(doc, chosen, text, step);
+    // Without the places of the texts there is nothing to compare with.
+    if (!fillIdentical || doc.Spans.size() < RowsOf(doc))
+        return step;
+    const std::string_view loaded = LoadedText(doc, chosen);
+    const int kind = KindOf(doc.TextItems[chosen]);
+    for (std::size_t k = 0; k < RowsOf(doc); ++k) {
+        if (k == chosen || KindOf(doc.TextItems[k]) != kind || TextChanged(doc, k) ||
+            LoadedText(doc, k) != loaded)
+            continue;
+        AddChange(doc, k, text, step);
+    }
+    return step;
+}
+
+void ApplyNew(Document& doc, const EditStep& step) {
+    for (const TextChange& change : step.Changes) {
+        doc.TextItems[change.Item].Text = change.NewText;
+        doc.DisplayTexts[change.Item] = change.NewText;
+    }
+}
+
+void ApplyOld(Document& doc, const EditStep& step) {
+    for (const TextChange& change : step.Changes) {
+        doc.TextItems[change.Item].Text = change.OldText;
+        doc.DisplayTexts[change.Item] = change.OldDisplay;
+    }
+}
+
+void UndoSteps::Clear() {
+    undo_.clear();
+    redo_.clear();
+}
+
+void UndoSteps::Record(EditStep step) {
+    redo_.clear();
+    undo_.push_back(std::move(step));
+}
+
+void UndoSteps::Undone() {
+    redo_.push_back(std::move(undo_.back()));
+    undo_.pop_back();
+}
+
+void UndoSteps::Redone() {
+    undo_.push_back(std::move(redo_.back()));
+    redo_.pop_back();
+}
+
+bool RowMatches(const Document& doc, std::size_t row, const QString& needle) {
+    const auto contains = [&](std::string_view bytes) {
+        return DecodeText(bytes, doc.Encoding).contains(needle, Qt::CaseInsensitive);
+    };
+    if (contains(doc.TextItems[row].Text) || contains(doc.DisplayTexts[row]))
+        return true;
+    return row < doc.Spans.size() && contains(LoadedText(doc, row));
+}
+
+FindResult FindRow(const Document& doc, const QString& needle, int selected, FindFrom from) {
+    const auto rows = static_cast<long long>(RowsOf(doc));
+    if (rows == 0 || needle.isEmpty())
+        return {};
+    const bool backwards = from == FindFrom::PreviousRow;
+    long long start = 0;
+    if (selected < 0 || selected >= rows)
+        start = backwards ? rows - 1 : 0;
+    else if (from == FindFrom::ThisRow)
+        start = selected;
+    else
+        start = selected + (backwards ? -1 : 1);
+    // Every row once, from start on, round the ends.
+    for (long long step = 0; step < rows; ++step) {
+        const long long at = start + (backwards ? -step : step);
+        const long long row = ((at % rows) + rows) % rows;
+        if (RowMatches(doc, static_cast<std::size_t>(row), needle))
+            return {static_cast<int>(row), at < 0 || at >= rows};
+    }
+    return {};
+}
+
+} // namespace ravelto

@@ -1,0 +1,82 @@
+#pragma once
+// The Edit menu's work on the document: the undo steps of accepts, the
+// filling of identical texts, and finding a row. Nothing here knows the
+// window; ui/EditMenu.cpp puts it on the menu.
+#include "engine/Document.h"
+
+#include <QString>
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ravelto {
+
+// The text item k had when the page was loaded.
+std::string_view LoadedText(const Document& doc, std::size_t k);
+
+// One item an accept changed: its text and row string before, and the text
+// it got (the row string gets the same).
+struct TextChange {
+    std::size_t Item = 0;
+    std::string OldText;
+    std::string OldDisplay;
+    std::string NewText;
+};
+
+// One accept: the row it was made on and every item it changed.
+struct EditStep {
+    int Row = 0;
+    std::vector<TextChange> Changes;
+};
+
+// What accepting text on row makes of the document: the row's own item and,
+// with fillIdentical, every other item of the same kind whose text as loaded
+// equals the row's text as loaded and that has not changed since the load.
+// Items whose text and row string already are text are left out, so an
+// accept that changes nothing gives a step without changes.
+EditStep AcceptStep(const Document& doc, int row, const std::string& text, bool fillIdentical);
+
+// Gives the step's items their new texts, or their old ones back.
+void ApplyNew(Document& doc, const EditStep& step);
+void ApplyOld(Document& doc, const EditStep& step);
+
+// The accepts since the load, to be taken back and done again in turn.
+class UndoSteps {
+public:
+    void Clear();
+    // A new accept: the steps that could be done again are dropped.
+    void Record(EditStep step);
+
+    bool CanUndo() const { return !undo_.empty(); }
+    bool CanRedo() const { return !redo_.empty(); }
+    // The step Undo takes back next, and the step Redo does again next.
+    const EditStep& NextUndo() const { return undo_.back(); }
+    const EditStep& NextRedo() const { return redo_.back(); }
+    // The next step was taken back, or done again.
+    void Undone();
+    void Redone();
+
+private:
+    std::vector<EditStep> undo_;
+    std::vector<EditStep> redo_;
+};
+
+// Whether row's current text, row string or text as loaded contains needle,
+// letter case aside.
+bool RowMatches(const Document& doc, std::size_t row, const QString& needle);
+
+enum class FindFrom { ThisRow, NextRow, PreviousRow };
+
+struct FindResult {
+    int Row = -1;         // -1: found nowhere
+    bool Wrapped = false; // the search went on from the other end
+};
+
+// The first row that matches needle, searching from the selected row
+// (-1: none) as from says, downwards except for PreviousRow, and going on
+// from the other end of the list when the search passes its last or first
+// row.
+FindResult FindRow(const Document& doc, const QString& needle, int selected, FindFrom from);
+
+} // namespace ravelto
