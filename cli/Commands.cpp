@@ -1,5 +1,7 @@
 #include "cli/Commands.h"
 
+#include "cli/Formats.h"
+
 #include "engine/Charset.h"
 #include "engine/Document.h"
 #include "engine/Errors.h"
@@ -146,7 +148,7 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
         if (arg == "--") // what follows is a path, however it is spelled
             break;
         if (arg == "--help") {
-            out << Usage << Help;
+            out << Usage << FormatsUsage << Help << FormatsHelp;
             return ExitSuccess;
         }
         if (arg == "--version") {
@@ -154,9 +156,24 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
             return ExitSuccess;
         }
     }
-    const std::optional<Call> call = args.empty() ? std::nullopt : ParseCall(args);
+    if (IsFormatsCall(args)) {
+        const std::optional<FormatsCall> call = ParseFormatsCall(args);
+        if (!call) {
+            err << Usage << FormatsUsage;
+            return ExitWrongCall;
+        }
+        try {
+            RunFormatsCall(*call, err);
+        } catch (const std::exception& e) {
+            err << e.what() << '\n';
+            return ExitFailure;
+        }
+        return ExitSuccess;
+    }
+    const std::vector<std::string> plain = WithoutTextFormat(args);
+    const std::optional<Call> call = plain.empty() ? std::nullopt : ParseCall(plain);
     if (!call) {
-        err << Usage;
+        err << Usage << FormatsUsage;
         return ExitWrongCall;
     }
     try {

@@ -119,14 +119,21 @@ void WriteFileAtomic(const std::string& path, std::string_view bytes) {
 }
 
 void WriteFileAtomic(const std::string& path, const std::function<void(Output&)>& write) {
-    const std::string target = ResolveTarget(path);
+    CommitStagedFile(StageFile(path, write));
+}
+
+namespace {
+
+// A new empty file beside path's target with the old file's permissions (and
+// owner, where we may), open as fd.
+StagedFile NewStagedFile(const std::string& path, int& fd) {
+    StagedFile staged{path, ResolveTarget(path), {}};
     struct stat st {};
-    const bool exists = ::stat(target.c_str(), &st) == 0;
+    const bool exists = ::stat(staged.Target.c_str(), &st) == 0;
     if (exists && S_ISDIR(st.st_mode))
         ThrowCannotCreate(path);
-
-    std::string temp = target + ".XXXXXX";
-    const int fd = ::mkstemp(temp.data());
+    staged.Temp = staged.Target + ".XXXXXX";
+    fd = ::mkstemp(staged.Temp.data());
     if (fd < 0)
         ThrowCannotCreate(path);
     const mode_t mode = exists ? (st.st_mode & 07777) : [] {
@@ -138,23 +145,69 @@ void WriteFileAtomic(const std::string& path, const std::function<void(Output&)>
         // Keep the owner where we may (as root); otherwise the file is ours.
         [[maybe_unused]] const int owned = ::fchown(fd, st.st_uid, st.st_gid);
     }
-    bool ok = ::fchmod(fd, mode) == 0;
-    if (ok) {
-        FileOutput out(fd);
-        try {
-            write(out);
-        } catch (...) {
-            ::close(fd);
-            ::unlink(temp.c_str());
-            throw;
-        }
-        out.Drain();
-        ok = out.Ok() && ::fsync(fd) == 0;
-    }
-    if (::close(fd) != 0 || !ok || ::rename(temp.c_str(), target.c_str()) != 0) {
-        ::unlink(temp.c_str());
+    if (::fchmod(fd, mode) != 0) {
+        ::close(fd);
+        ::unlink(staged.Temp.c_str());
         ThrowCannotCreate(path);
     }
+    return staged;
+}
+
+} // namespace
+
+StagedFile StageFile(const std::string& path, const std::function<void(Output&)>& write) {
+    int fd = -1;
+    const StagedFile staged = NewStagedFile(path, fd);
+    FileOutput out(fd);
+    try {
+        write(out);
+    } catch (...) {
+        ::close(fd);
+        ::unlink(staged.Temp.c_str());
+        throw;
+    }
+    out.Drain();
+    const bool ok = out.Ok() && ::fsync(fd) == 0;
+    if (::close(fd) != 0 || !ok) {
+        ::unlink(staged.Temp.c_str());
+        ThrowCannotCreate(path);
+    }
+    return staged;
+}
+
+StagedFile StageFileByName(const std::string& path,
+                           const std::function<bool(const std::string& temp)>& fill) {
+    int fd = -1;
+    const StagedFile staged = NewStagedFile(path, fd);
+    ::close(fd);
+    bool ok = false;
+    try {
+        ok = fill(staged.Temp);
+    } catch (...) {
+        ::unlink(staged.Temp.c_str());
+        throw;
+    }
+    // What the writer wrote and closed is on the disk before it replaces anything.
+    const int again = ok ? ::open(staged.Temp.c_str(), O_RDONLY | O_CLOEXEC) : -1;
+    ok = again >= 0 && ::fsync(again) == 0;
+    if (again >= 0)
+        ::close(again);
+    if (!ok) {
+        ::unlink(staged.Temp.c_str());
+        ThrowCannotCreate(path);
+    }
+    return staged;
+}
+
+void CommitStagedFile(const StagedFile& staged) {
+    if (::rename(staged.Temp.c_str(), staged.Target.c_str()) != 0) {
+        ::unlink(staged.Temp.c_str());
+        ThrowCannotCreate(staged.Path);
+    }
+}
+
+void DiscardStagedFile(const StagedFile& staged) noexcept {
+    ::unlink(staged.Temp.c_str());
 }
 
 } // namespace ravelto
