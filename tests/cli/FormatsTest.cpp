@@ -296,3 +296,113 @@ TEST(FormatsTest, poApply_emptyAndFuzzyLeaveTexts_fuzzyOptionTakesThem_unchanged
     EXPECT_EQ(again.err, "p.html changed since the export: its text 1 is \"Eins\", t.po has \"One\"\n");
     EXPECT_EQ(ReadBytes(dir / "p.html"), "<p>Eins</p><p>Zwei</p><p>Three</p>\n");
 }
+
+TEST(FormatsTest, badExchangeFiles_sayWhatAndWhere_andLeaveEveryPageAsItWas) {
+    // Both files translate a.html, the first page, well; b.html fails.
+    const std::string header = "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=UTF-8\\n\"\n\n"
+                               "#: a.html:1\nmsgid \"Uno\"\nmsgstr \"Eins\"\n\n";
+    const std::string xliffHead =
+        "<?xml version=\"1.0\"?>\n<xliff version=\"1.2\" "
+        "xmlns=\"urn:oasis:names:tc:xliff:document:1.2\">\n"
+        "<file original=\"a.html\" datatype=\"html\" source-language=\"en\"><body><trans-unit "
+        "id=\"1\"><source>Uno</source><target>Eins</target></trans-unit></body></file>\n"
+        "<file original=\"b.html\" datatype=\"html\" source-language=\"en\"><body>\n";
+    struct Case {
+        std::string file;
+        std::string bytes;
+        std::string message; // a part of the message on standard error
+        bool pagesOfFile = false; // apply to the pages the file names, not a.html and b.html
+    };
+    const std::vector<Case> cases = {
+        {"t.po", header + "#: b.html:1\nmsgid \"One\nmsgstr \"Eins\"\n", "t.po:10: end-of-line within string"},
+        {"t.po", header + "#: b.html:1\nmsgid \"One\"\nmsgstr \"Ei\\qns\"\n", "t.po:10:12: invalid control sequence"},
+        {"t.po", header + "#: b.html:1\nmsgstr \"Eins\"\n", "t.po:9:7: syntax error"},
+        {"t.po", header + "#: b.html:9\nmsgid \"One\"\nmsgstr \"Eins\"\n",
+         "t.po: b.html has no text 9 (it has 2)"},
+        {"t.po", header + "#: nowhere.html:1\nmsgid \"One\"\nmsgstr \"Eins\"\n",
+         CannotOpen("nowhere.html"), true},
+        {"t.po", header + "#: b.html:2\nmsgid \"One\"\nmsgstr \"Eins\"\n",
+         "b.html changed since the export: its text 2 is \"Two\", t.po has \"One\""},
+        {"t.xlf", xliffHead + "<trans-unit id=\"1\"><source>One</source><target>Eins</target>\n",
+         "t.xlf:5: not well-formed XML: Start-end tags mismatch"},
+        {"t.xlf", xliffHead + "<trans-unit id=\"7\"><source>One</source></trans-unit>\n</body></file></xliff>\n",
+         "t.xlf:5: b.html has no text 7 (it has 2)"},
+        {"t.xlf", xliffHead + "<trans-unit id=\"one\"><source>One</source></trans-unit>\n</body></file></xliff>\n",
+         "t.xlf:5: expected a text's number (1, 2, ...) as the id of <trans-unit>, found \"one\""},
+        {"t.xlf", xliffHead + "<trans-unit id=\"1\"><target>Eins</target></trans-unit>\n</body></file></xliff>\n",
+         "t.xlf:5: expected <source> in <trans-unit id=\"1\">"},
+        {"t.xlf", xliffHead + "<trans-unit id=\"1\"><source>One</source><target>Eins</target></trans-unit>\n"
+                              "</body></file></xliff>\n",
+         "b.html changed since the export: t.xlf has no text 2 \"Two\" of it"},
+        {"t.xlf", "<xliff><file datatype=\"html\"><body/></file></xliff>\n",
+         "t.xlf:1: expected <file> with an original attribute"},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        // a.html would change; b.html, the second page, is the one that fails.
+        const std::string a = "<p>Uno</p>\n";
+        const std::string b = "<p>One</p><p>Two</p>\n";
+        WriteBytes(dir / "a.html", a);
+        WriteBytes(dir / "b.html", b);
+        WriteBytes(dir / c.file, c.bytes);
+        const Result result =
+            c.pagesOfFile ? RunCli({"apply", c.file}, dir.Path())
+                          : RunCli({"apply", "a.html", "b.html", c.file}, dir.Path());
+        EXPECT_EQ(result.status, 1) << c.bytes;
+        EXPECT_NE(result.err.find(c.message), std::string::npos) << c.bytes << "\n" << result.err;
+        EXPECT_EQ(ReadBytes(dir / "a.html"), a);
+        EXPECT_EQ(ReadBytes(dir / "b.html"), b);
+        EXPECT_EQ(EntryCount(dir.Path()), 3u); // no new file left behind
+    }
+}
+
+TEST(FormatsTest, exportOfManyPages_txtAsEachPageAlone_andAFailureWritesNothing) {
+    TempDir dir;
+    WriteSite(dir);
+    fs::create_directories(dir / "many");
+    fs::create_directories(dir / "one");
+    ASSERT_EQ(RunCli({"export", "site", "many"}, dir.Path()).status, 0);
+    ASSERT_EQ(RunCli({"export", "site/sub/a.htm", "one"}, dir.Path()).status, 0);
+    EXPECT_EQ(ReadBytes(dir / "many/sub/a.templ"), ReadBytes(dir / "one/a.templ"));
+    EXPECT_EQ(ReadBytes(dir / "many/sub/a.txt"), ReadBytes(dir / "one/a.txt"));
+    EXPECT_TRUE(Exists(dir / "many/index.txt"));
+
+    // Two pages of one name, and a page that cannot be read: nothing written,
+    // not even the folders the templates would need.
+    WriteBytes(dir / "site/sub/b.htm", "<p>B</p>\n");
+    fs::create_directories(dir / "out");
+    const Result twice = RunCli({"export", "--format", "po", "site", "out"}, dir.Path());
+    EXPECT_EQ(twice.status, 1);
+    EXPECT_EQ(twice.err, "site/sub/b.htm and site/sub/b.html would both be exported to out/sub/b.templ\n");
+    fs::remove(dir / "site/sub/b.htm");
+    const Result missing = RunCli({"export", "--format", "xliff", "site", "gone.html", "out"}, dir.Path());
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.err, CannotOpen("gone.html") + "\n");
+    EXPECT_EQ(EntryCount(dir / "out"), 0u);
+}
+
+TEST(FormatsTest, wrongCallsOfTheFormats_exitWith2AndUsage) {
+    TempDir dir;
+    WriteSite(dir);
+    const std::vector<std::vector<std::string>> calls = {
+        {"export", "--format", "doc", "site", dir.Path()},
+        {"export", "--format", "po", "site", dir / "no-such-folder"},
+        {"export", "--output", "x.po", "site", dir.Path()},         // txt has no exchange file
+        {"export", "--format", "po", "--source-lang", "", "site", dir.Path()},
+        {"apply", "--fuzzy", "site/index.html", "t.xlf"},            // fuzzy is PO's
+        {"apply", "--format", "po", "--output", "x", "t.po"},
+        {"apply", "site/index.html", "site/sub/b.html", "t.txt"},    // one text file is one page
+        {"combine", "t.po", "out/index.templ", "dest"},              // names no format
+        {"combine", "--format", "po", "t.po", "dest"},
+        {"combine", "--format", "txt", "t.txt", "a.templ", "dest"},
+    };
+    for (const auto& call : calls) {
+        std::string shown;
+        for (const std::string& arg : call)
+            shown += "[" + arg + "] ";
+        const Result result = RunCli(call, dir.Path());
+        EXPECT_EQ(result.status, 2) << shown << result.err;
+        EXPECT_EQ(result.err.rfind("Usage: ravelto-cli export", 0), 0u) << shown << result.err;
+    }
+    EXPECT_EQ(EntryCount(dir.Path()), 1u);
+}
