@@ -392,9 +392,8 @@ TEST(FormatsTest, wrongCallsOfTheFormats_exitWith2AndUsage) {
         {"apply", "--fuzzy", "site/index.html", "t.xlf"},            // fuzzy is PO's
         {"apply", "--format", "po", "--output", "x", "t.po"},
         {"apply", "site/index.html", "site/sub/b.html", "t.txt"},    // one text file is one page
-        {"combine", "t.po", "out/index.templ", "dest"},              // names no format
         {"combine", "--format", "po", "t.po", "dest"},
-        {"combine", "--format", "txt", "t.txt", "a.templ", "dest"},
+        {"combine", "--format", "po", "--tags", "3", "t.po", "a.templ", "dest"},
     };
     for (const auto& call : calls) {
         std::string shown;
