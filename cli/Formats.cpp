@@ -151,14 +151,12 @@ std::optional<FormatsCall> ParseFormatsCall(const std::vector<std::string>& args
         } else if (arg == "--output" && hasValue && !outputGiven && call.Command == "export") {
             options.Output = args[++i];
             outputGiven = true;
-        } else if (arg == "--source-lang" && hasValue && !sourceGiven &&
-                   call.Command == "export") {
+        } else if (arg == "--source-lang" && hasValue && !sourceGiven && call.Command == "export") {
             options.SourceLanguage = args[++i];
             sourceGiven = !options.SourceLanguage.empty();
             if (!sourceGiven)
                 return std::nullopt;
-        } else if (arg == "--target-lang" && hasValue && !targetGiven &&
-                   call.Command == "export") {
+        } else if (arg == "--target-lang" && hasValue && !targetGiven && call.Command == "export") {
             options.TargetLanguage = args[++i];
             targetGiven = true;
         } else if (arg == "--fuzzy" && !options.TakeFuzzy && call.Command == "apply") {

@@ -40,8 +40,8 @@ void NoteProblem(int severity, po_message_t, const char* filename, std::size_t l
 }
 
 void NoteProblems(int severity, po_message_t message1, const char* filename1, std::size_t lineno1,
-                  std::size_t column1, int multiline1, const char* text1, po_message_t,
-                  const char*, std::size_t, std::size_t, int, const char*) {
+                  std::size_t column1, int multiline1, const char* text1, po_message_t, const char*,
+                  std::size_t, std::size_t, int, const char*) {
     NoteProblem(severity, message1, filename1, lineno1, column1, multiline1, text1);
 }
 
@@ -66,9 +66,9 @@ std::string Header(const std::string& language) {
     if (!language.empty())
         header += "Language: " + language + "\n";
     header += "MIME-Version: 1.0\n"
-                         "Content-Type: text/plain; charset=UTF-8\n"
-                         "Content-Transfer-Encoding: 8bit\n"
-                         "X-Generator: Ravelto " RAVELTO_VERSION "\n";
+              "Content-Type: text/plain; charset=UTF-8\n"
+              "Content-Transfer-Encoding: 8bit\n"
+              "X-Generator: Ravelto " RAVELTO_VERSION "\n";
     return header;
 }
 

@@ -83,7 +83,8 @@ private:
 // only for runs of more than a few pages.
 class ProgressLine {
 public:
-    ProgressLine(std::ostream* to, std::size_t total) : to_(total > 3 ? to : nullptr), total_(total) {}
+    ProgressLine(std::ostream* to, std::size_t total)
+        : to_(total > 3 ? to : nullptr), total_(total) {}
     ~ProgressLine() {
         if (to_ && shown_)
             *to_ << "\r\033[K" << std::flush;
@@ -264,8 +265,8 @@ void ExportSite(const std::vector<std::string>& pageArgs, const std::string& fol
         ExchangePage page{pages[i].Path, {}};
         page.Items.reserve(doc.TextItems.size());
         for (const TTextItem& item : doc.TextItems)
-            page.Items.push_back({item.Index + 1, TextToUtf8(item.Text, doc.Encoding),
-                                  item.IsImage, item.IsContent, item.IsPreformatted});
+            page.Items.push_back({item.Index + 1, TextToUtf8(item.Text, doc.Encoding), item.IsImage,
+                                  item.IsContent, item.IsPreformatted});
         exchange.push_back(std::move(page));
     }
     if (options.Format == ExchangeFormat::Po) {
@@ -318,9 +319,9 @@ void ApplySite(const std::vector<std::string>& pageArgs, const std::string& exch
             const std::string source = TextToUtf8(item.Text, doc.Encoding);
             const ExchangeUnit* unit = byItem[k];
             if (unit && unit->Source != source)
-                throw Error(path + " changed since the export: its text " +
-                            std::to_string(k + 1) + " is " + Quote(source) + ", " +
-                            Where(content, *unit) + " has " + Quote(unit->Source));
+                throw Error(path + " changed since the export: its text " + std::to_string(k + 1) +
+                            " is " + Quote(source) + ", " + Where(content, *unit) + " has " +
+                            Quote(unit->Source));
             std::optional<std::string> target;
             if (content.ByText) {
                 const auto text = content.Texts.find(source);
@@ -330,9 +331,8 @@ void ApplySite(const std::vector<std::string>& pageArgs, const std::string& exch
                                 exchangeFile);
                 target = text->second;
             } else if (!unit) {
-                throw Error(path + " changed since the export: " + exchangeFile +
-                            " has no text " + std::to_string(k + 1) + " " + Quote(source) +
-                            " of it");
+                throw Error(path + " changed since the export: " + exchangeFile + " has no text " +
+                            std::to_string(k + 1) + " " + Quote(source) + " of it");
             } else {
                 target = unit->Target;
             }
@@ -340,8 +340,8 @@ void ApplySite(const std::vector<std::string>& pageArgs, const std::string& exch
                 continue;
             // A text is one line; line breaks a translator typed become blanks.
             std::string typed = *target;
-            std::replace_if(typed.begin(), typed.end(),
-                            [](char c) { return c == '\n' || c == '\r'; }, ' ');
+            std::replace_if(
+                typed.begin(), typed.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
             std::string text =
                 CleanAcceptedText(TextFromUtf8(typed, doc.Encoding), item.IsPreformatted);
             if (text.empty())
@@ -387,7 +387,8 @@ void CombineSite(const std::string& exchangeFile, const std::vector<std::string>
             if (stem.size() < suffix.size() ||
                 stem.compare(stem.size() - suffix.size(), suffix.size(), suffix) != 0)
                 continue;
-            const auto folders = static_cast<std::size_t>(std::count(stem.begin(), stem.end(), '/'));
+            const auto folders =
+                static_cast<std::size_t>(std::count(stem.begin(), stem.end(), '/'));
             if (folders < fewest && templ.BelowFolder)
                 candidates.clear();
             if ((folders <= fewest || !templ.BelowFolder) &&
@@ -399,8 +400,8 @@ void CombineSite(const std::string& exchangeFile, const std::vector<std::string>
         if (candidates.empty())
             throw Error(exchangeFile + " has no page for the template " + templ.Path);
         if (candidates.size() > 1)
-            throw Error("the template " + templ.Path + " may belong to " + candidates[0] +
-                        " or " + candidates[1] + "; give the folder the templates were " +
+            throw Error("the template " + templ.Path + " may belong to " + candidates[0] + " or " +
+                        candidates[1] + "; give the folder the templates were " +
                         "exported to, so that their names tell");
         const std::string& page = candidates.front();
         const std::string destination =
@@ -411,27 +412,32 @@ void CombineSite(const std::string& exchangeFile, const std::vector<std::string>
         const std::string bytes = ReadFileBytes(templ.Path);
         const std::string_view text = std::string_view(bytes).substr(0, bytes.find('\0'));
         const Encoding encoding = DetectEncoding(text);
+        // The placeholders in turn, each searched for after the one before,
+        // as the filling below and a combine of the text file find them.
         std::size_t count = 0;
-        while (text.find(PlaceholderOf(count)) != std::string_view::npos)
-            ++count;
+        for (std::size_t at = 0;; ++count) {
+            const std::string placeholder = PlaceholderOf(count);
+            const std::size_t p = text.find(placeholder, at);
+            if (p == std::string_view::npos)
+                break;
+            at = p + placeholder.size();
+        }
         const std::vector<const ExchangeUnit*>& units = byPage.at(Normal(page));
         const std::vector<const ExchangeUnit*> byItem = UnitsOfItems(content, units, page, count);
         std::vector<std::string> texts(count);
         for (std::size_t k = 0; k < count; ++k) {
             const ExchangeUnit* unit = byItem[k];
             if (!unit)
-                throw Error(exchangeFile + " has no text " + std::to_string(k + 1) + " of " +
-                            page + " (" + templ.Path + ")");
+                throw Error(exchangeFile + " has no text " + std::to_string(k + 1) + " of " + page +
+                            " (" + templ.Path + ")");
             std::optional<std::string> target = unit->Target;
             if (content.ByText)
                 target = content.Texts.at(unit->Source);
             std::string typed = target ? *target : unit->Source;
-            std::replace_if(typed.begin(), typed.end(),
-                            [](char c) { return c == '\n' || c == '\r'; }, ' ');
+            std::replace_if(
+                typed.begin(), typed.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
             texts[k] = TextFromUtf8(typed, encoding);
         }
-        // Each placeholder in turn, searched for after the one before, as
-        // a combine of the text file fills them.
         staging.Add(destination, [&](Output& out) {
             std::size_t at = 0;
             for (std::size_t n = 0; n < count; ++n) {

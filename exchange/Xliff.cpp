@@ -28,8 +28,10 @@ private:
 
 // The 1-based line of a byte offset into the file.
 std::size_t LineAt(std::string_view bytes, std::ptrdiff_t offset) {
-    const std::size_t end = std::min(bytes.size(), static_cast<std::size_t>(std::max<std::ptrdiff_t>(offset, 0)));
-    return 1 + static_cast<std::size_t>(std::count(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(end), '\n'));
+    const std::size_t end =
+        std::min(bytes.size(), static_cast<std::size_t>(std::max<std::ptrdiff_t>(offset, 0)));
+    return 1 + static_cast<std::size_t>(std::count(
+                   bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(end), '\n'));
 }
 
 // Every character of the element, inline elements' texts too.
@@ -138,7 +140,9 @@ ExchangeContent ReadXliffFile(const std::string& path) {
             std::size_t number = 0;
             const auto [stop, error] = std::from_chars(id.data(), id.data() + id.size(), number);
             if (id.empty() || error != std::errc() || stop != id.data() + id.size() || number == 0)
-                fail(unit.offset_debug(), "expected a text's number (1, 2, ...) as the id of <trans-unit>, found \"" + id + "\"");
+                fail(unit.offset_debug(),
+                     "expected a text's number (1, 2, ...) as the id of <trans-unit>, found \"" +
+                         id + "\"");
             const pugi::xml_node source = Child(unit, "source");
             if (!source)
                 fail(unit.offset_debug(), "expected <source> in <trans-unit id=\"" + id + "\">");

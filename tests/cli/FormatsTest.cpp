@@ -153,7 +153,8 @@ TEST(FormatsTest, poExportOfSite_oneEntryPerTextWithEveryPlace_andGettextReadsIt
     TempDir dir;
     WriteSite(dir);
     fs::create_directory(dir / "out");
-    const Result result = RunCli({"export", "--tags", "7", "--format", "po", "site", "out"}, dir.Path());
+    const Result result =
+        RunCli({"export", "--tags", "7", "--format", "po", "site", "out"}, dir.Path());
     ASSERT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.err, ""); // no progress where standard error is no terminal
     EXPECT_TRUE(Exists(dir / "out/index.templ"));
@@ -163,21 +164,29 @@ TEST(FormatsTest, poExportOfSite_oneEntryPerTextWithEveryPlace_andGettextReadsIt
     const std::string po = ReadBytes(dir / "out/ravelto.po");
     EXPECT_NE(po.find("\"Content-Type: text/plain; charset=UTF-8\\n\""), std::string::npos);
     EXPECT_NE(po.find("\"X-Generator: Ravelto 2.1\\n\""), std::string::npos);
-    EXPECT_NE(po.find("#: site/index.html:3 site/sub/a.htm:1 site/sub/b.html:3"), std::string::npos) << po;
-    EXPECT_NE(po.find("#. alt text\n#: site/index.html:4\nmsgid \"Logo\""), std::string::npos) << po;
-    EXPECT_NE(po.find("#. meta content\n#: site/index.html:1\nmsgid \"Docs\""), std::string::npos) << po;
+    EXPECT_NE(po.find("#: site/index.html:3 site/sub/a.htm:1 site/sub/b.html:3"), std::string::npos)
+        << po;
+    EXPECT_NE(po.find("#. alt text\n#: site/index.html:4\nmsgid \"Logo\""), std::string::npos)
+        << po;
+    EXPECT_NE(po.find("#. meta content\n#: site/index.html:1\nmsgid \"Docs\""), std::string::npos)
+        << po;
     // The Windows-1252 letter and the UTF-8 page's characters, all UTF-8 here.
     EXPECT_NE(po.find("msgid \"Fish & Chips \xc3\xa4\""), std::string::npos) << po;
-    EXPECT_NE(po.find("msgid \"Stra\xc3\x9f" "e \xe2\x80\x93 Weg\""), std::string::npos) << po;
+    EXPECT_NE(po.find("msgid \"Stra\xc3\x9f"
+                      "e \xe2\x80\x93 Weg\""),
+              std::string::npos)
+        << po;
     EXPECT_EQ(Count(po, "msgid \"Next\""), 1u);
     EXPECT_EQ(Count(po, "msgid \"Up\""), 1u);
     // The order of first appearance: the first page's texts first.
     EXPECT_LT(po.find("msgid \"Docs\""), po.find("msgid \"Home\""));
     EXPECT_LT(po.find("msgid \"Up\""), po.find("msgid \"Say"));
     if (HasTool("msgfmt")) {
-        const Result check = Shell("msgfmt --check --statistics -o /dev/null out/ravelto.po", dir.Path());
+        const Result check =
+            Shell("msgfmt --check --statistics -o /dev/null out/ravelto.po", dir.Path());
         EXPECT_EQ(check.status, 0) << check.err;
-        EXPECT_NE(check.err.find("0 translated messages, 10 untranslated messages"), std::string::npos)
+        EXPECT_NE(check.err.find("0 translated messages, 10 untranslated messages"),
+                  std::string::npos)
             << check.err;
     }
 }
@@ -187,7 +196,9 @@ TEST(FormatsTest, poRoundTrip_everyTextTakesItsTranslation_evenAfterMsgcatReflow
         TempDir dir;
         WriteSite(dir);
         fs::create_directory(dir / "out");
-        ASSERT_EQ(RunCli({"export", "--tags", "7", "--format", "po", "site", "out"}, dir.Path()).status, 0);
+        ASSERT_EQ(
+            RunCli({"export", "--tags", "7", "--format", "po", "site", "out"}, dir.Path()).status,
+            0);
         WriteBytes(dir / "t.po", FillPo(ReadBytes(dir / "out/ravelto.po"), "[M]"));
         std::string file = "t.po";
         if (reflow) {
@@ -225,7 +236,8 @@ TEST(FormatsTest, xliffRoundTrip_unitsPerPage_targetsApplied_andCombineGivesTheS
         << xliff;
     EXPECT_EQ(Count(xliff, "<file "), 3u);
     EXPECT_EQ(Count(xliff, "<trans-unit "), 6u + 5u + 3u);
-    EXPECT_NE(xliff.find("<source>Logo</source>\n        <note>alt text</note>"), std::string::npos);
+    EXPECT_NE(xliff.find("<source>Logo</source>\n        <note>alt text</note>"),
+              std::string::npos);
     EXPECT_NE(xliff.find("<source>Say \"hi\"</source>"), std::string::npos);
     if (HasTool("xmllint")) {
         EXPECT_EQ(Shell("xmllint --noout out/site.xlf", dir.Path()).status, 0);
@@ -233,7 +245,8 @@ TEST(FormatsTest, xliffRoundTrip_unitsPerPage_targetsApplied_andCombineGivesTheS
 
     WriteBytes(dir / "t.xlf", FillXliff(xliff, "[X]"));
     fs::create_directory(dir / "dest");
-    const Result combined = RunCli({"combine", "--format", "xliff", "t.xlf", "out", "dest"}, dir.Path());
+    const Result combined =
+        RunCli({"combine", "--format", "xliff", "t.xlf", "out", "dest"}, dir.Path());
     ASSERT_EQ(combined.status, 0) << combined.err;
     const Result applied = RunCli({"apply", "--tags", "7", "t.xlf"}, dir.Path());
     ASSERT_EQ(applied.status, 0) << applied.err;
@@ -254,7 +267,9 @@ TEST(FormatsTest, fixturesRoundTrip_bothFormats) {
             pages[path] = ReadBytes(fixture.string());
             WriteBytes(dir / path, pages[path]);
         }
-        ASSERT_EQ(RunCli({"export", "--tags", "7", "--format", format, "pages", "out"}, dir.Path()).status, 0);
+        ASSERT_EQ(RunCli({"export", "--tags", "7", "--format", format, "pages", "out"}, dir.Path())
+                      .status,
+                  0);
         const std::string file = format == "po" ? "out/ravelto.po" : "out/ravelto.xlf";
         const std::string bytes = ReadBytes(dir / file);
         WriteBytes(dir / file, format == "po" ? FillPo(bytes, "[F]") : FillXliff(bytes, "[F]"));
@@ -269,11 +284,11 @@ TEST(FormatsTest, poApply_emptyAndFuzzyLeaveTexts_fuzzyOptionTakesThem_unchanged
     TempDir dir;
     WriteBytes(dir / "p.html", "<p>One</p><p>Two</p><p>Three</p>\n");
     WriteBytes(dir / "q.html", "<p>Three</p>\n");
-    const std::string header = "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=UTF-8\\n\"\n\n";
-    WriteBytes(dir / "t.po", header +
-                                 "#: p.html:1\nmsgid \"One\"\nmsgstr \"Eins\"\n\n"
-                                 "#: p.html:2\n#, fuzzy\nmsgid \"Two\"\nmsgstr \"Zwei\"\n\n"
-                                 "#: p.html:3 q.html:1\nmsgid \"Three\"\nmsgstr \"\"\n");
+    const std::string header =
+        "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=UTF-8\\n\"\n\n";
+    WriteBytes(dir / "t.po", header + "#: p.html:1\nmsgid \"One\"\nmsgstr \"Eins\"\n\n"
+                                      "#: p.html:2\n#, fuzzy\nmsgid \"Two\"\nmsgstr \"Zwei\"\n\n"
+                                      "#: p.html:3 q.html:1\nmsgid \"Three\"\nmsgstr \"\"\n");
     const auto inode = [&](const std::string& name) {
         struct stat st {};
         ::stat((dir / name).c_str(), &st);
@@ -293,14 +308,16 @@ TEST(FormatsTest, poApply_emptyAndFuzzyLeaveTexts_fuzzyOptionTakesThem_unchanged
     // Applied once, the page no longer holds the texts the file names.
     const Result again = RunCli({"apply", "t.po"}, dir.Path());
     EXPECT_EQ(again.status, 1);
-    EXPECT_EQ(again.err, "p.html changed since the export: its text 1 is \"Eins\", t.po has \"One\"\n");
+    EXPECT_EQ(again.err,
+              "p.html changed since the export: its text 1 is \"Eins\", t.po has \"One\"\n");
     EXPECT_EQ(ReadBytes(dir / "p.html"), "<p>Eins</p><p>Zwei</p><p>Three</p>\n");
 }
 
 TEST(FormatsTest, badExchangeFiles_sayWhatAndWhere_andLeaveEveryPageAsItWas) {
     // Both files translate a.html, the first page, well; b.html fails.
-    const std::string header = "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=UTF-8\\n\"\n\n"
-                               "#: a.html:1\nmsgid \"Uno\"\nmsgstr \"Eins\"\n\n";
+    const std::string header =
+        "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=UTF-8\\n\"\n\n"
+        "#: a.html:1\nmsgid \"Uno\"\nmsgstr \"Eins\"\n\n";
     const std::string xliffHead =
         "<?xml version=\"1.0\"?>\n<xliff version=\"1.2\" "
         "xmlns=\"urn:oasis:names:tc:xliff:document:1.2\">\n"
@@ -310,12 +327,14 @@ TEST(FormatsTest, badExchangeFiles_sayWhatAndWhere_andLeaveEveryPageAsItWas) {
     struct Case {
         std::string file;
         std::string bytes;
-        std::string message; // a part of the message on standard error
+        std::string message;      // a part of the message on standard error
         bool pagesOfFile = false; // apply to the pages the file names, not a.html and b.html
     };
     const std::vector<Case> cases = {
-        {"t.po", header + "#: b.html:1\nmsgid \"One\nmsgstr \"Eins\"\n", "t.po:10: end-of-line within string"},
-        {"t.po", header + "#: b.html:1\nmsgid \"One\"\nmsgstr \"Ei\\qns\"\n", "t.po:10:12: invalid control sequence"},
+        {"t.po", header + "#: b.html:1\nmsgid \"One\nmsgstr \"Eins\"\n",
+         "t.po:10: end-of-line within string"},
+        {"t.po", header + "#: b.html:1\nmsgid \"One\"\nmsgstr \"Ei\\qns\"\n",
+         "t.po:10:12: invalid control sequence"},
         {"t.po", header + "#: b.html:1\nmsgstr \"Eins\"\n", "t.po:9:7: syntax error"},
         {"t.po", header + "#: b.html:9\nmsgid \"One\"\nmsgstr \"Eins\"\n",
          "t.po: b.html has no text 9 (it has 2)"},
@@ -325,14 +344,21 @@ TEST(FormatsTest, badExchangeFiles_sayWhatAndWhere_andLeaveEveryPageAsItWas) {
          "b.html changed since the export: its text 2 is \"Two\", t.po has \"One\""},
         {"t.xlf", xliffHead + "<trans-unit id=\"1\"><source>One</source><target>Eins</target>\n",
          "t.xlf:5: not well-formed XML: Start-end tags mismatch"},
-        {"t.xlf", xliffHead + "<trans-unit id=\"7\"><source>One</source></trans-unit>\n</body></file></xliff>\n",
+        {"t.xlf",
+         xliffHead +
+             "<trans-unit id=\"7\"><source>One</source></trans-unit>\n</body></file></xliff>\n",
          "t.xlf:5: b.html has no text 7 (it has 2)"},
-        {"t.xlf", xliffHead + "<trans-unit id=\"one\"><source>One</source></trans-unit>\n</body></file></xliff>\n",
+        {"t.xlf",
+         xliffHead +
+             "<trans-unit id=\"one\"><source>One</source></trans-unit>\n</body></file></xliff>\n",
          "t.xlf:5: expected a text's number (1, 2, ...) as the id of <trans-unit>, found \"one\""},
-        {"t.xlf", xliffHead + "<trans-unit id=\"1\"><target>Eins</target></trans-unit>\n</body></file></xliff>\n",
+        {"t.xlf",
+         xliffHead +
+             "<trans-unit id=\"1\"><target>Eins</target></trans-unit>\n</body></file></xliff>\n",
          "t.xlf:5: expected <source> in <trans-unit id=\"1\">"},
-        {"t.xlf", xliffHead + "<trans-unit id=\"1\"><source>One</source><target>Eins</target></trans-unit>\n"
-                              "</body></file></xliff>\n",
+        {"t.xlf",
+         xliffHead + "<trans-unit id=\"1\"><source>One</source><target>Eins</target></trans-unit>\n"
+                     "</body></file></xliff>\n",
          "b.html changed since the export: t.xlf has no text 2 \"Two\" of it"},
         {"t.xlf", "<xliff><file datatype=\"html\"><body/></file></xliff>\n",
          "t.xlf:1: expected <file> with an original attribute"},
@@ -345,9 +371,9 @@ TEST(FormatsTest, badExchangeFiles_sayWhatAndWhere_andLeaveEveryPageAsItWas) {
         WriteBytes(dir / "a.html", a);
         WriteBytes(dir / "b.html", b);
         WriteBytes(dir / c.file, c.bytes);
-        const Result result =
-            c.pagesOfFile ? RunCli({"apply", c.file}, dir.Path())
-                          : RunCli({"apply", "a.html", "b.html", c.file}, dir.Path());
+        const Result result = c.pagesOfFile
+                                  ? RunCli({"apply", c.file}, dir.Path())
+                                  : RunCli({"apply", "a.html", "b.html", c.file}, dir.Path());
         EXPECT_EQ(result.status, 1) << c.bytes;
         EXPECT_NE(result.err.find(c.message), std::string::npos) << c.bytes << "\n" << result.err;
         EXPECT_EQ(ReadBytes(dir / "a.html"), a);
@@ -373,9 +399,11 @@ TEST(FormatsTest, exportOfManyPages_txtAsEachPageAlone_andAFailureWritesNothing)
     fs::create_directories(dir / "out");
     const Result twice = RunCli({"export", "--format", "po", "site", "out"}, dir.Path());
     EXPECT_EQ(twice.status, 1);
-    EXPECT_EQ(twice.err, "site/sub/b.htm and site/sub/b.html would both be exported to out/sub/b.templ\n");
+    EXPECT_EQ(twice.err,
+              "site/sub/b.htm and site/sub/b.html would both be exported to out/sub/b.templ\n");
     fs::remove(dir / "site/sub/b.htm");
-    const Result missing = RunCli({"export", "--format", "xliff", "site", "gone.html", "out"}, dir.Path());
+    const Result missing =
+        RunCli({"export", "--format", "xliff", "site", "gone.html", "out"}, dir.Path());
     EXPECT_EQ(missing.status, 1);
     EXPECT_EQ(missing.err, CannotOpen("gone.html") + "\n");
     EXPECT_EQ(EntryCount(dir / "out"), 0u);
@@ -387,11 +415,11 @@ TEST(FormatsTest, wrongCallsOfTheFormats_exitWith2AndUsage) {
     const std::vector<std::vector<std::string>> calls = {
         {"export", "--format", "doc", "site", dir.Path()},
         {"export", "--format", "po", "site", dir / "no-such-folder"},
-        {"export", "--output", "x.po", "site", dir.Path()},         // txt has no exchange file
+        {"export", "--output", "x.po", "site", dir.Path()}, // txt has no exchange file
         {"export", "--format", "po", "--source-lang", "", "site", dir.Path()},
-        {"apply", "--fuzzy", "site/index.html", "t.xlf"},            // fuzzy is PO's
+        {"apply", "--fuzzy", "site/index.html", "t.xlf"}, // fuzzy is PO's
         {"apply", "--format", "po", "--output", "x", "t.po"},
-        {"apply", "site/index.html", "site/sub/b.html", "t.txt"},    // one text file is one page
+        {"apply", "site/index.html", "site/sub/b.html", "t.txt"}, // one text file is one page
         {"combine", "--format", "po", "t.po", "dest"},
         {"combine", "--format", "po", "--tags", "3", "t.po", "a.templ", "dest"},
     };
