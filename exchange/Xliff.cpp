@@ -26,13 +26,30 @@ private:
     Output& out_;
 };
 
-// The 1-based line of a byte offset into the file.
-std::size_t LineAt(std::string_view bytes, std::ptrdiff_t offset) {
-    const std::size_t end =
-        std::min(bytes.size(), static_cast<std::size_t>(std::max<std::ptrdiff_t>(offset, 0)));
-    return 1 + static_cast<std::size_t>(std::count(
-                   bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(end), '\n'));
-}
+// The 1-based lines of byte offsets into the file, counted on from the
+// offset asked for before (units come in the file's order).
+class LineCounter {
+public:
+    explicit LineCounter(std::string_view bytes) : bytes_(bytes) {}
+    std::size_t LineAt(std::ptrdiff_t offset) {
+        const std::size_t to =
+            std::min(bytes_.size(), static_cast<std::size_t>(std::max<std::ptrdiff_t>(offset, 0)));
+        if (to < at_) {
+            at_ = 0;
+            line_ = 1;
+        }
+        line_ += static_cast<std::size_t>(
+            std::count(bytes_.begin() + static_cast<std::ptrdiff_t>(at_),
+                       bytes_.begin() + static_cast<std::ptrdiff_t>(to), '\n'));
+        at_ = to;
+        return line_;
+    }
+
+private:
+    std::string_view bytes_;
+    std::size_t at_ = 0;
+    std::size_t line_ = 1;
+};
 
 // Every character of the element, inline elements' texts too.
 std::string TextOf(const pugi::xml_node& node) {
@@ -115,8 +132,9 @@ ExchangeContent ReadXliffFile(const std::string& path) {
     pugi::xml_document doc;
     const pugi::xml_parse_result parsed =
         doc.load_buffer(bytes.data(), bytes.size(), pugi::parse_default | pugi::parse_ws_pcdata);
+    LineCounter lines(bytes);
     const auto fail = [&](std::ptrdiff_t offset, const std::string& what) {
-        throw Error(path + ":" + std::to_string(LineAt(bytes, offset)) + ": " + what);
+        throw Error(path + ":" + std::to_string(lines.LineAt(offset)) + ": " + what);
     };
     if (!parsed)
         fail(parsed.offset, std::string("not well-formed XML: ") + parsed.description());
@@ -147,7 +165,7 @@ ExchangeContent ReadXliffFile(const std::string& path) {
             if (!source)
                 fail(unit.offset_debug(), "expected <source> in <trans-unit id=\"" + id + "\">");
             ExchangeUnit read{number, TextOf(source), std::nullopt,
-                              LineAt(bytes, unit.offset_debug())};
+                              lines.LineAt(unit.offset_debug())};
             if (const pugi::xml_node target = Child(unit, "target")) {
                 std::string text = TextOf(target);
                 if (text.find_first_not_of(" \t\r\n") != std::string::npos)
