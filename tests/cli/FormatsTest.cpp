@@ -286,9 +286,10 @@ TEST(FormatsTest, poApply_emptyAndFuzzyLeaveTexts_fuzzyOptionTakesThem_unchanged
     WriteBytes(dir / "q.html", "<p>Three</p>\n");
     const std::string header =
         "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=UTF-8\\n\"\n\n";
-    WriteBytes(dir / "t.po", header + "#: p.html:1\nmsgid \"One\"\nmsgstr \"Eins\"\n\n"
-                                      "#: p.html:2\n#, fuzzy\nmsgid \"Two\"\nmsgstr \"Zwei\"\n\n"
-                                      "#: p.html:3 q.html:1\nmsgid \"Three\"\nmsgstr \"\"\n");
+    WriteBytes(dir / "t.po",
+               header + "#: p.html:1\nmsgid \"One\"\nmsgstr \"Eins \xe2\x82\xac \xce\xa9\"\n\n"
+                        "#: p.html:2\n#, fuzzy\nmsgid \"Two\"\nmsgstr \"Zwei\"\n\n"
+                        "#: p.html:3 q.html:1\nmsgid \"Three\"\nmsgstr \"\"\n");
     const auto inode = [&](const std::string& name) {
         struct stat st {};
         ::stat((dir / name).c_str(), &st);
@@ -297,20 +298,23 @@ TEST(FormatsTest, poApply_emptyAndFuzzyLeaveTexts_fuzzyOptionTakesThem_unchanged
     const auto untouched = inode("q.html");
     const Result plain = RunCli({"apply", "t.po"}, dir.Path());
     ASSERT_EQ(plain.status, 0) << plain.err;
-    EXPECT_EQ(ReadBytes(dir / "p.html"), "<p>Eins</p><p>Two</p><p>Three</p>\n");
+    // A Windows-1252 page: the euro sign is its byte, the omega it lacks a reference.
+    EXPECT_EQ(ReadBytes(dir / "p.html"), "<p>Eins \x80 &#937;</p><p>Two</p><p>Three</p>\n");
     EXPECT_EQ(inode("q.html"), untouched); // none of its texts changed: not rewritten
 
     WriteBytes(dir / "p.html", "<p>One</p><p>Two</p><p>Three</p>\n");
     const Result fuzzy = RunCli({"apply", "--fuzzy", "p.html", "t.po"}, dir.Path());
     ASSERT_EQ(fuzzy.status, 0) << fuzzy.err;
-    EXPECT_EQ(ReadBytes(dir / "p.html"), "<p>Eins</p><p>Zwei</p><p>Three</p>\n");
+    EXPECT_EQ(ReadBytes(dir / "p.html"), "<p>Eins \x80 &#937;</p><p>Zwei</p><p>Three</p>\n");
 
     // Applied once, the page no longer holds the texts the file names.
     const Result again = RunCli({"apply", "t.po"}, dir.Path());
     EXPECT_EQ(again.status, 1);
-    EXPECT_EQ(again.err,
-              "p.html changed since the export: its text 1 is \"Eins\", t.po has \"One\"\n");
-    EXPECT_EQ(ReadBytes(dir / "p.html"), "<p>Eins</p><p>Zwei</p><p>Three</p>\n");
+    EXPECT_EQ(
+        again.err,
+        "p.html changed since the export: its text 1 is \"Eins \xe2\x82\xac &#937;\", t.po has "
+        "\"One\"\n");
+    EXPECT_EQ(ReadBytes(dir / "p.html"), "<p>Eins \x80 &#937;</p><p>Zwei</p><p>Three</p>\n");
 }
 
 TEST(FormatsTest, badExchangeFiles_sayWhatAndWhere_andLeaveEveryPageAsItWas) {
