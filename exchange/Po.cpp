@@ -1,5 +1,7 @@
 #include "exchange/Po.h"
 
+#include "engine/Charset.h"
+#include "engine/Encoding.h"
 #include "engine/Errors.h"
 #include "engine/Lines.h"
 
@@ -72,6 +74,31 @@ std::string Header(const std::string& language) {
     return header;
 }
 
+// The encoding the header's Content-Type names (msgconv may have changed
+// it); UTF-8 when it names none.
+Encoding PoEncoding(po_file_t file, const std::string& path) {
+    const char* header = po_file_domain_header(file, nullptr);
+    char* type = header ? po_header_field(header, "Content-Type") : nullptr;
+    std::string label = type ? type : "";
+    std::free(type);
+    const std::size_t at = label.find("charset=");
+    if (at == std::string::npos)
+        return Encoding::Utf8;
+    label = label.substr(at + 8);
+    label = label.substr(0, label.find_first_of("; \t"));
+    if (label.empty() || label == "CHARSET")
+        return Encoding::Utf8;
+    const std::optional<std::string> name = EncodingNameOf(label);
+    if (name == "utf-8")
+        return Encoding::Utf8;
+    if (name == "windows-1252")
+        return Encoding::Windows1252;
+    if (name)
+        if (const Charset* charset = CharsetNamed(*name))
+            return Encoding::Of(*charset);
+    throw Error(path + ": the charset " + label + " of its header is not known");
+}
+
 } // namespace
 
 bool WritePoFile(const std::vector<ExchangePage>& pages, const std::string& language,
@@ -130,17 +157,28 @@ ExchangeContent ReadPoFile(const std::string& path, bool takeFuzzy) {
         throw Error(problems.First.empty() ? path + ": not a PO file" : problems.First);
     }
 
+    const Encoding encoding = [&] {
+        try {
+            return PoEncoding(file, path);
+        } catch (...) {
+            po_file_free(file);
+            throw;
+        }
+    }();
+    const auto utf8 = [&](const char* text) {
+        return encoding == Encoding::Utf8 ? std::string(text) : TextToUtf8(text, encoding);
+    };
     ExchangeContent content;
     content.FilePath = path;
     content.ByText = true;
     std::unordered_map<std::string, std::size_t> pageAt;
     const po_message_iterator_t it = po_message_iterator(file, nullptr);
     while (const po_message_t message = po_next_message(it)) {
-        const std::string source = po_message_msgid(message);
+        const std::string source = utf8(po_message_msgid(message));
         if (po_message_is_obsolete(message) || source.empty())
             continue;
         std::optional<std::string> target;
-        const std::string msgstr = po_message_msgstr(message);
+        const std::string msgstr = utf8(po_message_msgstr(message));
         if (!msgstr.empty() && (takeFuzzy || !po_message_is_fuzzy(message)))
             target = msgstr;
         content.Texts[source] = target;

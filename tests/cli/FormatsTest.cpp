@@ -192,7 +192,8 @@ TEST(FormatsTest, poExportOfSite_oneEntryPerTextWithEveryPlace_andGettextReadsIt
 }
 
 TEST(FormatsTest, poRoundTrip_everyTextTakesItsTranslation_evenAfterMsgcatReflowsAndSorts) {
-    for (const bool reflow : {false, true}) {
+    // As written; reflowed and sorted by msgcat; converted to Windows-1252 by msgconv.
+    for (const int edit : {0, 1, 2}) {
         TempDir dir;
         WriteSite(dir);
         fs::create_directory(dir / "out");
@@ -201,10 +202,14 @@ TEST(FormatsTest, poRoundTrip_everyTextTakesItsTranslation_evenAfterMsgcatReflow
             0);
         WriteBytes(dir / "t.po", FillPo(ReadBytes(dir / "out/ravelto.po"), "[M]"));
         std::string file = "t.po";
-        if (reflow) {
-            if (!HasTool("msgcat"))
-                GTEST_SKIP() << "no msgcat";
-            ASSERT_EQ(Shell("msgcat --width=12 --sort-output -o m.po t.po", dir.Path()).status, 0);
+        if (edit > 0) {
+            if (!HasTool("msgcat") || !HasTool("msgconv"))
+                GTEST_SKIP() << "no msgcat or msgconv";
+            ASSERT_EQ(Shell(edit == 1 ? "msgcat --width=12 --sort-output -o m.po t.po"
+                                      : "msgconv --to-code=CP1252 -o m.po t.po",
+                            dir.Path())
+                          .status,
+                      0);
             file = "m.po";
             ASSERT_NE(ReadBytes(dir / file), ReadBytes(dir / "t.po"));
         }
