@@ -90,6 +90,8 @@ bool IsFormatsCall(const std::vector<std::string>& args) {
             return true;
         } else if (TakesValue(arg)) {
             ++i;
+        } else if (i + 1 < args.size() && args[i + 1].compare(0, 2, "--") != 0 && !optionsEnded) {
+            ++i; // an option of the page's own commands, taken to have a value
         }
     }
     if (command == "export")

@@ -192,8 +192,9 @@ TEST(FormatsTest, poExportOfSite_oneEntryPerTextWithEveryPlace_andGettextReadsIt
 }
 
 TEST(FormatsTest, poRoundTrip_everyTextTakesItsTranslation_evenAfterMsgcatReflowsAndSorts) {
-    // As written; reflowed and sorted by msgcat; converted to Windows-1252 by msgconv.
-    for (const int edit : {0, 1, 2}) {
+    // As written; reflowed and sorted by msgcat; converted to Windows-1252 by
+    // msgconv; merged with the exported file by msgmerge.
+    for (const int edit : {0, 1, 2, 3}) {
         TempDir dir;
         WriteSite(dir);
         fs::create_directory(dir / "out");
@@ -203,13 +204,12 @@ TEST(FormatsTest, poRoundTrip_everyTextTakesItsTranslation_evenAfterMsgcatReflow
         WriteBytes(dir / "t.po", FillPo(ReadBytes(dir / "out/ravelto.po"), "[M]"));
         std::string file = "t.po";
         if (edit > 0) {
-            if (!HasTool("msgcat") || !HasTool("msgconv"))
-                GTEST_SKIP() << "no msgcat or msgconv";
-            ASSERT_EQ(Shell(edit == 1 ? "msgcat --width=12 --sort-output -o m.po t.po"
-                                      : "msgconv --to-code=CP1252 -o m.po t.po",
-                            dir.Path())
-                          .status,
-                      0);
+            if (!HasTool("msgcat") || !HasTool("msgconv") || !HasTool("msgmerge"))
+                GTEST_SKIP() << "no msgcat, msgconv or msgmerge";
+            const char* edits[] = {"", "msgcat --width=12 --sort-output -o m.po t.po",
+                                   "msgconv --to-code=CP1252 -o m.po t.po",
+                                   "msgmerge -q --width=20 -o m.po t.po out/ravelto.po"};
+            ASSERT_EQ(Shell(edits[edit], dir.Path()).status, 0) << edits[edit];
             file = "m.po";
             ASSERT_NE(ReadBytes(dir / file), ReadBytes(dir / "t.po"));
         }
