@@ -442,3 +442,42 @@ TEST(FormatsTest, wrongCallsOfTheFormats_exitWith2AndUsage) {
     }
     EXPECT_EQ(EntryCount(dir.Path()), 1u);
 }
+
+// A small tmpfs of its own, where the system lets the test mount one.
+class SmallDisk {
+public:
+    explicit SmallDisk(const std::string& where, const char* size) : where_(where) {
+        const std::string command = "mount -t tmpfs -o size=" + std::string(size) + " tmpfs " +
+                                    Quoted(where) + " 2>/dev/null";
+        mounted_ = std::system(command.c_str()) == 0;
+    }
+    ~SmallDisk() {
+        if (mounted_) [[maybe_unused]]
+            const int unmounted = std::system(("umount " + Quoted(where_)).c_str());
+    }
+    bool Mounted() const { return mounted_; }
+
+private:
+    std::string where_;
+    bool mounted_ = false;
+};
+
+TEST(FormatsTest, applyOnAFullDisk_leavesEveryPageAsItWasAndNoNewFile) {
+    TempDir dir;
+    fs::create_directory(dir / "disk");
+    const SmallDisk disk(dir / "disk", "128k");
+    if (!disk.Mounted())
+        GTEST_SKIP() << "cannot mount a tmpfs here";
+    // Three pages of 30 KB: the new first page fits beside them, the second not.
+    const std::string page = "<p>Hello</p><!--" + std::string(30000, 'x') + "-->\n";
+    for (const char* name : {"a.html", "b.html", "c.html"})
+        WriteBytes(dir / ("disk/" + std::string(name)), page);
+    WriteBytes(dir / "t.po", "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=UTF-8\\n\"\n\n"
+                             "#: a.html:1 b.html:1 c.html:1\nmsgid \"Hello\"\nmsgstr \"Hallo\"\n");
+    const Result result = RunCli({"apply", dir / "t.po"}, dir / "disk");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, CannotCreate("b.html") + "\n");
+    for (const char* name : {"a.html", "b.html", "c.html"})
+        EXPECT_EQ(ReadBytes(dir / ("disk/" + std::string(name))), page) << name;
+    EXPECT_EQ(EntryCount(dir / "disk"), 3u);
+}
