@@ -441,6 +441,13 @@ TEST(FormatsTest, wrongCallsOfTheFormats_exitWith2AndUsage) {
         EXPECT_EQ(result.err.rfind("Usage: ravelto-cli export", 0), 0u) << shown << result.err;
     }
     EXPECT_EQ(EntryCount(dir.Path()), 1u);
+
+    const Result help = RunCli({"--help"}, dir.Path());
+    EXPECT_EQ(help.status, 0);
+    for (const char* form : {"[--format txt|po|xliff]", "PAGE... FOLDER", "[PAGE...] EXCHANGEFILE",
+                             "combine --format po|xliff EXCHANGEFILE TEMPLATE... DESTFOLDER",
+                             "FOLDER/ravelto.po", "FOLDER/ravelto.xlf"})
+        EXPECT_NE(help.out.find(form), std::string::npos) << form;
 }
 
 // A small tmpfs of its own, where the system lets the test mount one.
