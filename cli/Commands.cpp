@@ -1,5 +1,7 @@
 #include "cli/Commands.h"
 
+#include "cli/Formats.h"
+
 #include "engine/Charset.h"
 #include "engine/Document.h"
 #include "engine/Errors.h"
@@ -11,6 +13,7 @@
 #include "exchange/ExportFiles.h"
 #include "exchange/TextFile.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <optional>
@@ -181,7 +184,7 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
         if (arg == "--") // what follows is a path, however it is spelled
             break;
         if (arg == "--help") {
-            out << Usage << Help;
+            out << Usage << FormatsUsage << Help << FormatsHelp;
             return ExitSuccess;
         }
         if (arg == "--version") {
@@ -189,9 +192,38 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
             return ExitSuccess;
         }
     }
-    const std::variant<Call, std::string> call = ParseCall(args);
+    if (IsFormatsCall(args)) {
+        const std::optional<FormatsCall> call = ParseFormatsCall(args);
+        if (!call) {
+            // What is wrong comes first: what the one-page form finds wrong,
+            // for a call without the options of the formats.
+            const std::vector<std::string> plainArgs = WithoutTextFormat(args);
+            const bool formatOptions =
+                std::any_of(args.begin(), args.end(), [](const std::string& a) {
+                    return a == "--format" || a == "--output" || a == "--source-lang" ||
+                           a == "--target-lang" || a == "--fuzzy";
+                });
+            const std::variant<Call, std::string> plain = ParseCall(plainArgs);
+            if (const std::string* wrong = std::get_if<std::string>(&plain))
+                err << (formatOptions
+                            ? std::string("a wrong call of the many-page or PO/XLIFF forms")
+                            : *wrong)
+                    << '\n';
+            err << Usage << FormatsUsage;
+            return ExitWrongCall;
+        }
+        try {
+            RunFormatsCall(*call, err);
+        } catch (const std::exception& e) {
+            err << e.what() << '\n';
+            return ExitFailure;
+        }
+        return ExitSuccess;
+    }
+    const std::vector<std::string> plain = WithoutTextFormat(args);
+    const std::variant<Call, std::string> call = ParseCall(plain);
     if (const std::string* wrong = std::get_if<std::string>(&call)) {
-        err << *wrong << '\n' << Usage;
+        err << *wrong << '\n' << Usage << FormatsUsage;
         return ExitWrongCall;
     }
     try {

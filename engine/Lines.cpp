@@ -331,4 +331,98 @@ void RefuseWriteOver(const std::string& destination, const std::string& source) 
         ThrowCannotCreate(destination);
 }
 
+// Staged writes, for a command that writes many files all or none: each new
+// file is written and flushed beside its target first, and all of them are
+// renamed into place only when every one was written.
+namespace {
+
+// A new empty file beside path's target with the old file's permissions (and
+// owner, where we may), open as fd.
+StagedFile NewStagedFile(const std::string& path, int& fd) {
+    // The refusals of WriteFileAtomic: no special file, none the user may not write.
+    Destination dest;
+    ExamineDestination(path, dest);
+    StagedFile staged{path, ResolveTarget(path), {}};
+    struct stat st {};
+    const bool exists = ::stat(staged.Target.c_str(), &st) == 0;
+    if (exists && S_ISDIR(st.st_mode))
+        ThrowCannotCreate(path);
+    staged.Temp = staged.Target + ".XXXXXX";
+    fd = ::mkstemp(staged.Temp.data());
+    if (fd < 0)
+        ThrowCannotCreate(path);
+    const mode_t mode = exists ? (st.st_mode & 07777) : [] {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        return static_cast<mode_t>(0666 & ~mask);
+    }();
+    if (exists) {
+        // Keep the owner where we may (as root); otherwise the file is ours.
+        [[maybe_unused]] const int owned = ::fchown(fd, st.st_uid, st.st_gid);
+    }
+    if (::fchmod(fd, mode) != 0) {
+        ::close(fd);
+        ::unlink(staged.Temp.c_str());
+        ThrowCannotCreate(path);
+    }
+    return staged;
+}
+
+} // namespace
+
+StagedFile StageFile(const std::string& path, const std::function<void(Output&)>& write) {
+    int fd = -1;
+    const StagedFile staged = NewStagedFile(path, fd);
+    FileOutput out(fd);
+    try {
+        write(out);
+    } catch (...) {
+        ::close(fd);
+        ::unlink(staged.Temp.c_str());
+        throw;
+    }
+    out.Drain();
+    const bool ok = out.Ok() && ::fsync(fd) == 0;
+    if (::close(fd) != 0 || !ok) {
+        ::unlink(staged.Temp.c_str());
+        ThrowCannotCreate(path);
+    }
+    return staged;
+}
+
+StagedFile StageFileByName(const std::string& path,
+                           const std::function<bool(const std::string& temp)>& fill) {
+    int fd = -1;
+    const StagedFile staged = NewStagedFile(path, fd);
+    ::close(fd);
+    bool ok = false;
+    try {
+        ok = fill(staged.Temp);
+    } catch (...) {
+        ::unlink(staged.Temp.c_str());
+        throw;
+    }
+    // What the writer wrote and closed is on the disk before it replaces anything.
+    const int again = ok ? ::open(staged.Temp.c_str(), O_RDONLY | O_CLOEXEC) : -1;
+    ok = again >= 0 && ::fsync(again) == 0;
+    if (again >= 0)
+        ::close(again);
+    if (!ok) {
+        ::unlink(staged.Temp.c_str());
+        ThrowCannotCreate(path);
+    }
+    return staged;
+}
+
+void CommitStagedFile(const StagedFile& staged) {
+    if (::rename(staged.Temp.c_str(), staged.Target.c_str()) != 0) {
+        ::unlink(staged.Temp.c_str());
+        ThrowCannotCreate(staged.Path);
+    }
+}
+
+void DiscardStagedFile(const StagedFile& staged) noexcept {
+    ::unlink(staged.Temp.c_str());
+}
+
 } // namespace ravelto

@@ -85,4 +85,21 @@ bool SameFile(const std::string& a, const std::string& b);
 // write whose destination is the file source, which the command reads.
 void RefuseWriteOver(const std::string& destination, const std::string& source);
 
+// The two halves of such a write, for a run that replaces several files or
+// none: StageFile writes the new file beside the target (throwing "Datei %s
+// kann nicht erstellt werden" and leaving nothing behind when it cannot), and
+// CommitStagedFile renames it into place or DiscardStagedFile removes it.
+struct StagedFile {
+    std::string Path;   // as given
+    std::string Target; // the file replaced: the target of a symbolic link
+    std::string Temp;   // the new file, beside it
+};
+StagedFile StageFile(const std::string& path, const std::function<void(Output&)>& write);
+// The same for a writer that opens the new file by its name; fill returns
+// whether it wrote it whole.
+StagedFile StageFileByName(const std::string& path,
+                           const std::function<bool(const std::string& temp)>& fill);
+void CommitStagedFile(const StagedFile& staged);
+void DiscardStagedFile(const StagedFile& staged) noexcept;
+
 } // namespace ravelto

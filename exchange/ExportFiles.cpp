@@ -29,7 +29,8 @@ std::string ExportPath(const std::string& documentPath, const std::string& folde
     return path;
 }
 
-// One line "<k>Text</>" per item, k from 1, each followed by CR LF.
+} // namespace
+
 void WriteTextFile(const std::vector<TTextItem>& items, Output& out) {
     for (std::size_t i = 0; i < items.size(); ++i) {
         out.Append('<');
@@ -39,8 +40,6 @@ void WriteTextFile(const std::vector<TTextItem>& items, Output& out) {
         out.Append("</>\r\n");
     }
 }
-
-} // namespace
 
 std::string TemplatePathFor(const std::string& documentPath, const std::string& folder) {
     return ExportPath(documentPath, folder, ".templ");

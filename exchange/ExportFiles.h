@@ -3,13 +3,20 @@
 #include "engine/Document.h"
 
 #include <string>
+#include <vector>
 
 namespace ravelto {
+
+class Output;
 
 // "<folder>/<name>.templ" and "<folder>/<name>.txt", name being the document's
 // file name without its extension.
 std::string TemplatePathFor(const std::string& documentPath, const std::string& folder);
 std::string TextPathFor(const std::string& documentPath, const std::string& folder);
+
+// The text file: one line "<k>Text</>" per item, k from 1, each followed by
+// CR LF.
+void WriteTextFile(const std::vector<TTextItem>& items, Output& out);
 
 // Writes the template file (Template's lines), then the text file (one line
 // "<k>Text</>" per item, k from 1). Each file is replaced atomically.

@@ -1,0 +1,208 @@
+#include "cli/Formats.h"
+
+#include <charconv>
+#include <cstdint>
+#include <filesystem>
+#include <iostream>
+#include <unistd.h>
+
+namespace ravelto {
+
+const char* const FormatsUsage =
+    "       ravelto-cli export [--tags MASK] [--format txt|po|xliff] [--output FILE]\n"
+    "                          [--source-lang LANG] [--target-lang LANG] PAGE... FOLDER\n"
+    "       ravelto-cli apply [--tags MASK] [--format po|xliff] [--fuzzy] [PAGE...] EXCHANGEFILE\n"
+    "       ravelto-cli combine --format po|xliff EXCHANGEFILE TEMPLATE... DESTFOLDER\n";
+
+const char* const FormatsHelp =
+    "\n"
+    "Many pages and the translators' formats (PO and XLIFF 1.2, both UTF-8):\n"
+    "  export   A PAGE that is a folder means every .htm and .html page below it.\n"
+    "           Each page's template goes to FOLDER/NAME.templ (a page found below\n"
+    "           a folder keeps its subfolders), with --format txt (the default) its\n"
+    "           text file too. --format po writes one FOLDER/ravelto.po for all\n"
+    "           pages: one entry per distinct text, a reference PAGE:N for every\n"
+    "           place it stands. --format xliff writes one FOLDER/ravelto.xlf: a\n"
+    "           <file> per page, a <trans-unit id=\"N\"> per text. --output FILE\n"
+    "           names the file; --source-lang (default en) and --target-lang set\n"
+    "           the languages.\n"
+    "  apply    Puts the translations into the pages named, or into every page\n"
+    "           the file names (by its path, from the folder apply runs in). An\n"
+    "           empty msgstr or a fuzzy entry (unless --fuzzy), and a unit without\n"
+    "           <target>, leave the text as it is. The format follows the file's\n"
+    "           ending (.po, .xlf, .xliff) unless --format names it.\n"
+    "  combine  Fills each template (or every .templ below a folder) with its\n"
+    "           page's translations, or its texts where none is given, and writes\n"
+    "           the page into DESTFOLDER.\n"
+    "  A run writes all of its files or, when one page fails, none.\n";
+
+namespace {
+
+bool TakesValue(const std::string& option) {
+    return option == "--tags" || option == "--format" || option == "--output" ||
+           option == "--source-lang" || option == "--target-lang" || option == "--text-encoding";
+}
+
+bool EndsWith(const std::string& text, std::string_view end) {
+    if (text.size() < end.size())
+        return false;
+    for (std::size_t i = 0; i < end.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(text[text.size() - end.size() + i])) != end[i])
+            return false;
+    return true;
+}
+
+std::optional<ExchangeFormat> FormatByName(const std::string& file) {
+    if (EndsWith(file, ".po"))
+        return ExchangeFormat::Po;
+    if (EndsWith(file, ".xlf") || EndsWith(file, ".xliff"))
+        return ExchangeFormat::Xliff;
+    return std::nullopt;
+}
+
+bool IsFolder(const std::string& path) {
+    std::error_code error;
+    return std::filesystem::is_directory(path, error);
+}
+
+} // namespace
+
+bool IsFormatsCall(const std::vector<std::string>& args) {
+    if (args.empty())
+        return false;
+    const std::string& command = args.front();
+    if (command != "export" && command != "apply" && command != "combine")
+        return false;
+    std::vector<std::string> paths;
+    bool optionsEnded = false;
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (optionsEnded || arg.size() < 2 || arg.compare(0, 2, "--") != 0) {
+            paths.push_back(arg);
+        } else if (arg == "--") {
+            optionsEnded = true;
+        } else if (arg == "--format") {
+            if (i + 1 >= args.size() || args[i + 1] != "txt")
+                return true;
+            ++i;
+        } else if (arg == "--output" || arg == "--source-lang" || arg == "--target-lang" ||
+                   arg == "--fuzzy") {
+            return true;
+        } else if (TakesValue(arg)) {
+            ++i;
+        } else if (i + 1 < args.size() && args[i + 1].compare(0, 2, "--") != 0 && !optionsEnded) {
+            ++i; // an option of the page's own commands, taken to have a value
+        }
+    }
+    if (command == "export")
+        return paths.size() > 2 || (paths.size() == 2 && IsFolder(paths[0]));
+    if (command == "apply")
+        return paths.size() > 2 || (!paths.empty() && FormatByName(paths.back()));
+    return false;
+}
+
+std::vector<std::string> WithoutTextFormat(const std::vector<std::string>& args) {
+    std::vector<std::string> plain;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--") {
+            plain.insert(plain.end(), args.begin() + static_cast<std::ptrdiff_t>(i), args.end());
+            break;
+        }
+        if (i > 0 && args[i] == "--format" && i + 1 < args.size() && args[i + 1] == "txt") {
+            ++i;
+            continue;
+        }
+        plain.push_back(args[i]);
+    }
+    return plain;
+}
+
+std::optional<FormatsCall> ParseFormatsCall(const std::vector<std::string>& args) {
+    FormatsCall call;
+    call.Command = args.front();
+    SiteOptions& options = call.Options;
+    std::optional<ExchangeFormat> format;
+    bool tagsGiven = false, outputGiven = false, sourceGiven = false, targetGiven = false;
+    bool optionsEnded = false;
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        const bool hasValue = i + 1 < args.size();
+        if (optionsEnded || arg.size() < 2 || arg.compare(0, 2, "--") != 0) {
+            call.Paths.push_back(arg);
+        } else if (arg == "--") {
+            optionsEnded = true;
+        } else if (arg == "--format" && hasValue && !format) {
+            const std::string& name = args[++i];
+            if (name == "txt")
+                format = ExchangeFormat::Txt;
+            else if (name == "po")
+                format = ExchangeFormat::Po;
+            else if (name == "xliff")
+                format = ExchangeFormat::Xliff;
+            else
+                return std::nullopt;
+        } else if (arg == "--tags" && hasValue && !tagsGiven && call.Command != "combine") {
+            const std::string& text = args[++i];
+            unsigned value = 0;
+            const char* end = text.data() + text.size();
+            const auto [stop, error] = std::from_chars(text.data(), end, value);
+            if (text.empty() || error != std::errc() || stop != end || value > 255)
+                return std::nullopt;
+            options.TagMask = static_cast<std::uint8_t>(value);
+            tagsGiven = true;
+        } else if (arg == "--output" && hasValue && !outputGiven && call.Command == "export") {
+            options.Output = args[++i];
+            outputGiven = true;
+        } else if (arg == "--source-lang" && hasValue && !sourceGiven && call.Command == "export") {
+            options.SourceLanguage = args[++i];
+            sourceGiven = !options.SourceLanguage.empty();
+            if (!sourceGiven)
+                return std::nullopt;
+        } else if (arg == "--target-lang" && hasValue && !targetGiven && call.Command == "export") {
+            options.TargetLanguage = args[++i];
+            targetGiven = true;
+        } else if (arg == "--fuzzy" && !options.TakeFuzzy && call.Command == "apply") {
+            options.TakeFuzzy = true;
+        } else {
+            return std::nullopt;
+        }
+    }
+    const std::vector<std::string>& paths = call.Paths;
+    if (call.Command == "export") {
+        options.Format = format.value_or(ExchangeFormat::Txt);
+        const bool languages = outputGiven || sourceGiven || targetGiven;
+        if (paths.size() < 2 || !IsFolder(paths.back()) ||
+            (languages && options.Format == ExchangeFormat::Txt))
+            return std::nullopt;
+    } else if (call.Command == "apply") {
+        if (paths.empty())
+            return std::nullopt;
+        if (!format)
+            format = FormatByName(paths.back());
+        if (!format || *format == ExchangeFormat::Txt ||
+            (options.TakeFuzzy && *format != ExchangeFormat::Po))
+            return std::nullopt;
+        options.Format = *format;
+    } else {
+        if (!format || *format == ExchangeFormat::Txt || paths.size() < 3)
+            return std::nullopt;
+        options.Format = *format;
+    }
+    return call;
+}
+
+void RunFormatsCall(const FormatsCall& call, std::ostream& err) {
+    SiteOptions options = call.Options;
+    if (&err == &std::cerr && ::isatty(STDERR_FILENO))
+        options.Progress = &err;
+    const std::vector<std::string>& paths = call.Paths;
+    if (call.Command == "export") {
+        ExportSite({paths.begin(), paths.end() - 1}, paths.back(), options);
+    } else if (call.Command == "apply") {
+        ApplySite({paths.begin(), paths.end() - 1}, paths.back(), options);
+    } else {
+        CombineSite(paths.front(), {paths.begin() + 1, paths.end() - 1}, paths.back(), options);
+    }
+}
+
+} // namespace ravelto

@@ -1,0 +1,51 @@
+#pragma once
+// What the translators' exchange files (PO and XLIFF) carry of a site: the
+// texts of its pages, by page and item number, and on the way back their
+// translations.
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace ravelto {
+
+enum class ExchangeFormat { Txt, Po, Xliff };
+
+// One item of a page on the way out, its text in UTF-8.
+struct ExchangeItem {
+    std::size_t Number = 0; // the item's number from 1
+    std::string Source;
+    bool IsImage = false;
+    bool IsContent = false;
+    bool IsPreformatted = false;
+};
+
+struct ExchangePage {
+    std::string Path; // the page's path as given, or found below a folder given
+    std::vector<ExchangeItem> Items;
+};
+
+// One text of a page as an exchange file read back holds it.
+struct ExchangeUnit {
+    std::size_t Number = 0;
+    std::string Source;
+    std::optional<std::string> Target; // none: the item stays as it is
+    std::size_t Line = 0;              // where the file names it; 0 when unknown
+};
+
+struct ExchangeFilePage {
+    std::string Path;
+    std::vector<ExchangeUnit> Units;
+};
+
+struct ExchangeContent {
+    std::string FilePath;
+    std::vector<ExchangeFilePage> Pages; // in the order the file names them
+    // PO: one translation per text, whichever page it stands in; an item
+    // whose text is here takes it. Empty for XLIFF, whose units alone count.
+    bool ByText = false;
+    std::unordered_map<std::string, std::optional<std::string>> Texts;
+};
+
+} // namespace ravelto

@@ -1,0 +1,459 @@
+#include "exchange/Site.h"
+
+#include "engine/Document.h"
+#include "engine/Encoding.h"
+#include "engine/Errors.h"
+#include "engine/Lines.h"
+#include "engine/Output.h"
+#include "engine/Scanner.h"
+#include "engine/Writer.h"
+#include "exchange/Apply.h"
+#include "exchange/ExportFiles.h"
+#include "exchange/Po.h"
+#include "exchange/Xliff.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <ostream>
+#include <set>
+#include <unordered_map>
+
+namespace fs = std::filesystem;
+
+namespace ravelto {
+
+namespace {
+
+// The files a run writes, each beside its target until all of them are
+// there; then all are renamed into place. A run that fails removes them and
+// the folders it made for them.
+class Staging {
+public:
+    Staging() = default;
+    Staging(const Staging&) = delete;
+    Staging& operator=(const Staging&) = delete;
+    ~Staging() {
+        if (committed_)
+            return;
+        for (const StagedFile& file : files_)
+            DiscardStagedFile(file);
+        std::error_code ignored;
+        for (auto it = madeFolders_.rbegin(); it != madeFolders_.rend(); ++it)
+            fs::remove(*it, ignored);
+    }
+
+    void Add(const std::string& path, const std::function<void(Output&)>& write) {
+        MakeFolders(path);
+        files_.push_back(StageFile(path, write));
+    }
+    void AddByName(const std::string& path, const std::function<bool(const std::string&)>& fill) {
+        MakeFolders(path);
+        files_.push_back(StageFileByName(path, fill));
+    }
+    void Commit() {
+        for (const StagedFile& file : files_)
+            CommitStagedFile(file);
+        committed_ = true;
+    }
+
+private:
+    // The folders below the output folder that a template's name asks for.
+    void MakeFolders(const std::string& path) {
+        const fs::path parent = fs::path(path).parent_path();
+        if (parent.empty())
+            return;
+        std::vector<fs::path> missing;
+        for (fs::path at = parent; !at.empty() && !fs::exists(at); at = at.parent_path())
+            missing.push_back(at);
+        for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
+            std::error_code error;
+            if (!fs::create_directory(*it, error) && error)
+                ThrowCannotCreate(path);
+            madeFolders_.push_back(*it);
+        }
+    }
+
+    std::vector<StagedFile> files_;
+    std::vector<fs::path> madeFolders_;
+    bool committed_ = false;
+};
+
+// "pages done of total, the current page" on one line that is rewritten;
+// only for runs of more than a few pages.
+class ProgressLine {
+public:
+    ProgressLine(std::ostream* to, std::size_t total)
+        : to_(total > 3 ? to : nullptr), total_(total) {}
+    ~ProgressLine() {
+        if (to_ && shown_)
+            *to_ << "\r\033[K" << std::flush;
+    }
+    void Page(std::size_t done, const std::string& path) {
+        if (!to_)
+            return;
+        *to_ << "\r\033[Kravelto-cli: " << done << " of " << total_ << " pages: " << path
+             << std::flush;
+        shown_ = true;
+    }
+
+private:
+    std::ostream* to_;
+    std::size_t total_;
+    bool shown_ = false;
+};
+
+bool HasExtension(const fs::path& file, const std::vector<std::string>& extensions) {
+    std::string ext = file.extension().string();
+    std::transform(ext.begin(), ext.end(), ext.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return std::find(extensions.begin(), extensions.end(), ext) != extensions.end();
+}
+
+std::string WithoutExtension(const std::string& path) {
+    const fs::path p(path);
+    return (p.parent_path() / p.stem()).string();
+}
+
+// A path as the file's pages compare: "./a//b.html" is "a/b.html".
+std::string Normal(const std::string& path) {
+    std::string normal = fs::path(path).lexically_normal().string();
+    if (normal.rfind("./", 0) == 0)
+        normal.erase(0, 2);
+    return normal;
+}
+
+std::string Quote(std::string_view text) {
+    return "\"" + std::string(text) + "\"";
+}
+
+Document Load(const std::string& path, std::uint8_t tagMask) {
+    Document doc;
+    doc.TagMask = tagMask;
+    LoadDocument(doc, path);
+    return doc;
+}
+
+std::string OutputPath(const std::string& folder, const std::string& name,
+                       std::string_view extension) {
+    std::string path = folder;
+    if (path.empty() || path.back() != '/')
+        path += '/';
+    return path + name + std::string(extension);
+}
+
+ExchangeContent ReadExchange(const std::string& path, const SiteOptions& options) {
+    ExchangeContent content = options.Format == ExchangeFormat::Po
+                                  ? ReadPoFile(path, options.TakeFuzzy)
+                                  : ReadXliffFile(path);
+    // Two units of one text would leave the text two translations.
+    for (const ExchangeFilePage& page : content.Pages) {
+        std::set<std::size_t> seen;
+        for (const ExchangeUnit& unit : page.Units)
+            if (!seen.insert(unit.Number).second && !content.ByText)
+                throw Error(path + ":" + std::to_string(unit.Line) + ": " + page.Path +
+                            " has text " + std::to_string(unit.Number) + " twice");
+    }
+    return content;
+}
+
+std::string Where(const ExchangeContent& content, const ExchangeUnit& unit) {
+    return unit.Line ? content.FilePath + ":" + std::to_string(unit.Line) : content.FilePath;
+}
+
+// The units of each page the file names, by the page's normal path; a page
+// named by several <file> elements or references has all of them.
+std::unordered_map<std::string, std::vector<const ExchangeUnit*>>
+UnitsByPage(const ExchangeContent& content) {
+    std::unordered_map<std::string, std::vector<const ExchangeUnit*>> byPage;
+    for (const ExchangeFilePage& page : content.Pages) {
+        auto& units = byPage[Normal(page.Path)];
+        for (const ExchangeUnit& unit : page.Units)
+            units.push_back(&unit);
+    }
+    return byPage;
+}
+
+// The unit of each item number, after checking that every unit names an
+// item the page (or template) has.
+std::vector<const ExchangeUnit*> UnitsOfItems(const ExchangeContent& content,
+                                              const std::vector<const ExchangeUnit*>& units,
+                                              const std::string& page, std::size_t count) {
+    std::vector<const ExchangeUnit*> byItem(count, nullptr);
+    for (const ExchangeUnit* unit : units) {
+        if (unit->Number == 0 || unit->Number > count)
+            throw Error(Where(content, *unit) + ": " + page + " has no text " +
+                        std::to_string(unit->Number) + " (it has " + std::to_string(count) +
+                        "); the page changed since the export");
+        byItem[unit->Number - 1] = unit;
+    }
+    return byItem;
+}
+
+} // namespace
+
+std::vector<FoundFile> FindFiles(const std::vector<std::string>& args,
+                                 const std::vector<std::string>& extensions) {
+    std::vector<FoundFile> found;
+    std::set<std::string> seen;
+    for (const std::string& arg : args) {
+        std::error_code error;
+        if (!fs::is_directory(arg, error)) {
+            if (seen.insert(Normal(arg)).second)
+                found.push_back({arg, fs::path(arg).stem().string(), false});
+            continue;
+        }
+        std::string folder = arg;
+        while (folder.size() > 1 && folder.back() == '/')
+            folder.pop_back();
+        std::vector<std::string> below;
+        fs::recursive_directory_iterator it(folder, error), end;
+        if (error)
+            ThrowCannotOpen(arg);
+        for (; it != end; it.increment(error)) {
+            if (error)
+                ThrowCannotOpen(arg);
+            if (it->is_regular_file(error) && HasExtension(it->path(), extensions))
+                below.push_back(it->path().lexically_relative(folder).string());
+        }
+        std::sort(below.begin(), below.end());
+        if (below.empty()) {
+            std::string names;
+            for (const std::string& ext : extensions)
+                names += (names.empty() ? "" : " or ") + ext;
+            throw Error(arg + " holds no " + names + " file");
+        }
+        for (const std::string& relative : below) {
+            const std::string path = folder == "/" ? "/" + relative : folder + "/" + relative;
+            if (seen.insert(Normal(path)).second)
+                found.push_back({path, WithoutExtension(relative), true});
+        }
+    }
+    return found;
+}
+
+void ExportSite(const std::vector<std::string>& pageArgs, const std::string& folder,
+                const SiteOptions& options) {
+    const std::vector<FoundFile> pages = FindFiles(pageArgs, {".htm", ".html"});
+    std::map<std::string, std::string> byName;
+    for (const FoundFile& page : pages) {
+        const auto [it, isNew] = byName.emplace(page.Name, page.Path);
+        if (!isNew)
+            throw Error(it->second + " and " + page.Path + " would both be exported to " +
+                        OutputPath(folder, page.Name, ".templ"));
+    }
+
+    Staging staging;
+    ProgressLine progress(options.Progress, pages.size());
+    std::vector<ExchangePage> exchange;
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        progress.Page(i, pages[i].Path);
+        const Document doc = Load(pages[i].Path, options.TagMask);
+        staging.Add(OutputPath(folder, pages[i].Name, ".templ"),
+                    [&](Output& out) { WriteTemplate(doc, out); });
+        if (options.Format == ExchangeFormat::Txt) {
+            staging.Add(OutputPath(folder, pages[i].Name, ".txt"),
+                        [&](Output& out) { WriteTextFile(doc.TextItems, out); });
+            continue;
+        }
+        // A PO reference ends at a blank: gettext would read two names.
+        if (options.Format == ExchangeFormat::Po &&
+            pages[i].Path.find_first_of(" \t\n\r\f\v") != std::string::npos)
+            throw Error(pages[i].Path +
+                        ": a PO file cannot name a page whose path holds a blank; use "
+                        "--format xliff, or rename it");
+        ExchangePage page{pages[i].Path, {}};
+        page.Items.reserve(doc.TextItems.size());
+        for (const TTextItem& item : doc.TextItems)
+            page.Items.push_back({item.Index + 1, TextToUtf8(item.Text, doc.Encoding), item.IsImage,
+                                  item.IsContent, item.IsPreformatted});
+        exchange.push_back(std::move(page));
+    }
+    if (options.Format == ExchangeFormat::Po) {
+        const std::string path =
+            options.Output.empty() ? OutputPath(folder, "ravelto", ".po") : options.Output;
+        staging.AddByName(path, [&](const std::string& temp) {
+            return WritePoFile(exchange, options.TargetLanguage, temp);
+        });
+    } else if (options.Format == ExchangeFormat::Xliff) {
+        const std::string path =
+            options.Output.empty() ? OutputPath(folder, "ravelto", ".xlf") : options.Output;
+        staging.Add(path, [&](Output& out) {
+            WriteXliff(exchange, options.SourceLanguage, options.TargetLanguage, out);
+        });
+    }
+    staging.Commit();
+}
+
+void ApplySite(const std::vector<std::string>& pageArgs, const std::string& exchangeFile,
+               const SiteOptions& options) {
+    const ExchangeContent content = ReadExchange(exchangeFile, options);
+    const auto byPage = UnitsByPage(content);
+    std::vector<std::string> paths;
+    if (pageArgs.empty()) {
+        for (const ExchangeFilePage& page : content.Pages)
+            if (std::find(paths.begin(), paths.end(), page.Path) == paths.end())
+                paths.push_back(page.Path);
+        if (paths.empty())
+            throw Error(exchangeFile + " names no page");
+    } else {
+        for (const FoundFile& page : FindFiles(pageArgs, {".htm", ".html"}))
+            paths.push_back(page.Path);
+    }
+
+    Staging staging;
+    ProgressLine progress(options.Progress, paths.size());
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        const std::string& path = paths[i];
+        progress.Page(i, path);
+        const auto units = byPage.find(Normal(path));
+        if (units == byPage.end() && !content.ByText)
+            throw Error(exchangeFile + " has no texts of " + path);
+        Document doc = Load(path, options.TagMask);
+        const std::size_t count = doc.TextItems.size();
+        const std::vector<const ExchangeUnit*> byItem =
+            units == byPage.end() ? std::vector<const ExchangeUnit*>(count, nullptr)
+                                  : UnitsOfItems(content, units->second, path, count);
+        for (std::size_t k = 0; k < count; ++k) {
+            TTextItem& item = doc.TextItems[k];
+            const std::string source = TextToUtf8(item.Text, doc.Encoding);
+            const ExchangeUnit* unit = byItem[k];
+            if (unit && unit->Source != source)
+                throw Error(path + " changed since the export: its text " + std::to_string(k + 1) +
+                            " is " + Quote(source) + ", " + Where(content, *unit) + " has " +
+                            Quote(unit->Source));
+            std::optional<std::string> target;
+            if (content.ByText) {
+                const auto text = content.Texts.find(source);
+                if (text == content.Texts.end())
+                    throw Error(path + " changed since the export: its text " +
+                                std::to_string(k + 1) + " " + Quote(source) + " is not in " +
+                                exchangeFile);
+                target = text->second;
+            } else if (!unit) {
+                throw Error(path + " changed since the export: " + exchangeFile + " has no text " +
+                            std::to_string(k + 1) + " " + Quote(source) + " of it");
+            } else {
+                target = unit->Target;
+            }
+            if (!target)
+                continue;
+            // A text is one line; line breaks a translator typed become blanks.
+            std::string typed = *target;
+            std::replace_if(
+                typed.begin(), typed.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
+            std::string text =
+                CleanAcceptedText(TextFromUtf8(typed, doc.Encoding), item.IsPreformatted);
+            if (text.empty())
+                continue;
+            if (k < doc.DisplayTexts.size())
+                doc.DisplayTexts[k] = text;
+            item.Text = std::move(text);
+        }
+        bool changed = false;
+        for (std::size_t k = 0; k < count && !changed; ++k)
+            changed = TextChanged(doc, k);
+        if (!changed)
+            continue;
+        if (doc.PageStorage != Storage::Bytes)
+            staging.Add(path, [&](Output& out) { out.Append(SaveToBytes(doc)); });
+        else
+            staging.Add(path, [&](Output& out) { WritePage(doc, out); });
+    }
+    staging.Commit();
+}
+
+void CombineSite(const std::string& exchangeFile, const std::vector<std::string>& templateArgs,
+                 const std::string& destFolder, const SiteOptions& options) {
+    const ExchangeContent content = ReadExchange(exchangeFile, options);
+    const auto byPage = UnitsByPage(content);
+    const std::vector<FoundFile> templates = FindFiles(templateArgs, {".templ"});
+
+    Staging staging;
+    ProgressLine progress(options.Progress, templates.size());
+    std::set<std::string> written;
+    for (std::size_t i = 0; i < templates.size(); ++i) {
+        const FoundFile& templ = templates[i];
+        progress.Page(i, templ.Path);
+        // The page whose path, without its extension, ends in the template's
+        // name; of several, for templates found below a folder, the one with
+        // the fewest folders: its template "index" is that of
+        // site/index.html, "sub/index" that of site/sub/index.html.
+        const std::string suffix = "/" + templ.Name;
+        std::vector<std::string> candidates;
+        std::size_t fewest = std::string::npos;
+        for (const ExchangeFilePage& page : content.Pages) {
+            const std::string stem = "/" + Normal(WithoutExtension(page.Path));
+            if (stem.size() < suffix.size() ||
+                stem.compare(stem.size() - suffix.size(), suffix.size(), suffix) != 0)
+                continue;
+            const auto folders =
+                static_cast<std::size_t>(std::count(stem.begin(), stem.end(), '/'));
+            if (folders < fewest && templ.BelowFolder)
+                candidates.clear();
+            if ((folders <= fewest || !templ.BelowFolder) &&
+                std::find(candidates.begin(), candidates.end(), page.Path) == candidates.end()) {
+                fewest = std::min(fewest, folders);
+                candidates.push_back(page.Path);
+            }
+        }
+        if (candidates.empty())
+            throw Error(exchangeFile + " has no page for the template " + templ.Path);
+        if (candidates.size() > 1)
+            throw Error("the template " + templ.Path + " may belong to " + candidates[0] + " or " +
+                        candidates[1] + "; give the folder the templates were " +
+                        "exported to, so that their names tell");
+        const std::string& page = candidates.front();
+        const std::string destination =
+            OutputPath(destFolder, templ.Name, fs::path(page).extension().string());
+        if (!written.insert(Normal(destination)).second)
+            throw Error("two templates would both be combined into " + destination);
+
+        const std::string bytes = ReadFileBytes(templ.Path);
+        const std::string_view text = std::string_view(bytes).substr(0, bytes.find('\0'));
+        const Encoding encoding = DetectEncoding(text);
+        // The placeholders in turn, each searched for after the one before,
+        // as the filling below and a combine of the text file find them.
+        std::size_t count = 0;
+        for (std::size_t at = 0;; ++count) {
+            const std::string placeholder = PlaceholderOf(count);
+            const std::size_t p = text.find(placeholder, at);
+            if (p == std::string_view::npos)
+                break;
+            at = p + placeholder.size();
+        }
+        const std::vector<const ExchangeUnit*>& units = byPage.at(Normal(page));
+        const std::vector<const ExchangeUnit*> byItem = UnitsOfItems(content, units, page, count);
+        std::vector<std::string> texts(count);
+        for (std::size_t k = 0; k < count; ++k) {
+            const ExchangeUnit* unit = byItem[k];
+            if (!unit)
+                throw Error(exchangeFile + " has no text " + std::to_string(k + 1) + " of " + page +
+                            " (" + templ.Path + ")");
+            std::optional<std::string> target = unit->Target;
+            if (content.ByText)
+                target = content.Texts.at(unit->Source);
+            std::string typed = target ? *target : unit->Source;
+            std::replace_if(
+                typed.begin(), typed.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
+            texts[k] = TextFromUtf8(typed, encoding);
+        }
+        staging.Add(destination, [&](Output& out) {
+            std::size_t at = 0;
+            for (std::size_t n = 0; n < count; ++n) {
+                const std::string placeholder = PlaceholderOf(n);
+                const std::size_t p = text.find(placeholder, at);
+                if (p == std::string_view::npos)
+                    break;
+                out.Append(text.substr(at, p - at));
+                at = p + placeholder.size();
+                const bool blankFollows = at < text.size() && text[at] == ' ';
+                WriteHtmlText(out, texts[n], encoding, blankFollows);
+            }
+            out.Append(text.substr(at));
+        });
+    }
+    staging.Commit();
+}
+
+} // namespace ravelto

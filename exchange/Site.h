@@ -1,0 +1,54 @@
+#pragma once
+// Many pages in one run: export to one exchange file, apply one to the
+// pages, combine one with their templates. Each run writes all of its files
+// or, where anything fails, none.
+#include "exchange/Exchange.h"
+
+#include <cstdint>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+namespace ravelto {
+
+struct SiteOptions {
+    ExchangeFormat Format = ExchangeFormat::Txt;
+    std::uint8_t TagMask = 3;
+    std::string Output; // the exchange file of an export; FOLDER/ravelto.po or .xlf when empty
+    std::string SourceLanguage = "en";
+    std::string TargetLanguage;
+    bool TakeFuzzy = false;
+    std::ostream* Progress = nullptr; // where "pages done of total" goes, if anywhere
+};
+
+// The files the arguments name: a file as it is, a folder as every file
+// below it whose name ends in one of the extensions (in any letter case), in
+// sorted order. Name is where the file's own outputs go below an output
+// folder, without extension: the file's name for a file given, its path
+// below the folder for one found there.
+struct FoundFile {
+    std::string Path;
+    std::string Name;
+    bool BelowFolder = false;
+};
+std::vector<FoundFile> FindFiles(const std::vector<std::string>& args,
+                                 const std::vector<std::string>& extensions);
+
+// Writes each page's template (FOLDER/NAME.templ) and either its text file
+// (txt) or the one exchange file of all pages.
+void ExportSite(const std::vector<std::string>& pageArgs, const std::string& folder,
+                const SiteOptions& options);
+
+// Puts the exchange file's translations into the pages named, or, when none
+// are, into every page the file names (by its path, from the working folder).
+// A page is written only when one of its texts changed.
+void ApplySite(const std::vector<std::string>& pageArgs, const std::string& exchangeFile,
+               const SiteOptions& options);
+
+// Fills each template with its page's texts from the exchange file (the
+// translation, else the text itself) and writes the page into destFolder.
+// A template belongs to the page whose path ends in the template's name.
+void CombineSite(const std::string& exchangeFile, const std::vector<std::string>& templateArgs,
+                 const std::string& destFolder, const SiteOptions& options);
+
+} // namespace ravelto

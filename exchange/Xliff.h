@@ -1,0 +1,24 @@
+#pragma once
+// XLIFF 1.2 files through pugixml.
+#include "exchange/Exchange.h"
+
+#include <string>
+#include <vector>
+
+namespace ravelto {
+
+class Output;
+
+// One <file original="PAGE" datatype="html" source-language="…"> per page,
+// a <trans-unit id="N"> with its <source> per item, and a <note> "alt text"
+// or "meta content" for image and content texts.
+void WriteXliff(const std::vector<ExchangePage>& pages, const std::string& sourceLanguage,
+                const std::string& targetLanguage, Output& out);
+
+// Reads an XLIFF file: every <trans-unit> of a <file> becomes a unit of
+// that page, its <target> the translation (none when it is missing or
+// empty). Throws Error "FILE:LINE: what" for a file that does not parse or
+// lacks what a unit needs, and "Datei %s kann nicht geöffnet werden".
+ExchangeContent ReadXliffFile(const std::string& path);
+
+} // namespace ravelto
