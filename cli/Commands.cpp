@@ -5,6 +5,7 @@
 #include "engine/Charset.h"
 #include "engine/Document.h"
 #include "engine/Errors.h"
+#include "engine/PageLanguage.h"
 #include "engine/PageLock.h"
 #include "engine/Scanner.h"
 #include "engine/Writer.h"
@@ -26,8 +27,10 @@ namespace {
 
 constexpr const char* Usage =
     "Usage: ravelto-cli export [--tags MASK] DOCUMENT FOLDER\n"
-    "       ravelto-cli combine [--text-encoding NAME] TEXTFILE TEMPLATE DESTINATION\n"
-    "       ravelto-cli apply [--tags MASK] [--text-encoding NAME] DOCUMENT TEXTFILE\n"
+    "       ravelto-cli combine [--text-encoding NAME] [--lang CODE] TEXTFILE TEMPLATE\n"
+    "                           DESTINATION\n"
+    "       ravelto-cli apply [--tags MASK] [--text-encoding NAME] [--lang CODE] DOCUMENT\n"
+    "                         TEXTFILE\n"
     "       ravelto-cli --help | --version\n";
 
 constexpr const char* Help =
@@ -39,11 +42,22 @@ constexpr const char* Help =
     "  apply    Makes line k of the text file the new text of the document's k-th\n"
     "           text and rewrites the document.\n"
     "\n"
-    "  --tags MASK  which texts are taken (the sum of 1 texts between tags,\n"
-    "               2 alternative texts, 4 content values); 3 unless given.\n"
+    "  --tags MASK  which texts are taken, the sum of\n"
+    "                1  texts between tags\n"
+    "                2  alternative texts of images (alt)\n"
+    "                4  content values of the header (meta content)\n"
+    "                8  attribute texts: title, aria-label, placeholder, the captions\n"
+    "                   of input buttons (value) and the label of option, optgroup\n"
+    "                   and track\n"
+    "               16  leave out the texts inside elements marked translate=\"no\"\n"
+    "                   or of the class notranslate\n"
+    "               3 unless given; 27 for web pages.\n"
     "  --text-encoding NAME  the encoding of the text file (utf-8, windows-1252,\n"
     "               iso-8859-2, ...); unless given, a byte-order mark tells it,\n"
     "               else the text file is read in the document's encoding.\n"
+    "  --lang CODE  the written page's language (a BCP 47 tag such as de or\n"
+    "               pt-BR): lang=\"CODE\" in its <html> tag, and xml:lang where\n"
+    "               it has one.\n"
     "\n"
     "Exit status: 0 done, 1 the command failed (its message on standard error),\n"
     "2 wrong call.\n";
@@ -54,6 +68,7 @@ struct Call {
     std::uint8_t TagMask = 3;
     bool TagsGiven = false;
     std::string TextEncoding;
+    std::string Language; // --lang
 };
 
 std::optional<std::uint8_t> ParseMask(const std::string& text) {
@@ -90,6 +105,12 @@ std::variant<Call, std::string> ParseCall(const std::vector<std::string>& args) 
             call.TextEncoding = args[++i];
             if (!EncodingNameOf(call.TextEncoding))
                 return "unknown encoding " + call.TextEncoding;
+        } else if (arg == "--lang") {
+            if (!call.Language.empty())
+                return std::string("--lang given twice");
+            if (i + 1 >= args.size() || !IsLanguageTag(args[i + 1]))
+                return std::string("--lang takes a language tag such as de or pt-BR");
+            call.Language = args[++i];
         } else if (arg == "--tags") {
             if (call.TagsGiven)
                 return std::string("--tags given twice");
@@ -107,6 +128,8 @@ std::variant<Call, std::string> ParseCall(const std::vector<std::string>& args) 
         return std::string("combine takes no --tags");
     if (call.Command == "export" && !call.TextEncoding.empty())
         return std::string("export takes no --text-encoding");
+    if (call.Command == "export" && !call.Language.empty())
+        return std::string("export takes no --lang");
     const std::size_t wanted = call.Command == "combine" ? 3 : 2;
     if (call.Paths.size() != wanted) {
         const char* names = call.Command == "export"  ? "DOCUMENT FOLDER"
@@ -150,7 +173,12 @@ void TellEncoding(const Document& doc, const std::string& path, std::ostream& er
     err << "ravelto-cli: " << path << " is read as " << name << '\n';
 }
 
-void Apply(const Call& call) {
+// A page written with --lang that has no <html> tag to take it.
+void TellNoHtmlTag(const std::string& path, std::ostream& err) {
+    err << "ravelto-cli: " << path << " has no <html> tag; its language is not set\n";
+}
+
+void Apply(const Call& call, std::ostream& err) {
     const std::string& page = call.Paths[0];
     const std::string& textPath = call.Paths[1];
     // Another run of the program that writes the page (the window's save)
@@ -161,7 +189,10 @@ void Apply(const Call& call) {
         ReadingFile(textPath, [&] { return ReadTextFile(textPath, call.TextEncoding); });
     CheckTextLines(doc, file.Lines, textPath);
     ApplyTextLines(doc, LinesIn(file, doc.Encoding));
-    Save(doc, page);
+    if (call.Language.empty())
+        Save(doc, page);
+    else if (!SaveWithLanguage(doc, page, call.Language))
+        TellNoHtmlTag(page, err);
 }
 
 void Run(const Call& call, std::ostream& err) {
@@ -171,9 +202,10 @@ void Run(const Call& call, std::ostream& err) {
         TellEncoding(doc, paths[0], err);
         ExportFiles(doc, paths[0], paths[1]);
     } else if (call.Command == "combine") {
-        Combine(paths[1], paths[0], paths[2], call.TextEncoding);
+        if (!Combine(paths[1], paths[0], paths[2], call.TextEncoding, call.Language))
+            TellNoHtmlTag(paths[2], err);
     } else {
-        Apply(call);
+        Apply(call, err);
     }
 }
 

@@ -2,6 +2,7 @@
 // The state of the open document. The main window owns one for the whole run;
 // the scanner fills it and the writer reads it. The page is kept as one
 // buffer; lines and texts are described by offsets into it.
+#include "engine/Attributes.h"
 #include "engine/Encoding.h"
 #include "engine/FileStamp.h"
 #include "engine/TextItem.h"
@@ -14,8 +15,17 @@
 
 namespace ravelto {
 
-// Extraction switches of TagMask.
-enum TagBits : std::uint8_t { TagPlainText = 1, TagImageAlt = 2, TagContent = 4 };
+// Extraction switches of TagMask. TagAttributes: the values of title,
+// aria-label, placeholder, the captions of input buttons and the labels of
+// option, optgroup and track; TagSkipMarked: no text inside an element marked
+// translate="no" or of the class notranslate.
+enum TagBits : std::uint8_t {
+    TagPlainText = 1,
+    TagImageAlt = 2,
+    TagContent = 4,
+    TagAttributes = 8,
+    TagSkipMarked = 16,
+};
 
 // A line of the page as the scanner reads it: the bytes [Begin, End) of Source.
 struct LineSpan {
@@ -27,10 +37,12 @@ struct LineSpan {
 // the text proper without the blanks, tabs, line breaks and "&nbsp;" around
 // it. Loaded is 0 when the item's text as loaded is exactly those bytes, and
 // otherwise k for LoadedTexts[k - 1], so that a save can tell a changed text.
+// Quote tells what ends the span's place in the page.
 struct TextSpan {
     std::size_t Begin = 0;
     std::size_t End = 0;
     std::uint32_t Loaded = 0;
+    ravelto::Quoting Quote = Quoting::Text;
 };
 
 // The template is the page with each item's span replaced by its

@@ -1,5 +1,6 @@
 #include "engine/Scanner.h"
 
+#include "engine/Attributes.h"
 #include "engine/Lines.h"
 
 #include <algorithm>
@@ -100,9 +101,10 @@ bool NameBefore(std::string_view tag, std::size_t eq, std::string_view attr) {
 
 // Where ExtractAttributeText's value lies in a tag's text, without copying it.
 struct ValueSpan {
-    const char* Kind = nullptr; // "image", "content", or none
+    const char* Kind = nullptr; // "image", "content", "attribute", or none
     std::size_t Start = 0;
     std::size_t Length = 0;
+    Quoting Quote = Quoting::Double;
 };
 
 // The first alt="..." (bit 2), else the first content="..." (bit 4), found in
@@ -189,13 +191,16 @@ private:
     void MakeTextItem(std::string_view run, bool pending);
     void EndTag(std::string_view tag, bool pending, const ValueSpan& value);
     void MakeAttributeItem(std::string_view tag, bool pending, const ValueSpan& value);
+    void MakeTagItems(std::string_view tag, bool pending, const ValueSpan& value);
+    bool TagIsMarked(std::string_view tag);
+    bool TakesRuns() const;
     void NoteValueStart(std::string_view line, std::size_t tagStart, std::size_t eq);
     std::size_t ScanTag(std::string_view line, std::size_t i, std::size_t lineStart);
     std::size_t ScanRaw(std::string_view line, std::size_t i, bool lastLine);
     std::size_t NextNul(std::string_view line, std::size_t from);
     std::size_t SourceAt(std::string_view text, bool pending, std::size_t pos) const;
     void AddSpan(std::string_view text, bool pending, std::size_t start, std::size_t length,
-                 const std::string& loaded);
+                 const std::string& loaded, Quoting quote = Quoting::Text);
 
     // Where a piece of P came from: its first character stands at At in P
     // and at Source in the page.
@@ -224,6 +229,18 @@ private:
     std::size_t n_ = 0;            // the next item number
     std::size_t words_ = 0;        // the word count of the items' texts so far
     std::size_t nul_ = 0;          // the line's next NUL byte at or after the last look, or npos
+    // The elements that turn translation off (translate="no", the class
+    // notranslate) or on again (translate="yes") inside such an element, the
+    // innermost last; Depth counts the open elements of its name.
+    struct Marked {
+        std::string Name; // in lower case
+        std::size_t Depth;
+        bool Skip;
+    };
+    std::vector<Marked> marked_;
+    std::vector<ValueSpan> values_; // a tag's values to become items, reused
+    std::size_t n_ = 0;             // the next item number
+    std::size_t words_ = 0;         // the word count of the items' texts so far
 };
 
 // A piece of text joins P; a piece that starts a line while P holds text is
@@ -249,14 +266,20 @@ void Scan::ClearPending() {
 void Scan::EndRun(std::string_view piece, bool atLineStart) {
     if (p_.empty()) {
         // A run that ends on the line it began on is taken from the line.
-        if (!piece.empty() && (doc_.TagMask & TagPlainText))
+        if (!piece.empty() && TakesRuns())
             MakeTextItem(piece, false);
         return;
     }
     Append(piece, atLineStart);
-    if (doc_.TagMask & TagPlainText)
+    if (TakesRuns())
         MakeTextItem(p_, true);
     ClearPending();
+}
+
+// Text runs become items when bit 1 is set, except inside an element marked
+// not to be translated.
+bool Scan::TakesRuns() const {
+    return (doc_.TagMask & TagPlainText) && (marked_.empty() || !marked_.back().Skip);
 }
 
 // Where character pos of text stands in Source: text is a piece of the line
@@ -274,11 +297,12 @@ std::size_t Scan::SourceAt(std::string_view text, bool pending, std::size_t pos)
 
 // The span of an item whose raw text is text[start, start + length).
 void Scan::AddSpan(std::string_view text, bool pending, std::size_t start, std::size_t length,
-                   const std::string& loaded) {
+                   const std::string& loaded, Quoting quote) {
     if (!spans_)
         return;
     const TextBounds proper = TextProper(text.substr(start, length));
     TextSpan span;
+    span.Quote = quote;
     if (proper.Begin == proper.End) {
         span.Begin = span.End = SourceAt(text, pending, start);
     } else {
@@ -314,8 +338,9 @@ void Scan::MakeAttributeItem(std::string_view tag, bool pending, const ValueSpan
     item.Normalize(doc_.Encoding);
     item.IsImage = value.Kind == std::string_view("image");
     item.IsContent = value.Kind == std::string_view("content");
+    item.IsAttribute = value.Kind == std::string_view("attribute");
     words_ += WordCount(item.Text);
-    AddSpan(tag, pending, value.Start, value.Length, item.Text);
+    AddSpan(tag, pending, value.Start, value.Length, item.Text, value.Quote);
     ++n_;
 }
 
@@ -327,10 +352,137 @@ ValueSpan BeforeNul(std::string_view tag, ValueSpan value) {
     return value;
 }
 
+namespace {
+
+// Whether a tag's attribute of this name holds a text for the reader: title
+// and aria-label of any element, placeholder of input and textarea, value of
+// an input button, label of option, optgroup and track.
+bool IsReadersAttribute(std::string_view element, bool inputButton, std::string_view name) {
+    if (EqualsNoCase(name, "title") || EqualsNoCase(name, "aria-label"))
+        return true;
+    if (EqualsNoCase(name, "placeholder"))
+        return EqualsNoCase(element, "input") || EqualsNoCase(element, "textarea");
+    if (EqualsNoCase(name, "value"))
+        return inputButton;
+    if (EqualsNoCase(name, "label"))
+        return EqualsNoCase(element, "option") || EqualsNoCase(element, "optgroup") ||
+               EqualsNoCase(element, "track");
+    return false;
+}
+
+// Whether an input tag's type is submit, button or reset.
+bool IsInputButton(std::string_view tag) {
+    bool button = false;
+    ForEachAttribute(tag, [&](const TagAttribute& a) {
+        if (a.HasValue && EqualsNoCase(a.Name, "type")) {
+            const std::string_view type = tag.substr(a.ValueStart, a.ValueLength);
+            button = EqualsNoCase(type, "submit") || EqualsNoCase(type, "button") ||
+                     EqualsNoCase(type, "reset");
+        }
+    });
+    return button;
+}
+
+// What a start tag says of translation: translate="no" or the class
+// notranslate turn it off, translate="yes" (or "") on; -1, 1, or 0 for
+// nothing said. Off wins where a tag says both.
+int TranslateMark(std::string_view tag) {
+    int mark = 0;
+    ForEachAttribute(tag, [&](const TagAttribute& a) {
+        const std::string_view value = tag.substr(a.ValueStart, a.ValueLength);
+        if (EqualsNoCase(a.Name, "translate")) {
+            if (EqualsNoCase(value, "no"))
+                mark = -1;
+            else if ((value.empty() || EqualsNoCase(value, "yes")) && mark == 0)
+                mark = 1;
+        } else if (a.HasValue && EqualsNoCase(a.Name, "class")) {
+            for (std::size_t at = 0; at < value.size();) {
+                while (at < value.size() && IsTagSpace(value[at]))
+                    ++at;
+                std::size_t end = at;
+                while (end < value.size() && !IsTagSpace(value[end]))
+                    ++end;
+                if (value.substr(at, end - at) == "notranslate")
+                    mark = -1;
+                at = end;
+            }
+        }
+    });
+    return mark;
+}
+
+std::string LowerCase(std::string_view text) {
+    std::string lower(text);
+    for (char& c : lower)
+        c = Lower(c);
+    return lower;
+}
+
+} // namespace
+
+// Follows the elements marked not to be translated through a tag; returns
+// whether the tag's own values are inside one.
+bool Scan::TagIsMarked(std::string_view tag) {
+    const bool skipping = !marked_.empty() && marked_.back().Skip;
+    if (tag.empty() || tag[0] == '!' || tag[0] == '?')
+        return skipping;
+    const std::string_view name = TagNameOf(tag);
+    if (tag[0] == '/') {
+        if (!marked_.empty() && EqualsNoCase(name, marked_.back().Name) &&
+            --marked_.back().Depth == 0)
+            marked_.pop_back();
+        return skipping;
+    }
+    const int mark = TranslateMark(tag);
+    const bool skip = mark < 0 || (mark == 0 && skipping);
+    const bool opens = !IsVoidElement(name) && !IsSelfClosing(tag);
+    if (skip != skipping) {
+        if (opens)
+            marked_.push_back({LowerCase(name), 1, skip});
+    } else if (opens && !marked_.empty() && EqualsNoCase(name, marked_.back().Name)) {
+        ++marked_.back().Depth;
+    }
+    return skip;
+}
+
+// The items of a tag when bit 8 or 16 is set: none inside an element marked
+// not to be translated (bit 16); otherwise the alt or content value as
+// without them and the readers' attribute values (bit 8), in the order they
+// stand. A value of a reader's attribute that overlaps the alt or content
+// value (the text "alt=" inside an unquoted title) is left to that one.
+void Scan::MakeTagItems(std::string_view tag, bool pending, const ValueSpan& value) {
+    if ((doc_.TagMask & TagSkipMarked) && TagIsMarked(tag))
+        return;
+    values_.clear();
+    if (value.Length > 0)
+        values_.push_back(value);
+    if ((doc_.TagMask & TagAttributes) && !tag.empty() && IsLetter(tag[0])) {
+        const std::string_view element = TagNameOf(tag);
+        const bool inputButton = EqualsNoCase(element, "input") && IsInputButton(tag);
+        ForEachAttribute(tag, [&](const TagAttribute& a) {
+            if (!a.HasValue || !a.Closed || !IsReadersAttribute(element, inputButton, a.Name))
+                return;
+            const TextBounds proper = TextProper(tag.substr(a.ValueStart, a.ValueLength));
+            if (proper.Begin == proper.End)
+                return; // empty, or blanks only
+            if (value.Length > 0 && a.ValueStart < value.Start + value.Length &&
+                value.Start < a.ValueStart + a.ValueLength)
+                return;
+            values_.push_back({"attribute", a.ValueStart, a.ValueLength, a.Quote});
+        });
+        std::sort(values_.begin(), values_.end(),
+                  [](const ValueSpan& a, const ValueSpan& b) { return a.Start < b.Start; });
+    }
+    for (const ValueSpan& v : values_)
+        MakeAttributeItem(tag, pending, BeforeNul(tag, v));
+}
+
 // At the ">" that ends a tag: an extracted value becomes an item, and the
 // tag tells whether raw or preformatted contents follow.
 void Scan::EndTag(std::string_view tag, bool pending, const ValueSpan& value) {
-    if (value.Length > 0)
+    if (doc_.TagMask & (TagAttributes | TagSkipMarked))
+        MakeTagItems(tag, pending, value);
+    else if (value.Length > 0)
         MakeAttributeItem(tag, pending, BeforeNul(tag, value));
     rawName_ = RawElementOf(tag);
     mode_ = rawName_.empty() ? Mode::Text : Mode::Raw;

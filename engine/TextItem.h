@@ -9,7 +9,7 @@
 namespace ravelto {
 
 // One text the user may replace: a run of text between tags, or the value of
-// an alternative-text or content attribute.
+// an alternative-text, content or other attribute that readers meet.
 class TTextItem {
 public:
     TTextItem(std::size_t index, std::string text) : Index(index), Text(std::move(text)) {}
@@ -28,6 +28,7 @@ public:
     std::string Text;
     bool IsImage = false;
     bool IsContent = false;
+    bool IsAttribute = false;    // the value of title, placeholder, aria-label, value or label
     bool IsPreformatted = false; // a line of pre, textarea, listing or xmp text
     bool TrailingSpace = false;
     bool LeadingSpace = false;

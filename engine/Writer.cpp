@@ -38,19 +38,51 @@ std::string_view EntityOf(unsigned char byte) {
     }
 }
 
-// The bytes at which AppendEncoded may have to write an entity.
+// The character reference of a character that would end a value in single
+// quotes or without quotes before its end.
+std::string_view ReferenceOf(unsigned char byte) {
+    switch (byte) {
+    case '\'':
+        return "&#39;";
+    case ' ':
+        return "&#32;";
+    case '\t':
+        return "&#9;";
+    case '=':
+        return "&#61;";
+    case '`':
+        return "&#96;";
+    default:
+        return {};
+    }
+}
+
+// The bytes at which AppendEncoded may have to write an entity or a
+// reference, for a text, a value in single quotes and an unquoted value.
+// ("<", ">" and the double quote already have their entities.)
 struct SpecialBytes {
-    bool Windows1252[256] = {};
-    bool Utf8[256] = {};
+    bool Windows1252[3][256] = {};
+    bool Utf8[3][256] = {};
     constexpr SpecialBytes() {
-        for (const unsigned char b : {'&', '"', '<', '>'})
-            Windows1252[b] = Utf8[b] = true;
-        for (const unsigned char b : {0xE4, 0xF6, 0xFC, 0xC4, 0xD6, 0xDC, 0xDF})
-            Windows1252[b] = true;
-        Utf8[0xC3] = true; // the lead byte of the letters' two-byte forms
+        for (int q = 0; q < 3; ++q) {
+            for (const unsigned char b : {'&', '"', '<', '>'})
+                Windows1252[q][b] = Utf8[q][b] = true;
+            for (const unsigned char b : {0xE4, 0xF6, 0xFC, 0xC4, 0xD6, 0xDC, 0xDF})
+                Windows1252[q][b] = true;
+            Utf8[q][0xC3] = true; // the lead byte of the letters' two-byte forms
+        }
+        Windows1252[1]['\''] = Utf8[1]['\''] = true;
+        for (const unsigned char b : {' ', '\t', '\'', '=', '`'})
+            Windows1252[2][b] = Utf8[2][b] = true;
     }
 };
 constexpr SpecialBytes Special;
+
+// The row of SpecialBytes for a place: 0 for a text or a value in double
+// quotes, 1 single quotes, 2 none.
+int QuotingRow(Quoting quote) {
+    return quote == Quoting::Single ? 1 : quote == Quoting::Unquoted ? 2 : 0;
+}
 
 // The replacements of the entity table in one pass: none of them produces a
 // text that another one (or itself) would replace, so this gives what
@@ -66,8 +98,10 @@ void Put(Output& out, std::string_view bytes) {
 }
 
 template <typename Sink>
-void AppendEncoded(Sink& out, std::string_view text, Encoding encoding, bool blankFollows = false) {
-    const bool* special = encoding == Encoding::Utf8 ? Special.Utf8 : Special.Windows1252;
+void AppendEncoded(Sink& out, std::string_view text, Encoding encoding, bool blankFollows,
+                   Quoting quote) {
+    const int row = QuotingRow(quote);
+    const bool* special = encoding == Encoding::Utf8 ? Special.Utf8[row] : Special.Windows1252[row];
     const std::size_t n = text.size();
     std::size_t from = 0;
     for (std::size_t i = 0; i < n; ++i) {
@@ -91,6 +125,8 @@ void AppendEncoded(Sink& out, std::string_view text, Encoding encoding, bool bla
             }
         } else {
             entity = EntityOf(byte);
+            if (entity.empty())
+                entity = ReferenceOf(byte); // only where the place's quoting asks for it
         }
         if (entity.empty())
             continue;
@@ -104,15 +140,22 @@ void AppendEncoded(Sink& out, std::string_view text, Encoding encoding, bool bla
 
 // AppendEncoded for a text in the page's encoding. A text in a legacy
 // character set is encoded as the UTF-8 text it is, so that the table meets
-// its letters as characters, never as bytes of a longer character.
+// its letters as characters, never as bytes of a longer character. An empty
+// unquoted value is written as "" (nothing would leave the next attribute
+// as its value).
 template <typename Sink>
-void AppendHtml(Sink& out, std::string_view text, Encoding encoding, bool blankFollows) {
+void AppendHtml(Sink& out, std::string_view text, Encoding encoding, bool blankFollows,
+                Quoting quote = Quoting::Text) {
+    if (quote == Quoting::Unquoted && text.empty()) {
+        Put(out, "\"\"");
+        return;
+    }
     if (encoding.Which() != Encoding::Kind::Legacy) {
-        AppendEncoded(out, text, encoding, blankFollows);
+        AppendEncoded(out, text, encoding, blankFollows, quote);
         return;
     }
     std::string utf8;
-    AppendEncoded(utf8, TextToUtf8(text, encoding), Encoding::Utf8, blankFollows);
+    AppendEncoded(utf8, TextToUtf8(text, encoding), Encoding::Utf8, blankFollows, quote);
     Put(out, TextFromUtf8(utf8, encoding));
 }
 
@@ -131,15 +174,53 @@ template <typename Fill> void Splice(const Document& doc, Output& out, Fill&& fi
 
 } // namespace
 
-std::string EncodeHtmlText(std::string_view text, Encoding encoding, bool blankFollows) {
+std::string EncodeHtmlText(std::string_view text, Encoding encoding, bool blankFollows,
+                           Quoting quote) {
     std::string out;
     out.reserve(text.size());
-    AppendHtml(out, text, encoding, blankFollows);
+    AppendHtml(out, text, encoding, blankFollows, quote);
     return out;
 }
 
-void WriteHtmlText(Output& out, std::string_view text, Encoding encoding, bool blankFollows) {
-    AppendHtml(out, text, encoding, blankFollows);
+void WriteHtmlText(Output& out, std::string_view text, Encoding encoding, bool blankFollows,
+                   Quoting quote) {
+    AppendHtml(out, text, encoding, blankFollows, quote);
+}
+
+namespace {
+
+// Whether the bytes of page that end at pos end with "&nbsp;".
+bool NbspBefore(std::string_view page, std::size_t pos) {
+    return pos >= 6 && page.substr(pos - 6, 6) == "&nbsp;";
+}
+
+// pos moved back over the characters of code 32 or less and "&nbsp;" before it.
+std::size_t SkipBlanksBack(std::string_view page, std::size_t pos, bool nbsp) {
+    for (;;) {
+        if (pos > 0 && static_cast<unsigned char>(page[pos - 1]) <= 32)
+            --pos;
+        else if (nbsp && NbspBefore(page, pos))
+            pos -= 6;
+        else
+            return pos;
+    }
+}
+
+} // namespace
+
+Quoting QuotingBefore(std::string_view page, std::size_t pos) {
+    pos = SkipBlanksBack(page, pos, true);
+    if (pos == 0)
+        return Quoting::Text;
+    const char c = page[pos - 1];
+    if (c == '=')
+        return Quoting::Unquoted;
+    if (c != '"' && c != '\'')
+        return Quoting::Text;
+    const std::size_t eq = SkipBlanksBack(page, pos - 1, false);
+    if (eq == 0 || page[eq - 1] != '=')
+        return Quoting::Text;
+    return c == '"' ? Quoting::Double : Quoting::Single;
 }
 
 std::string EncodeItem(const TTextItem& item, Encoding encoding) {
@@ -161,7 +242,7 @@ void WritePage(const Document& doc, Output& out) {
             return;
         }
         const bool blankFollows = span.End < source.size() && source[span.End] == ' ';
-        AppendHtml(out, doc.TextItems[k].Text, doc.Encoding, blankFollows);
+        AppendHtml(out, doc.TextItems[k].Text, doc.Encoding, blankFollows, span.Quote);
     });
 }
 

@@ -15,8 +15,19 @@ std::string EncodeItem(const TTextItem& item, Encoding encoding = Encoding::Wind
 
 // A text written as EncodeItem writes an item's text, without edge blanks;
 // blankFollows: it goes before a blank, so an "&" at its end is encoded too.
-std::string EncodeHtmlText(std::string_view text, Encoding encoding, bool blankFollows = false);
-void WriteHtmlText(Output& out, std::string_view text, Encoding encoding, bool blankFollows);
+// In an attribute's value in single quotes, or without quotes, quote adds
+// the characters that would end it early, written as references ("&#39;"
+// and, unquoted, "&#32;", "&#9;", "&#61;", "&#96;"); an empty unquoted value
+// is written as "".
+std::string EncodeHtmlText(std::string_view text, Encoding encoding, bool blankFollows = false,
+                           Quoting quote = Quoting::Text);
+void WriteHtmlText(Output& out, std::string_view text, Encoding encoding, bool blankFollows,
+                   Quoting quote = Quoting::Text);
+
+// The quoting of the place of a text that starts at pos of a page or a
+// template, as what stands before it tells: an attribute's value after "="
+// (and a quote, and blanks or "&nbsp;" inside it), otherwise a text.
+Quoting QuotingBefore(std::string_view page, std::size_t pos);
 
 // The page as it was, byte for byte, except the texts that changed: each is
 // written, encoded, in place of the old one's span. WritePage writes it as

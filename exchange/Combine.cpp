@@ -5,6 +5,7 @@
 #include "engine/Errors.h"
 #include "engine/Lines.h"
 #include "engine/Output.h"
+#include "engine/PageLanguage.h"
 #include "engine/TemplateText.h"
 #include "engine/Writer.h"
 #include "exchange/TextFile.h"
@@ -68,7 +69,8 @@ void WriteCombined(std::string_view templ, const std::vector<std::string>& textL
         AppendPageText(out, templ.substr(at, p - at), n > 0);
         at = p + placeholder.size();
         const bool blankFollows = at < templ.size() && templ[at] == ' ';
-        WriteHtmlText(out, CutView(textLines[n], n), encoding, blankFollows);
+        WriteHtmlText(out, CutView(textLines[n], n), encoding, blankFollows,
+                      QuotingBefore(templ, p));
     }
     AppendPageText(out, templ.substr(at), at > 0);
 }
@@ -96,15 +98,19 @@ void CheckTextFrames(const std::vector<std::string>& textLines, const std::strin
             ThrowTextLineFrame(i + 1, textPath);
 }
 
-void Combine(const std::string& templatePath, const std::string& textPath,
-             const std::string& destinationPath, std::string_view textEncoding) {
-    const std::string templ = ReadFileBytes(templatePath);
+bool Combine(const std::string& templatePath, const std::string& textPath,
+             const std::string& destinationPath, std::string_view textEncoding,
+             std::string_view language) {
+    const std::string read = ReadFileBytes(templatePath);
     const TextFile file =
         ReadingFile(textPath, [&] { return ReadTextFile(textPath, textEncoding); });
     CheckTextFrames(file.Lines, textPath);
     // The combined page never takes the place of what it is made of.
     RefuseWriteOver(destinationPath, templatePath);
     RefuseWriteOver(destinationPath, textPath);
+    // The language goes into the template's <html> tag, which no text fills.
+    std::string templ = read;
+    const bool tagged = language.empty() || SetPageLanguage(templ, language);
     // The page's encoding as the template (and texts taken as they stand)
     // tell it; a text file in an encoding of its own is put into that one.
     const Encoding encoding =
@@ -114,6 +120,7 @@ void Combine(const std::string& templatePath, const std::string& textPath,
     // The template is read whole: a NUL byte in it is the page's own.
     WriteFileAtomic(destinationPath,
                     [&](Output& out) { WriteCombined(templ, textLines, encoding, out); });
+    return tagged;
 }
 
 } // namespace ravelto

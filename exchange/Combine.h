@@ -47,8 +47,11 @@ void CheckTextFrames(const std::vector<std::string>& textLines, const std::strin
 // template's bytes around the placeholders are written as the page held
 // them (its marks dropped, TemplateText). The text file is read as
 // ReadTextFile reads it, in textEncoding when that names one, and its texts
-// go in in the page's encoding.
-void Combine(const std::string& templatePath, const std::string& textPath,
-             const std::string& destinationPath, std::string_view textEncoding = {});
+// go in in the page's encoding. A language given becomes the written page's
+// (SetPageLanguage); the result is false when it was given and the page has
+// no <html> tag, which is then written as it is.
+bool Combine(const std::string& templatePath, const std::string& textPath,
+             const std::string& destinationPath, std::string_view textEncoding = {},
+             std::string_view language = {});
 
 } // namespace ravelto

@@ -22,9 +22,11 @@ TEST(CliTest, versionAndHelp_succeedOnStandardOutput) {
     const Result help = RunCli({"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.err, "");
-    for (const char* command : {"export [--tags MASK] DOCUMENT FOLDER",
-                                "combine [--text-encoding NAME] TEXTFILE TEMPLATE DESTINATION",
-                                "apply [--tags MASK] [--text-encoding NAME] DOCUMENT TEXTFILE"})
+    for (const char* command :
+         {"export [--tags MASK] DOCUMENT FOLDER",
+          "combine [--text-encoding NAME] [--lang CODE] TEXTFILE TEMPLATE\n",
+          "apply [--tags MASK] [--text-encoding NAME] [--lang CODE] DOCUMENT\n", "  --lang CODE",
+          "16  leave out the texts inside elements marked translate=\"no\""})
         EXPECT_NE(help.out.find(command), std::string::npos) << command;
 }
 
@@ -35,6 +37,7 @@ TEST(CliTest, wrongCall_exitsWith2AndSaysWhyThenTheUsageAndWritesNothing) {
     const std::string doc = dir / "p.htm";
     const std::string folder = dir.Path();
     const std::string tags = "--tags takes 0 to 255";
+    const std::string lang = "--lang takes a language tag such as de or pt-BR";
     const std::pair<std::vector<std::string>, std::string> calls[] = {
         {{}, "no command given"},
         {{"translate", doc, folder}, "unknown command translate"},
@@ -57,6 +60,12 @@ TEST(CliTest, wrongCall_exitsWith2AndSaysWhyThenTheUsageAndWritesNothing) {
          "combine takes no --tags"},
         {{"apply", doc}, "apply takes DOCUMENT TEXTFILE, not 1 path"},
         {{"apply", "--verbose", doc, dir / "p.txt"}, "unknown option --verbose"},
+        {{"apply", "--lang", "de_DE", doc, dir / "p.txt"}, lang},
+        {{"apply", "--lang", doc, dir / "p.txt"}, lang},
+        {{"apply", doc, dir / "p.txt", "--lang"}, lang},
+        {{"combine", "--lang", "de", "--lang", "de", dir / "p.txt", dir / "p.templ", dir / "o.htm"},
+         "--lang given twice"},
+        {{"export", "--lang", "de", doc, folder}, "export takes no --lang"},
     };
     for (const auto& [call, why] : calls) {
         std::string shown;
@@ -329,4 +338,84 @@ TEST(CliTest, export_tellsALegacyOrUtf16Encoding) {
 
     WriteBytes(dir / "w.htm", Page);
     EXPECT_EQ(RunCli({"export", dir / "w.htm", dir.Path()}).err, "");
+}
+
+TEST(CliTest, exportTags27_takesAttributeTextsAndSkipsMarkedOnes) {
+    TempDir dir;
+    WriteBytes(dir / "p.htm",
+               "<a title=\"Home page\">Home</a> <code class=\"notranslate\">os.open</code>"
+               " <input type=search placeholder='Search' aria-label=Find>\n");
+    const Result result = RunCli({"export", "--tags", "27", dir / "p.htm", dir.Path()});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(ReadBytes(dir / "p.txt"),
+              "<1>Home page</>\r\n<2>Home</>\r\n<3>Search</>\r\n<4>Find</>\r\n");
+    EXPECT_EQ(ReadBytes(dir / "p.templ"),
+              "<a title=\"%_0_%\">%_1_%</a> <code class=\"notranslate\">os.open</code>"
+              " <input type=search placeholder='%_2_%' aria-label=%_3_%>\n");
+}
+
+// --lang: the written page's <html> tag gets the language, by apply and by
+// combine; a page without the tag is written as it is, with a warning.
+TEST(CliTest, applyAndCombine_lang_setTheWrittenPagesLanguage) {
+    struct Case {
+        const char* name;
+        std::string page;
+        std::string written; // with the text "Hallo"
+        bool warns;
+    };
+    const Case cases[] = {
+        {"with lang", "<html lang=\"en\">\n<p>Hello</p>\n</html>\n",
+         "<html lang=\"de\">\n<p>Hallo</p>\n</html>\n", false},
+        {"without lang", "<!DOCTYPE html>\n<html><p>Hello</p></html>",
+         "<!DOCTYPE html>\n<html lang=\"de\"><p>Hallo</p></html>", false},
+        {"with xml:lang",
+         "<html xmlns=\"http://www.w3.org/1999/xhtml\" xml:lang=\"en\" lang=\"en\"><p>Hello</p>",
+         "<html xmlns=\"http://www.w3.org/1999/xhtml\" xml:lang=\"de\" lang=\"de\"><p>Hallo</p>",
+         false},
+        {"without <html>", "<p lang=en>Hello</p>\n", "<p lang=en>Hallo</p>\n", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        WriteBytes(dir / "p.htm", c.page);
+        ASSERT_EQ(RunCli({"export", dir / "p.htm", dir.Path()}).status, 0);
+        WriteBytes(dir / "de.txt", "<1>Hallo</>\r\n");
+        const std::string warning =
+            c.warns ? "ravelto-cli: @ has no <html> tag; its language is not set\n" : "";
+        const auto warned = [&](const std::string& path) {
+            std::string text = warning;
+            if (const std::size_t at = text.find('@'); at != std::string::npos)
+                text.replace(at, 1, path);
+            return text;
+        };
+
+        Result result =
+            RunCli({"combine", "--lang", "de", dir / "de.txt", dir / "p.templ", dir / "c.htm"});
+        EXPECT_EQ(result.status, 0) << result.err;
+        EXPECT_EQ(result.err, warned(dir / "c.htm"));
+        EXPECT_EQ(ReadBytes(dir / "c.htm"), c.written);
+
+        result = RunCli({"apply", "--lang", "de", dir / "p.htm", dir / "de.txt"});
+        EXPECT_EQ(result.status, 0) << result.err;
+        EXPECT_EQ(result.err, warned(dir / "p.htm"));
+        EXPECT_EQ(ReadBytes(dir / "p.htm"), c.written);
+    }
+}
+
+// A UTF-16 page is written back in UTF-16 with its language.
+TEST(CliTest, apply_lang_utf16PageStaysUtf16) {
+    const auto utf16 = [](const std::string& ascii) {
+        std::string bytes = "\xFF\xFE";
+        for (const char c : ascii) {
+            bytes += c;
+            bytes += '\0';
+        }
+        return bytes;
+    };
+    TempDir dir;
+    WriteBytes(dir / "p.htm", utf16("<html lang=\"en\"><p>Hello</p></html>"));
+    WriteBytes(dir / "de.txt", "<1>Hallo</>\r\n");
+    const Result result = RunCli({"apply", "--lang", "pt-BR", dir / "p.htm", dir / "de.txt"});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(ReadBytes(dir / "p.htm"), utf16("<html lang=\"pt-BR\"><p>Hallo</p></html>"));
 }
