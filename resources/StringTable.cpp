@@ -34,6 +34,8 @@ constexpr StringEntry kStrings[] = {
     {34, "header &content"},
     {35, "Start menu"},
     {36, "Add &Start Menu item"},
+    {37, "&attribute texts (title, placeholder, label)"},
+    {38, "skip texts marked &translate=no"},
     {40, "*** Strings for the Import-/Export-Wizard ****"},
     {41, "Wizard"},
     {42, "This wizard helps to separate all text blocks from an HTML document into a plain text "
@@ -103,6 +105,8 @@ constexpr StringEntry kStrings[] = {
     {134, "&Dateikopfangaben"},
     {135, "Start Menü"},
     {136, "Eintrag im &Start Menü"},
+    {137, "&Attributtexte (title, placeholder, label)"},
+    {138, "mit translate=no markierte Texte ü&berspringen"},
     {140, "*** Texte für den Import-/Export-Assistenten ***"},
     {141, "Assistent"},
     {142, "Dieser Assistent trennt alle Textblöcke des HTML-Dokuments und speichert diese in einer "

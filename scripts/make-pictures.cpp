@@ -204,5 +204,7 @@ int main(int argc, char** argv) {
              QColor(0, 0, 255), "item-image.png");
     ItemIcon({".####.", "##..##", "##....", "##....", "##....", "##..##", ".####."},
              QColor(0, 128, 0), "item-content.png");
+    ItemIcon({"..##..", ".####.", "##..##", "##..##", "######", "##..##", "##..##"},
+             QColor(128, 0, 0), "item-attribute.png");
     return 0;
 }

@@ -72,6 +72,8 @@ void TOptionsDlg::FormActivate() {
     ShowBit(ui->content, tagMask_, ravelto::TagContent);
     ui->fillidentical->setChecked(fillIdentical_);
     FitCaption(ui->fillidentical);
+    ShowBit(ui->attributes, tagMask_, ravelto::TagAttributes);
+    ShowBit(ui->notranslate, tagMask_, ravelto::TagSkipMarked);
 }
 
 void TOptionsDlg::OKBtnClick() {
@@ -79,6 +81,8 @@ void TOptionsDlg::OKBtnClick() {
     TakeBit(ui->imgalt, tagMask_, ravelto::TagImageAlt);
     TakeBit(ui->content, tagMask_, ravelto::TagContent);
     fillIdentical_ = ui->fillidentical->isChecked();
+    TakeBit(ui->attributes, tagMask_, ravelto::TagAttributes);
+    TakeBit(ui->notranslate, tagMask_, ravelto::TagSkipMarked);
     done(ResultOK);
 }
 

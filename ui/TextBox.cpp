@@ -12,9 +12,10 @@
 #include <array>
 
 const QPixmap& ImageListIcon(int index) {
-    static const std::array<QPixmap, 3> icons = {QPixmap(QStringLiteral(":/item-text.png")),
+    static const std::array<QPixmap, 4> icons = {QPixmap(QStringLiteral(":/item-text.png")),
                                                  QPixmap(QStringLiteral(":/item-image.png")),
-                                                 QPixmap(QStringLiteral(":/item-content.png"))};
+                                                 QPixmap(QStringLiteral(":/item-content.png")),
+                                                 QPixmap(QStringLiteral(":/item-attribute.png"))};
     return icons.at(static_cast<std::size_t>(index));
 }
 
@@ -23,6 +24,8 @@ int IconIndexOf(const ravelto::TTextItem& item) {
         return 1;
     if (item.IsContent)
         return 2;
+    if (item.IsAttribute)
+        return 3;
     return 0;
 }
 

@@ -15,7 +15,7 @@ class TTextItem;
 }
 
 // The image list: 0 plain text (T), 1 image alternative text (G),
-// 2 header content (C), each 12 by 12 pixels.
+// 2 header content (C), 3 attribute text (A), each 12 by 12 pixels.
 const QPixmap& ImageListIcon(int index);
 // The icon of an item's kind.
 int IconIndexOf(const ravelto::TTextItem& item);

@@ -1,6 +1,7 @@
 // The options dialog: the ticks it shows and writes back into TagMask, the
 // ways it closes, and the Start-menu button.
 #include "settings/options.h"
+#include "settings/Strings.h"
 #include "settings/wininfo.h"
 #include "ui/Application.h"
 
@@ -56,13 +57,15 @@ TEST_F(OptionsTest, form_controlsAtTheirPlacesWithTheirCaptions) {
         QRect geometry;
         const char* caption;
     } cases[] = {
-        {"OKBtn", {159, 140, 75, 25}, "OK"},
-        {"CancelBtn", {239, 140, 75, 25}, "Abbrechen"},
-        {"GroupBox1", {8, 8, 145, 129}, "HTML Tags to extract"},
+        {"OKBtn", {319, 164, 75, 25}, "OK"},
+        {"CancelBtn", {399, 164, 75, 25}, "Abbrechen"},
+        {"GroupBox1", {8, 8, 305, 153}, "HTML Tags to extract"},
         {"plaintext", {8, 24, 129, 17}, "&plain text"},
         {"imgalt", {8, 48, 129, 17}, "&images alternatives"},
         {"content", {8, 72, 129, 17}, "header &content"},
-        {"GroupBox2", {160, 8, 153, 129}, "Start menu"},
+        {"attributes", {8, 96, 289, 17}, "&attribute texts (title, placeholder, label)"},
+        {"notranslate", {8, 120, 289, 17}, "skip texts marked &translate=no"},
+        {"GroupBox2", {320, 8, 153, 153}, "Start menu"},
         {"CreateLinkBtn", {8, 32, 137, 41}, "Add &Start Menu item"},
     };
     for (const Case& c : cases) {
@@ -74,12 +77,13 @@ TEST_F(OptionsTest, form_controlsAtTheirPlacesWithTheirCaptions) {
                                     : qobject_cast<QAbstractButton*>(w)->text();
         EXPECT_EQ(caption, QString::fromLatin1(c.caption)) << c.name;
     }
-    EXPECT_EQ(Box("plaintext")->parentWidget()->objectName(), QStringLiteral("GroupBox1"));
+    for (const char* box : {"plaintext", "imgalt", "content", "attributes", "notranslate"})
+        EXPECT_EQ(Box(box)->parentWidget()->objectName(), QStringLiteral("GroupBox1")) << box;
     EXPECT_EQ(Button("CreateLinkBtn")->parentWidget()->objectName(), QStringLiteral("GroupBox2"));
     EXPECT_TRUE(Button("OKBtn")->isDefault());
 
     Show();
-    EXPECT_EQ(dlg.size(), QSize(327, 171));
+    EXPECT_EQ(dlg.size(), QSize(487, 195));
     EXPECT_EQ(dlg.minimumSize(), dlg.maximumSize());
     EXPECT_EQ(dlg.font().family(), QStringLiteral("MS Sans Serif"));
     EXPECT_EQ(dlg.font().pixelSize(), 11);
@@ -107,6 +111,72 @@ TEST_F(OptionsTest, ok_writesTheThreeBits_keepsTheOthers) {
         EXPECT_EQ(dlg.result(), 1);
         EXPECT_EQ(int(mask), int(c.after));
     }
+}
+
+// The boxes of bits 8 and 16 are read and written as the three others: each
+// showing ticks them from the mask, OK sets or clears their bits alone.
+TEST_F(OptionsTest, attributesAndNotranslate_setAndClearBits8And16) {
+    struct Case {
+        std::uint8_t before;
+        bool attributes, notranslate; // ticked before OK
+        std::uint8_t after;
+    } cases[] = {
+        {3, true, false, 11},     {3, false, true, 19},  {3, true, true, 27},
+        {27, false, false, 3},    {27, true, false, 11}, {0xFF, false, true, 0xF7},
+        {0xE4, true, true, 0xFC}, {8, false, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mask " << int(c.before));
+        mask = c.before;
+        // The showing must not keep the ticks of before.
+        Box("attributes")->setChecked(!(c.before & 8));
+        Box("notranslate")->setChecked(!(c.before & 16));
+        Show();
+        EXPECT_EQ(Box("attributes")->isChecked(), (c.before & 8) != 0);
+        EXPECT_EQ(Box("notranslate")->isChecked(), (c.before & 16) != 0);
+        EXPECT_EQ(Ticks(), c.before & 7);
+        Box("attributes")->setChecked(c.attributes);
+        Box("notranslate")->setChecked(c.notranslate);
+        QTest::mouseClick(Button("OKBtn"), Qt::LeftButton);
+        EXPECT_EQ(dlg.result(), 1);
+        EXPECT_EQ(int(mask), int(c.after));
+    }
+    // Cancel keeps them.
+    mask = 3;
+    Show();
+    Box("attributes")->setChecked(true);
+    Box("notranslate")->setChecked(true);
+    QTest::mouseClick(Button("CancelBtn"), Qt::LeftButton);
+    EXPECT_EQ(int(mask), 3);
+}
+
+// The captions of both languages fit their boxes, the boxes their group,
+// and the group the dialog.
+TEST_F(OptionsTest, captionsOfBothLanguages_fit) {
+    const struct {
+        const char* name;
+        int number;
+    } boxes[] = {{"plaintext", 32},
+                 {"imgalt", 33},
+                 {"content", 34},
+                 {"attributes", 37},
+                 {"notranslate", 38}};
+    Show();
+    QWidget* group = Get<QWidget>("GroupBox1");
+    for (const int base : {0, 100}) {
+        for (const auto& b : boxes) {
+            QCheckBox* box = Box(b.name);
+            box->setText(ravelto::LoadStr(base + b.number));
+            ASSERT_FALSE(box->text().isEmpty()) << b.name;
+            if (b.number >= 37) { // the new captions; the three older ones keep their sizes
+                EXPECT_LE(box->sizeHint().width(), box->width()) << base << " " << b.name;
+            }
+            EXPECT_TRUE(group->rect().contains(box->geometry())) << b.name;
+        }
+    }
+    EXPECT_TRUE(dlg.rect().contains(group->geometry()));
+    EXPECT_TRUE(dlg.rect().contains(Get<QWidget>("GroupBox2")->geometry()));
+    EXPECT_GE(Button("OKBtn")->y(), group->geometry().bottom());
 }
 
 TEST_F(OptionsTest, enter_pressesOK) {

@@ -33,6 +33,10 @@ TEST(StringsTest, samplesOfBothLanguages_readAsWritten) {
               "cke"},
         {26, "%d words"},
         {135, "Start Men\xc3\xbc"},
+        {37, "&attribute texts (title, placeholder, label)"},
+        {137, "&Attributtexte (title, placeholder, label)"},
+        {38, "skip texts marked &translate=no"},
+        {138, "mit translate=no markierte Texte \xc3\xbc&berspringen"},
         {40, "*** Strings for the Import-/Export-Wizard ****"},
         {142, "Dieser Assistent trennt alle Textbl\xc3\xb6"
               "cke des HTML-Dokuments und speichert "
@@ -80,7 +84,7 @@ TEST(StringsTest, samplesOfBothLanguages_readAsWritten) {
 
 TEST(StringsTest, numbersWithoutText_giveTheEmptyText) {
     for (int number :
-         {-1, 3, 9, 19, 22, 27, 29, 37, 39, 78, 99, 103, 119, 178, 200, 998, 1000, 1099})
+         {-1, 3, 9, 19, 22, 27, 29, 39, 78, 99, 103, 119, 139, 178, 200, 998, 1000, 1099})
         EXPECT_TRUE(LoadStr(number).isEmpty()) << number;
 }
 
@@ -92,7 +96,7 @@ TEST(StringsTest, languagesHaveTheSameNumbers) {
         EXPECT_EQ(LoadStr(k).isEmpty(), LoadStr(100 + k).isEmpty()) << k;
         texts += LoadStr(k).isEmpty() ? 0 : 1;
     }
-    EXPECT_EQ(texts, 58);
+    EXPECT_EQ(texts, 60);
     for (int number = 200; number < 2000; ++number) {
         if (number != 999) {
             EXPECT_TRUE(LoadStr(number).isEmpty()) << number;

@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QPaintEvent>
+#include <QCheckBox>
 #include <QPainter>
 #include <QProgressBar>
 #include <QRegion>
@@ -335,6 +336,56 @@ TEST_F(LoadTest, options_reExtractOnlyAfterOkWithADocumentOpen) {
     EXPECT_EQ(Rows(), 4);
     EXPECT_EQ(ui->Notebook->currentIndex(), 0);
     EXPECT_TRUE(Errors.isEmpty());
+}
+
+// Ticking the boxes of attribute texts and of marked texts reads the open
+// page again: its tool tip and search hint are rows drawn with the "A" icon,
+// its marked code is no row; an accepted tool tip changes the title alone.
+TEST_F(LoadTest, options_attributeAndMarkedTexts_rowsWithTheirIcons) {
+    const std::string page = "<html><body><p>See <code class=\"notranslate\">os.open</code></p>\r\n"
+                             "<a href=\"next.html\" title=\"Next page\">Next</a>\r\n"
+                             "<input type=\"search\" placeholder='Search'>\r\n</body></html>\r\n";
+    const QString path = WriteFile(QStringLiteral("docs.html"), page);
+    Open(path);
+    ASSERT_EQ(Rows(), 3); // See, os.open, Next
+    Command([] {
+        QTimer::singleShot(0, OptionsDlg, [] {
+            OptionsDlg->findChild<QCheckBox*>(QStringLiteral("attributes"))->setChecked(true);
+            OptionsDlg->findChild<QCheckBox*>(QStringLiteral("notranslate"))->setChecked(true);
+            OptionsDlg->OKBtnClick();
+        });
+        Form1->mOptionsClick();
+    });
+    EXPECT_EQ(Form1->Doc.TagMask, 27);
+    const QString rows[] = {QStringLiteral("See"), QStringLiteral("Next page"),
+                            QStringLiteral("Next"), QStringLiteral("Search")};
+    const int icons[] = {0, 3, 0, 3};
+    ASSERT_EQ(Rows(), 4);
+    for (int r = 0; r < 4; ++r) {
+        EXPECT_EQ(Row(r), rows[r]);
+        const auto& item = Form1->Doc.TextItems[static_cast<std::size_t>(r)];
+        EXPECT_EQ(IconIndexOf(item), icons[r]) << "row " << r;
+        QImage row(200, TextBoxRowHeight, QImage::Format_ARGB32);
+        row.fill(Qt::white);
+        {
+            QPainter painter(&row);
+            painter.setBrush(Qt::white);
+            painter.setPen(Qt::black);
+            Form1->TextBoxDrawItem(&painter, r, row.rect());
+        }
+        const QImage icon =
+            ImageListIcon(icons[r]).toImage().convertToFormat(QImage::Format_ARGB32);
+        EXPECT_EQ(row.copy(2, 0, 12, 12), icon) << "row " << r;
+    }
+    EXPECT_NE(ImageListIcon(3).toImage(), ImageListIcon(0).toImage());
+
+    ClickRow(1);
+    Accept(QStringLiteral("Weiter 'hier'"));
+    ASSERT_TRUE(Errors.isEmpty());
+    std::string expected = page;
+    expected.replace(expected.find("Next page"), 9, "Weiter 'hier'");
+    EXPECT_EQ(ReadFile(path), expected);
+    EXPECT_EQ(SelectedRow(), 2);
 }
 
 // A language switch with a document open: the caption loses the name, the

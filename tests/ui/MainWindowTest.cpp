@@ -4,6 +4,7 @@
 #include "exchange/wizard.h"
 #include "settings/Registry.h"
 #include "settings/Settings.h"
+#include "settings/options.h"
 #include "ui/About.h"
 #include "ui/Application.h"
 #include "ui/Codec.h"
@@ -13,6 +14,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
@@ -467,8 +469,9 @@ TEST_F(MainWindowTest, pictures_haveTheirSizes) {
     } pictures[] = {
         {":/start.png", {243, 196}},      {":/wizard.png", {133, 200}},
         {":/item-text.png", {12, 12}},    {":/item-image.png", {12, 12}},
-        {":/item-content.png", {12, 12}}, {":/ok.png", {20, 20}},
-        {":/ok-disabled.png", {20, 20}},  {":/help.png", {16, 16}},
+        {":/item-content.png", {12, 12}}, {":/item-attribute.png", {12, 12}},
+        {":/ok.png", {20, 20}},           {":/ok-disabled.png", {20, 20}},
+        {":/help.png", {16, 16}},
     };
     for (const auto& p : pictures)
         EXPECT_EQ(QImage(QString::fromLatin1(p.path)).size(), p.size) << p.path;
@@ -482,7 +485,8 @@ TEST_F(MainWindowTest, pictures_haveTheirSizes) {
         QColor letter;
     } items[] = {{":/item-text.png", Qt::black},
                  {":/item-image.png", QColor(0, 0, 255)},
-                 {":/item-content.png", QColor(0, 128, 0)}};
+                 {":/item-content.png", QColor(0, 128, 0)},
+                 {":/item-attribute.png", QColor(128, 0, 0)}};
     for (const auto& item : items) {
         const QImage image = QImage(QString::fromLatin1(item.path));
         EXPECT_EQ(image.pixelColor(0, 0), QColor(Qt::black)) << item.path;
@@ -766,6 +770,42 @@ TEST_F(MainWindowTest, close_byExitOrCloseBox_releasesAndSavesOnce) {
         Form1->close();
         EXPECT_EQ(ReadStored().LanguageBase, 100);
     }
+}
+
+// The options dialog's boxes of bits 8 and 16 reach the settings at the
+// close and come back at the next start.
+TEST_F(MainWindowTest, attributeAndNotranslateBoxes_surviveARestart) {
+    ShowAndActivate();
+    ASSERT_EQ(Form1->Doc.TagMask, 3);
+    QTimer::singleShot(0, OptionsDlg, [] {
+        OptionsDlg->findChild<QCheckBox*>(QStringLiteral("attributes"))->setChecked(true);
+        OptionsDlg->findChild<QCheckBox*>(QStringLiteral("notranslate"))->setChecked(true);
+        QTest::mouseClick(OptionsDlg->findChild<QPushButton*>(QStringLiteral("OKBtn")),
+                          Qt::LeftButton);
+    });
+    Form1->mOptionsClick();
+    EXPECT_EQ(Form1->Doc.TagMask, 27);
+    Action("mExit")->trigger();
+    EXPECT_EQ(ReadStored().TagMask, 27);
+
+    DestroyWindows();
+    CreateWindows();
+    ShowAndActivate();
+    EXPECT_EQ(Form1->Doc.TagMask, 27);
+    bool attributes = false, notranslate = false;
+    QTimer::singleShot(0, OptionsDlg, [&] {
+        attributes = OptionsDlg->findChild<QCheckBox*>(QStringLiteral("attributes"))->isChecked();
+        notranslate = OptionsDlg->findChild<QCheckBox*>(QStringLiteral("notranslate"))->isChecked();
+        OptionsDlg->findChild<QCheckBox*>(QStringLiteral("notranslate"))->setChecked(false);
+        QTest::mouseClick(OptionsDlg->findChild<QPushButton*>(QStringLiteral("OKBtn")),
+                          Qt::LeftButton);
+    });
+    Form1->mOptionsClick();
+    EXPECT_TRUE(attributes);
+    EXPECT_TRUE(notranslate);
+    EXPECT_EQ(Form1->Doc.TagMask, 11);
+    Action("mExit")->trigger();
+    EXPECT_EQ(ReadStored().TagMask, 11);
 }
 
 // An exception that leaves a handler: the box shows its text, the command
