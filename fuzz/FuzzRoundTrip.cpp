@@ -1,7 +1,8 @@
 // Load, save and load again: a save changes nothing but the texts that changed.
 //
-// The first input byte picks TagMask (its low three bits) and whether the
-// page is given in UTF-16 (the bits above), the rest is the page. The target loads the page and
+// The first input byte picks TagMask (its low five bits: texts, alt, content,
+// attribute texts, marked texts left out) and whether the page is given in
+// UTF-16 (the bits above), the rest is the page. The target loads the page and
 // checks that
 //  - the load's lists agree with each other: one entry of TextItems,
 //    DisplayTexts and Spans per item and ItemCount their number; the spans
@@ -152,13 +153,14 @@ void CheckMarkers(const Document& first, std::uint8_t mask) {
         const TTextItem& a = first.TextItems[k];
         const TTextItem& b = second.TextItems[k];
         if (b.Text != Marker(k) || a.IsImage != b.IsImage || a.IsContent != b.IsContent ||
-            a.IsPreformatted != b.IsPreformatted) {
+            a.IsAttribute != b.IsAttribute || a.IsPreformatted != b.IsPreformatted) {
             Fail("an item differs from its marker",
                  "item " + std::to_string(k) + ": expected " + Quoted(Marker(k)) + ", got " +
-                     Quoted(b.Text) + " (kinds image/content/preformatted " +
+                     Quoted(b.Text) + " (kinds image/content/attribute/preformatted " +
                      std::to_string(a.IsImage) + std::to_string(a.IsContent) +
-                     std::to_string(a.IsPreformatted) + " then " + std::to_string(b.IsImage) +
-                     std::to_string(b.IsContent) + std::to_string(b.IsPreformatted) + ")" + page);
+                     std::to_string(a.IsAttribute) + std::to_string(a.IsPreformatted) + " then " +
+                     std::to_string(b.IsImage) + std::to_string(b.IsContent) +
+                     std::to_string(b.IsAttribute) + std::to_string(b.IsPreformatted) + ")" + page);
         }
     }
     CheckEqual("the template file differs once the texts are markers", TemplateFileBytes(first),
@@ -223,17 +225,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size == 0) {
         return 0;
     }
-    auto const mask = static_cast<std::uint8_t>(data[0] & 7);
+    auto const mask = static_cast<std::uint8_t>(data[0] & 31);
     std::string_view input(reinterpret_cast<const char*>(data) + 1, size - 1);
-    // Bit 8 of the first byte: the page, where it is valid UTF-8, in UTF-16
-    // (with a byte-order mark when bit 16 is set too, little-endian unless
-    // bit 32 is), as editors save "Unicode" pages.
+    // Bit 32 of the first byte: the page, where it is valid UTF-8, in UTF-16
+    // (with a byte-order mark when bit 64 is set too, little-endian unless
+    // bit 128 is), as editors save "Unicode" pages.
     std::string utf16;
-    if (data[0] & 8) {
-        const Storage form = data[0] & 32 ? Storage::Utf16BE : Storage::Utf16LE;
+    if (data[0] & 32) {
+        const Storage form = data[0] & 128 ? Storage::Utf16BE : Storage::Utf16LE;
         if (std::optional<std::string> converted = ConvertToUtf8(input, "UTF-8", false)) {
             utf16 = Utf8ToStorage(*converted, form);
-            if (data[0] & 16)
+            if (data[0] & 64)
                 utf16.insert(0, form == Storage::Utf16LE ? "\xFF\xFE" : "\xFE\xFF");
             input = utf16;
         }

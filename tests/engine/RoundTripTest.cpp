@@ -70,6 +70,30 @@ TEST(RoundTrip, changedTextsAreReadBackInTheirPlaces) {
     }
 }
 
+// The same with attribute texts taken and marked texts left out (bits 8 and
+// 16), in every combination with the three other bits.
+TEST(RoundTrip, withAttributeAndMarkedTextBits_pagesStayAndChangedTextsReadBack) {
+    for (const auto& page : Fixtures()) {
+        const std::string original = ReadFileBytes(page.string());
+        for (unsigned m = 8; m < 32; ++m) {
+            const auto mask = static_cast<std::uint8_t>(m);
+            SCOPED_TRACE(page.filename().string() + " mask " + std::to_string(m));
+            Document first = test::LoadBytes(original, mask);
+            EXPECT_EQ(SaveToBytes(first), original);
+            for (std::size_t k = 0; k < first.TextItems.size(); ++k)
+                first.TextItems[k].Text = Marker(k);
+            const Document second = test::LoadBytes(SaveToBytes(first), mask);
+            ASSERT_EQ(second.TextItems.size(), first.TextItems.size());
+            for (std::size_t k = 0; k < first.TextItems.size(); ++k) {
+                EXPECT_EQ(second.TextItems[k].Text, Marker(k));
+                EXPECT_EQ(second.TextItems[k].IsAttribute, first.TextItems[k].IsAttribute);
+                EXPECT_EQ(second.TextItems[k].IsImage, first.TextItems[k].IsImage);
+            }
+            EXPECT_EQ(TemplateFileBytes(second), TemplateFileBytes(first));
+        }
+    }
+}
+
 TEST(RoundTrip, fixturesLoadAsExpected) {
     struct Expect {
         const char* name;
@@ -83,6 +107,7 @@ TEST(RoundTrip, fixturesLoadAsExpected) {
         {"utf8-bom.html", Encoding::Utf8, true, 7},
         {"stray-markup.html", Encoding::Windows1252, false, 8},
         {"placeholder-text.html", Encoding::Windows1252, false, 8},
+        {"form-page.html", Encoding::Utf8, false, 29},
     };
     for (const auto& e : expected) {
         SCOPED_TRACE(e.name);
