@@ -135,6 +135,16 @@ public:
         return 0;
     }
 
+    // Writes what the conversion still holds back: Windows-1258's converter
+    // keeps a letter until it knows that no combining mark follows.
+    void Flush(std::string& out) {
+        char buffer[64];
+        char* outPtr = buffer;
+        std::size_t outLeft = sizeof buffer;
+        iconv(cd_, nullptr, nullptr, &outPtr, &outLeft);
+        out.append(buffer, static_cast<std::size_t>(outPtr - buffer));
+    }
+
 private:
     iconv_t cd_;
 };
@@ -203,9 +213,11 @@ std::optional<std::string> ConvertToUtf8(std::string_view bytes, const char* ico
     while (converter.Run(bytes, out) != 0) {
         if (!replace)
             return std::nullopt;
+        converter.Flush(out);
         out += "\xEF\xBF\xBD"; // U+FFFD for the byte that is not valid here
         bytes.remove_prefix(1);
     }
+    converter.Flush(out);
     return out;
 }
 
@@ -221,9 +233,11 @@ std::optional<std::string> ConvertFromUtf8(std::string_view utf8, const char* ic
             return std::nullopt;
         const std::size_t length =
             std::min(Utf8Length(static_cast<unsigned char>(utf8[0])), utf8.size());
+        converter.Flush(out);
         out += "&#" + std::to_string(CodePoint(utf8)) + ";";
         utf8.remove_prefix(length);
     }
+    converter.Flush(out);
     return out;
 }
 

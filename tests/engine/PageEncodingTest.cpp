@@ -25,7 +25,9 @@ std::string Iconv(std::string_view text, const char* to, const char* from) {
     std::size_t inLeft = text.size();
     char* outPtr = out.data();
     std::size_t outLeft = out.size();
-    const std::size_t done = iconv(cd, &in, &inLeft, &outPtr, &outLeft);
+    std::size_t done = iconv(cd, &in, &inLeft, &outPtr, &outLeft);
+    if (done != static_cast<std::size_t>(-1)) // what the conversion holds back
+        done = iconv(cd, nullptr, nullptr, &outPtr, &outLeft);
     iconv_close(cd);
     if (done == static_cast<std::size_t>(-1))
         throw std::runtime_error(std::string("not convertible to ") + to);
@@ -106,6 +108,14 @@ const EncodedPage Pages[] = {
      "<p>\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82 &auml;</p>",
      "windows-1251",
      {"\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82 &auml;"}},
+    // Its converter holds the last letter back for a combining mark that may
+    // follow.
+    {"windows-1258",
+     "CP1258",
+     "",
+     "<meta charset=\"windows-1258\"><p>Xin ch\xC3\xA0o</p>",
+     "windows-1258",
+     {"Xin ch\xC3\xA0o"}},
     {"KOI8-R",
      "KOI8-R",
      "",
