@@ -19,7 +19,7 @@ std::string_view TagNameOf(std::string_view tag) {
     if (tag.starts_with('/'))
         tag.remove_prefix(1);
     std::size_t end = 0;
-    while (end < tag.size() && !IsTagSpace(tag[end]) && tag[end] != '/')
+    while (end < tag.size() && !IsTagBlank(tag[end]) && tag[end] != '/' && tag[end] != '=')
         ++end;
     return tag.substr(0, end);
 }

@@ -449,7 +449,7 @@ bool Scan::TagIsMarked(std::string_view tag) {
 // not to be translated (bit 16); otherwise the alt or content value as
 // without them and the readers' attribute values (bit 8), in the order they
 // stand. A value of a reader's attribute that overlaps the alt or content
-// value (the text "alt=" inside an unquoted title) is left to that one.
+// value is left to that one.
 void Scan::MakeTagItems(std::string_view tag, bool pending, const ValueSpan& value) {
     if ((doc_.TagMask & TagSkipMarked) && TagIsMarked(tag))
         return;
@@ -462,9 +462,16 @@ void Scan::MakeTagItems(std::string_view tag, bool pending, const ValueSpan& val
         ForEachAttribute(tag, [&](const TagAttribute& a) {
             if (!a.HasValue || !a.Closed || !IsReadersAttribute(element, inputButton, a.Name))
                 return;
-            const TextBounds proper = TextProper(tag.substr(a.ValueStart, a.ValueLength));
+            const std::string_view text = tag.substr(a.ValueStart, a.ValueLength);
+            const TextBounds proper = TextProper(text);
             if (proper.Begin == proper.End)
                 return; // empty, or blanks only
+            // An unquoted value with a quote or "=" is left as it is: HTML
+            // does not allow them there, and the scanner may have taken them
+            // for the start of a quoted part.
+            if (a.Quote == Quoting::Unquoted &&
+                text.find_first_of("\"'=") != std::string_view::npos)
+                return;
             if (value.Length > 0 && a.ValueStart < value.Start + value.Length &&
                 value.Start < a.ValueStart + a.ValueLength)
                 return;

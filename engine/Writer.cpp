@@ -71,7 +71,8 @@ struct SpecialBytes {
                 Windows1252[q][b] = true;
             Utf8[q][0xC3] = true; // the lead byte of the letters' two-byte forms
         }
-        Windows1252[1]['\''] = Utf8[1]['\''] = true;
+        constexpr auto quote = static_cast<unsigned char>('\'');
+        Windows1252[1][quote] = Utf8[1][quote] = true;
         for (const unsigned char b : {' ', '\t', '\'', '=', '`'})
             Windows1252[2][b] = Utf8[2][b] = true;
     }
