@@ -234,6 +234,23 @@ const Case Cases[] = {
      "<img title=alt=\"%_0_%\">",
      {"x"},
      "G"},
+    // Quotes as the scanner reads them: after any "=", even one that starts
+    // a nameless attribute or stands in an unquoted value; a new text must
+    // not change what the rest of the tag is.
+    {"odd quotes: nameless attributes and quoted parts of unquoted values",
+     "<l=' title=>'><input =\" type=submit value=o\"><a title=a= \"x title=y\">"
+     "<a title=x=\"y\" aria-label=ok>",
+     8,
+     "<l=' title=>'><input =\" type=submit value=o\"><a title=a= \"x title=y\">"
+     "<a title=x=\"y\" aria-label=%_0_%>",
+     {"ok"},
+     "A"},
+    {"odd quotes: the alt text in a tag whose name runs into it",
+     "<ALT=\" a=\" title=t><IMG=\"x\" class=notranslate>",
+     26,
+     "<ALT=\" %_0_%\" title=%_1_%><IMG=\"x\" class=notranslate>",
+     {"a=", "t"},
+     "GA"},
 
     // Texts marked not to be translated.
     {"translate=no, nested elements of its name, translate=yes inside",
