@@ -239,8 +239,6 @@ private:
     };
     std::vector<Marked> marked_;
     std::vector<ValueSpan> values_; // a tag's values to become items, reused
-    std::size_t n_ = 0;             // the next item number
-    std::size_t words_ = 0;         // the word count of the items' texts so far
 };
 
 // A piece of text joins P; a piece that starts a line while P holds text is
