@@ -87,16 +87,19 @@ TempFile::TempFile(const std::string& target) : path_(target + ".XXXXXX") {
     if (path_.size() >= sizeof tempPath)
         return;
     Install();
-    // The name is known to the handler before the file exists.
+    // The name is known to the handler before the file exists, and the
+    // handler removes it from the moment it may exist (mkstemp puts the
+    // final name into tempPath before it creates the file).
     std::memcpy(tempPath, path_.c_str(), path_.size() + 1);
+    state.store(Removable);
     fd_ = ::mkstemp(tempPath);
     if (fd_ < 0) {
+        state.store(None);
         Uninstall();
         return;
     }
     path_ = tempPath;
     active_ = true;
-    state.store(Removable);
 }
 
 bool TempFile::Close() {
