@@ -261,6 +261,45 @@ TEST(FormatsTest, xliffRoundTrip_unitsPerPage_targetsApplied_andCombineGivesTheS
     }
 }
 
+TEST(FormatsTest, translateToolkitReadsBothFiles_everyUnitCountedAndConverted) {
+    if (!HasTool("pocount") || !HasTool("xliff2po"))
+        GTEST_SKIP() << "no pocount or xliff2po";
+    TempDir dir;
+    WriteSite(dir);
+    fs::create_directory(dir / "out");
+    for (const char* format : {"po", "xliff"})
+        ASSERT_EQ(
+            RunCli({"export", "--tags", "7", "--format", format, "site", "out"}, dir.Path()).status,
+            0)
+            << format;
+    WriteBytes(dir / "t.po", FillPo(ReadBytes(dir / "out/ravelto.po"), "[M]"));
+    WriteBytes(dir / "t.xlf", FillXliff(ReadBytes(dir / "out/ravelto.xlf"), "[X]"));
+
+    // Ten texts in the PO file, fourteen units in the XLIFF one; before the
+    // translation none translated, after it all (the toolkit counts a target
+    // without approved="yes" as fuzzy).
+    const Result counted =
+        Shell("pocount --csv out/ravelto.po t.po out/ravelto.xlf t.xlf", dir.Path());
+    ASSERT_EQ(counted.status, 0) << counted.err;
+    for (const char* row : {"out/ravelto.po,  0, 0, 0, 0, 0, 10, ", "t.po,  10, ",
+                            "out/ravelto.xlf,  0, 0, 0, 0, 0, 14, ", "t.xlf,  0, 0, 0, 14, "})
+        EXPECT_NE(counted.out.find(row), std::string::npos) << row << "\n" << counted.out;
+
+    // Converted to PO, every unit keeps its translation, and gettext reads it.
+    const Result converted = Shell("xliff2po --progress=none t.xlf x.po", dir.Path());
+    ASSERT_EQ(converted.status, 0) << converted.err;
+    const std::string po = ReadBytes(dir / "x.po");
+    EXPECT_EQ(Count(po, "msgstr \"[X]"), 14u) << po;
+    EXPECT_NE(po.find("msgid \"Stra\xc3\x9f"
+                      "e \xe2\x80\x93 Weg\"\nmsgstr \"[X]Stra\xc3\x9f"
+                      "e \xe2\x80\x93 Weg\""),
+              std::string::npos)
+        << po;
+    if (HasTool("msgfmt")) {
+        EXPECT_EQ(Shell("msgfmt --check -o /dev/null x.po", dir.Path()).status, 0);
+    }
+}
+
 TEST(FormatsTest, fixturesRoundTrip_bothFormats) {
     for (const std::string format : {"po", "xliff"}) {
         TempDir dir;
