@@ -1,6 +1,6 @@
 // ravelto-cli with PO and XLIFF files and many pages: runs the program and
 // looks at the files it leaves, and at what gettext's own tools make of them.
-#include "../exchange/ExchangeTestSupport.h"
+#include "CliSupport.h"
 #include "engine/Document.h"
 #include "engine/Encoding.h"
 #include "engine/Scanner.h"
@@ -12,45 +12,11 @@
 #include <map>
 #include <string>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <vector>
 
 namespace fs = std::filesystem;
 
 namespace {
-
-struct Result {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string Quoted(const std::string& arg) {
-    std::string quoted = "'";
-    for (const char c : arg)
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-}
-
-// Runs a shell command line in the folder cwd, its output kept.
-Result Shell(const std::string& line, const std::string& cwd) {
-    TempDir io;
-    const std::string command = "cd " + Quoted(cwd) + " && " + line + " </dev/null >" +
-                                Quoted(io / "out") + " 2>" + Quoted(io / "err");
-    const int raw = std::system(command.c_str());
-    Result result;
-    result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    result.out = ReadBytes(io / "out");
-    result.err = ReadBytes(io / "err");
-    return result;
-}
-
-Result RunCli(const std::vector<std::string>& args, const std::string& cwd) {
-    std::string line = Quoted(RAVELTO_CLI);
-    for (const std::string& arg : args)
-        line += " " + Quoted(arg);
-    return Shell(line, cwd);
-}
 
 // Three pages that share texts: "Next" and "Up" stand in several of them,
 // "Logo" is an image's text and "Docs" a meta content; one page is
