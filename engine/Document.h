@@ -59,6 +59,7 @@ struct Document {
     std::size_t ItemCount = 0;
     ravelto::Encoding Encoding = ravelto::Encoding::Windows1252;
     Storage PageStorage = Storage::Bytes; // UTF-16 or UTF-32 on disk, UTF-8 in Source
+    std::string StorageTail;              // bytes after the last whole UTF-16 or UTF-32 unit
     bool HasBom = false;                  // a UTF-8 byte-order mark precedes the first line
     FileStamp OnDisk;                     // what the page's file held when last read or written
 

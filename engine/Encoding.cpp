@@ -397,6 +397,30 @@ std::string Utf8ToStorage(std::string_view utf8, Storage form) {
     return ConvertFromUtf8(valid, IconvNameOf(form), false).value_or(std::string());
 }
 
+PageText ReadPageText(std::string bytes) {
+    PageText page{{}, DetectPageEncoding(bytes), {}};
+    if (page.Found.Form != Storage::Bytes) {
+        const Storage form = page.Found.Form;
+        const std::size_t unit = form == Storage::Utf16LE || form == Storage::Utf16BE ? 2 : 4;
+        const std::size_t whole = bytes.size() - bytes.size() % unit;
+        if (std::optional<std::string> utf8 =
+                StorageToUtf8(std::string_view(bytes).substr(0, whole), form)) {
+            page.Text = std::move(*utf8);
+            page.Tail = bytes.substr(whole);
+            return page;
+        }
+        page.Found = {Encoding::Windows1252, Storage::Bytes};
+    }
+    page.Text = std::move(bytes);
+    return page;
+}
+
+std::string PageBytes(std::string_view text, Storage form, std::string_view tail) {
+    std::string bytes = form == Storage::Bytes ? std::string(text) : Utf8ToStorage(text, form);
+    bytes += tail;
+    return bytes;
+}
+
 std::string TextToUtf8(std::string_view text, Encoding encoding) {
     const char* from = encoding.Which() == Encoding::Kind::Legacy
                            ? encoding.Set()->IconvName.c_str()

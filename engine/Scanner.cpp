@@ -691,6 +691,7 @@ void ClearDocument(Document& doc) {
     doc.DisplayTexts.clear();
     doc.Spans.clear();
     doc.LoadedTexts.clear();
+    doc.StorageTail.clear();
     doc.OnDisk = {};
 }
 
@@ -698,19 +699,13 @@ namespace {
 
 // The page's bytes become Source and, split, LineBuffer. A page in UTF-16 or
 // UTF-32 is read as UTF-8 (one whose bytes are not valid in that form, as
-// the bytes they are).
-void TakeSource(Document& doc, std::string bytes) {
-    const PageEncoding found = DetectPageEncoding(bytes);
-    Encoding encoding = found.Text;
-    doc.PageStorage = Storage::Bytes;
-    if (found.Form != Storage::Bytes) {
-        if (std::optional<std::string> utf8 = StorageToUtf8(bytes, found.Form)) {
-            bytes = std::move(*utf8);
-            doc.PageStorage = found.Form;
-        } else {
-            encoding = Encoding::Windows1252;
-        }
-    }
+// the bytes they are), its bytes after the last whole unit kept aside.
+void TakeSource(Document& doc, std::string read) {
+    PageText page = ReadPageText(std::move(read));
+    const Encoding encoding = page.Found.Text;
+    doc.PageStorage = page.Found.Form;
+    doc.StorageTail = std::move(page.Tail);
+    std::string bytes = std::move(page.Text);
     const bool bom = encoding == Encoding::Utf8 && bytes.starts_with(Utf8Bom);
     std::vector<LineSpan>().swap(doc.LineBuffer); // the old lines go before the new come
     doc.Source = std::move(bytes);

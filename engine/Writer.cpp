@@ -247,7 +247,11 @@ void WritePage(const Document& doc, Output& out) {
     });
 }
 
-void WriteTemplate(const Document& doc, Output& out) {
+namespace {
+
+// The template as the engine reads it: UTF-8 for a page kept in UTF-16 or
+// UTF-32.
+void WriteTemplateText(const Document& doc, Output& out) {
     const std::string_view source(doc.Source);
     std::size_t at = 0;
     for (std::size_t k = 0; k < doc.Spans.size(); ++k) {
@@ -261,10 +265,17 @@ void WriteTemplate(const Document& doc, Output& out) {
     AppendTemplateText(out, source.substr(at), !doc.Spans.empty());
 }
 
+} // namespace
+
+void WriteTemplate(const Document& doc, Output& out) {
+    WriteInForm(out, doc.PageStorage, doc.StorageTail,
+                [&](Output& text) { WriteTemplateText(doc, text); });
+}
+
 namespace {
 
-// The page as UTF-8, for a page kept in UTF-16 or UTF-32.
-std::string PageText(const Document& doc) {
+// The page as the engine reads it: UTF-8 for a page kept in UTF-16 or UTF-32.
+std::string PageUtf8(const Document& doc) {
     std::string bytes;
     bytes.reserve(doc.Source.size() + doc.Source.size() / 16);
     StringOutput out(bytes);
@@ -276,9 +287,23 @@ std::string PageText(const Document& doc) {
 } // namespace
 
 std::string SaveToBytes(const Document& doc) {
-    if (doc.PageStorage != Storage::Bytes)
-        return Utf8ToStorage(PageText(doc), doc.PageStorage);
-    return PageText(doc);
+    if (doc.PageStorage == Storage::Bytes)
+        return PageUtf8(doc);
+    return PageBytes(PageUtf8(doc), doc.PageStorage, doc.StorageTail);
+}
+
+void WriteInForm(Output& out, Storage form, std::string_view tail,
+                 const std::function<void(Output&)>& write) {
+    if (form == Storage::Bytes) {
+        write(out);
+        out.Append(tail);
+        return;
+    }
+    std::string text;
+    StringOutput utf8(text);
+    write(utf8);
+    utf8.Drain();
+    out.Append(PageBytes(text, form, tail));
 }
 
 std::string TemplateFileBytes(const Document& doc) {

@@ -4,6 +4,7 @@
 #include "engine/Document.h"
 #include "engine/Output.h"
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -36,9 +37,16 @@ Quoting QuotingBefore(std::string_view page, std::size_t pos);
 void WritePage(const Document& doc, Output& out);
 std::string SaveToBytes(const Document& doc);
 
+// What write writes, as the engine reads a page, in the page's form on disk:
+// streamed as it is for a page kept as its bytes, put into UTF-16 or UTF-32
+// otherwise; tail (the bytes after the last whole unit) after it.
+void WriteInForm(Output& out, Storage form, std::string_view tail,
+                 const std::function<void(Output&)>& write);
+
 // The template file: the page with each item's span replaced by its
 // placeholder, the page's own bytes marked so that none reads as one
-// (TemplateText).
+// (TemplateText); in the page's own form (UTF-16 for a UTF-16 page, its odd
+// last byte after it), so that a combine writes the page in it again.
 void WriteTemplate(const Document& doc, Output& out);
 std::string TemplateFileBytes(const Document& doc);
 

@@ -25,13 +25,17 @@ std::string CutText(std::string_view line, std::size_t n);
 // goes on after the place where "%_n-1_%" stood. The bytes between them are
 // the page's own, their marks dropped (TemplateText). Each text is written as a
 // save writes an item's text, in the template's encoding, so that nothing a
-// text holds becomes markup. Throws "Der Index der Liste überschreitet das
-// Maximum (%d)" when the text lines run out.
+// text holds becomes markup. The template is read as a page is (ReadPageText):
+// one of a UTF-16 page gives a UTF-16 page, its odd last byte kept. Throws
+// "Der Index der Liste überschreitet das Maximum (%d)" when the text lines
+// run out.
 std::string CombineText(std::string_view templ, const std::vector<std::string>& textLines);
 void WriteCombined(std::string_view templ, const std::vector<std::string>& textLines, Output& out);
-// The same with the page's encoding given.
-void WriteCombined(std::string_view templ, const std::vector<std::string>& textLines,
-                   Encoding encoding, Output& out);
+// The same for a template read, with the texts themselves (text n fills
+// "%_n_%", in encoding, not yet written as HTML), written in the template's
+// form; every combine writes its pages with it.
+void WriteFilled(const PageText& templ, const std::vector<std::string_view>& texts,
+                 Encoding encoding, Output& out);
 
 // Whether line reads "<k>...</>", k in decimal without leading zeros.
 bool IsTextLine(std::string_view line, std::size_t k);

@@ -8,6 +8,7 @@
 #include "engine/Scanner.h"
 #include "engine/Writer.h"
 #include "exchange/Apply.h"
+#include "exchange/Combine.h"
 #include "exchange/ExportFiles.h"
 #include "exchange/Po.h"
 #include "exchange/Xliff.h"
@@ -409,9 +410,11 @@ void CombineSite(const std::string& exchangeFile, const std::vector<std::string>
         if (!written.insert(Normal(destination)).second)
             throw Error("two templates would both be combined into " + destination);
 
-        const std::string bytes = ReadFileBytes(templ.Path);
-        const std::string_view text = std::string_view(bytes).substr(0, bytes.find('\0'));
-        const Encoding encoding = DetectEncoding(text);
+        // The template is read whole, as a page is: a NUL byte in it is the
+        // page's own, and one of a UTF-16 page is UTF-16 too.
+        const PageText read = ReadPageText(ReadFileBytes(templ.Path));
+        const std::string_view text(read.Text);
+        const Encoding encoding = read.Found.Text;
         // The placeholders in turn, each searched for after the one before,
         // as the filling below and a combine of the text file find them.
         std::size_t count = 0;
@@ -438,20 +441,8 @@ void CombineSite(const std::string& exchangeFile, const std::vector<std::string>
                 typed.begin(), typed.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
             texts[k] = TextFromUtf8(typed, encoding);
         }
-        staging.Add(destination, [&](Output& out) {
-            std::size_t at = 0;
-            for (std::size_t n = 0; n < count; ++n) {
-                const std::string placeholder = PlaceholderOf(n);
-                const std::size_t p = text.find(placeholder, at);
-                if (p == std::string_view::npos)
-                    break;
-                out.Append(text.substr(at, p - at));
-                at = p + placeholder.size();
-                const bool blankFollows = at < text.size() && text[at] == ' ';
-                WriteHtmlText(out, texts[n], encoding, blankFollows);
-            }
-            out.Append(text.substr(at));
-        });
+        const std::vector<std::string_view> views(texts.begin(), texts.end());
+        staging.Add(destination, [&](Output& out) { WriteFilled(read, views, encoding, out); });
     }
     staging.Commit();
 }

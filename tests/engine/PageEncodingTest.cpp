@@ -227,15 +227,20 @@ TEST(PageEncoding, brokenUtf16IsKeptAsItsBytes) {
     EXPECT_EQ(SaveToBytes(doc), page);
 }
 
-// The template of a UTF-16 page is UTF-8 and combines into a UTF-8 page that
-// reads as the page does.
-TEST(PageEncoding, utf16PagesExportUtf8Templates) {
+// The template of a UTF-16 page is UTF-16 and combines into the UTF-16
+// page; one that an older version wrote in UTF-8 still combines, into a
+// UTF-8 page that reads as the page does.
+TEST(PageEncoding, utf16PagesExportUtf16Templates) {
     const std::string page = "\xFF\xFE" + Iconv("<p>Gr\xC3\xBC\xC3\x9F"
                                                 "e</p>",
                                                 "UTF-16LE", "UTF-8");
     const Document doc = test::LoadBytes(page);
-    EXPECT_EQ(TemplateFileBytes(doc), "\xEF\xBB\xBF<p>%_0_%</p>");
-    EXPECT_EQ(CombineText(TemplateFileBytes(doc), {"<1>" + doc.TextItems[0].Text + "</>"}),
+    const std::string templ = TemplateFileBytes(doc);
+    EXPECT_EQ(templ, "\xFF\xFE" + Iconv("<p>%_0_%</p>", "UTF-16LE", "UTF-8"));
+    const std::vector<std::string> lines = {"<1>" + doc.TextItems[0].Text + "</>"};
+    EXPECT_EQ(CombineText(templ, lines),
+              "\xFF\xFE" + Iconv("<p>Gr&uuml;&szlig;e</p>", "UTF-16LE", "UTF-8"));
+    EXPECT_EQ(CombineText("\xEF\xBB\xBF<p>%_0_%</p>", lines),
               "\xEF\xBB\xBF<p>Gr&uuml;&szlig;e</p>");
 }
 
