@@ -37,6 +37,14 @@ bool OpensMarkup(std::string_view line, std::size_t i) {
     return IsLetter(next) || next == '/' || next == '!' || next == '?';
 }
 
+// The first "<" at or after from that opens markup, or npos.
+std::size_t FindMarkup(std::string_view line, std::size_t from) {
+    std::size_t lt = line.find('<', from);
+    while (lt != std::string_view::npos && !OpensMarkup(line, lt))
+        lt = line.find('<', lt + 1);
+    return lt;
+}
+
 bool OnlyBlanks(std::string_view text) {
     for (const char c : text)
         if (!IsBlank(c))
@@ -198,6 +206,7 @@ private:
     std::size_t ScanTag(std::string_view line, std::size_t i, std::size_t lineStart);
     std::size_t ScanRaw(std::string_view line, std::size_t i, bool lastLine);
     std::size_t NextNul(std::string_view line, std::size_t from);
+    std::size_t NextMarkup(std::string_view line, std::size_t from);
     std::size_t SourceAt(std::string_view text, bool pending, std::size_t pos) const;
     void AddSpan(std::string_view text, bool pending, std::size_t start, std::size_t length,
                  const std::string& loaded, Quoting quote = Quoting::Text);
@@ -229,6 +238,7 @@ private:
     std::size_t n_ = 0;            // the next item number
     std::size_t words_ = 0;        // the word count of the items' texts so far
     std::size_t nul_ = 0;          // the line's next NUL byte at or after the last look, or npos
+    std::size_t markup_ = 0;       // the same for its next "<" that opens markup
     // The elements that turn translation off (translate="no", the class
     // notranslate) or on again (translate="yes") inside such an element, the
     // innermost last; Depth counts the open elements of its name.
@@ -581,6 +591,14 @@ std::size_t Scan::NextNul(std::string_view line, std::size_t from) {
     return nul_;
 }
 
+// The same for the line's next "<" that opens markup: a text run that NUL
+// bytes end many times over looks for it once, not once per piece.
+std::size_t Scan::NextMarkup(std::string_view line, std::size_t from) {
+    if (markup_ != std::string_view::npos && markup_ < from)
+        markup_ = FindMarkup(line, from);
+    return markup_;
+}
+
 // Contents of a script or style element, from line[i] on, up to the
 // element's end tag: no texts.
 std::size_t Scan::ScanRaw(std::string_view line, std::size_t i, bool lastLine) {
@@ -596,6 +614,7 @@ void Scan::Line(std::string_view line, bool lastLine, std::size_t offset) {
     lineOffset_ = offset;
     spans_ = offset != std::string_view::npos;
     nul_ = line.find('\0');
+    markup_ = FindMarkup(line, 0);
     if (p_ == " ")
         ClearPending();
     std::size_t i = 0;
@@ -633,9 +652,7 @@ void Scan::Line(std::string_view line, bool lastLine, std::size_t offset) {
             break;
         }
         case Mode::Text: {
-            std::size_t lt = line.find('<', i);
-            while (lt != std::string_view::npos && !OpensMarkup(line, lt))
-                lt = line.find('<', lt + 1);
+            const std::size_t lt = NextMarkup(line, i);
             // A NUL byte ends a text run as a tag does; it stays in the page
             // where it stood and goes into no item.
             const std::size_t nul = NextNul(line, i);
