@@ -314,6 +314,7 @@ TEST(ExtractItems, nothingIsLostAtTheEnd) {
 // ever holds one.
 TEST(ExtractItems, nulByteEndsATextAndStaysInThePage) {
     using namespace std::string_literals;
+    const std::string Nuls(4096, '\0');
     const ScanCase cases[] = {
         {"in a text run",
          "<p>Hello World and more\0tail</p>"s,
@@ -335,6 +336,23 @@ TEST(ExtractItems, nulByteEndsATextAndStaysInThePage) {
         {"in an alternative text", "<img alt=\"Lo\0go\">"s, 3, "<img alt=\"%_0_%\0go\">"s, {"Lo"}},
         {"first in an alternative text", "<img alt=\"\0go\">"s, 3, "<img alt=\"\0go\">"s, {}},
         {"in a tag", "<p\0 class=\"x\">y</p>"s, 3, "<p\0 class=\"x\">%_0_%</p>"s, {"y"}},
+        // Runs of them: each NUL ends a piece, and the "<" after the run
+        // (one that opens no markup first) is found as after a single one.
+        {"a run between texts",
+         "<p>one"s + Nuls + "two < three <b>four</b>" + Nuls + "</p>",
+         3,
+         "<p>%_0_%"s + Nuls + "%_1_% <b>%_2_%</b>" + Nuls + "</p>",
+         {"one", "two < three", "four"}},
+        {"runs in preformatted lines",
+         "<pre>a"s + Nuls + "b\n" + Nuls + "\n  c" + Nuls + "</pre><p>d</p>",
+         3,
+         "<pre>%_0_%"s + Nuls + "%_1_%\n" + Nuls + "\n  %_2_%" + Nuls + "</pre><p>%_3_%</p>",
+         {"a", "b", "c", "d"}},
+        {"between pieces, tags and a comment",
+         "<p>x\0\0y\0<b>z</b>\0<!-- <i>c</i> -->\0w<\0</p>"s,
+         3,
+         "<p>%_0_%\0\0%_1_%\0<b>%_2_%</b>\0<!-- <i>c</i> -->\0%_3_%\0</p>"s,
+         {"x", "y", "z", "w<"}},
     };
     for (const auto& c : cases) {
         ExpectScan(c);
