@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -236,12 +237,15 @@ void RefusePagesOutside(const ExchangeContent& content, const std::vector<std::s
 }
 
 void RefuseFoundOutside(const std::vector<FoundFile>& pages) {
+    std::map<std::string, fs::path> roots;
     for (const FoundFile& page : pages) {
         if (page.Folder.empty())
             continue; // named on the command line itself
-        const fs::path root = RootOf(page.Folder);
+        auto root = roots.find(page.Folder);
+        if (root == roots.end())
+            root = roots.emplace(page.Folder, RootOf(page.Folder)).first;
         const std::optional<fs::path> reached = Reached(page.Path);
-        if (!reached || !Below(root, *reached))
+        if (!reached || !Below(root->second, *reached))
             throw Error(EscapedPath(page.Path) + ": the page " +
                         (reached ? "leads through a symbolic link to " + Quoted(reached->string())
                                  : std::string("leads through too many symbolic links")) +
