@@ -100,13 +100,14 @@ std::optional<fs::path> Reached(const std::string& path) {
     return at;
 }
 
-// Whether path lies below root (both as Reached gives them).
+// Whether path is root or lies below it (both as Reached gives them); the
+// folder itself is no page, which reading it then says.
 bool Below(const fs::path& root, const fs::path& path) {
     auto p = path.begin();
     for (auto r = root.begin(); r != root.end(); ++r, ++p)
         if (p == path.end() || *r != *p)
             return false;
-    return p != path.end();
+    return true;
 }
 
 fs::path RootOf(const std::string& folder) {
