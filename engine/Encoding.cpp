@@ -2,6 +2,7 @@
 
 #include "engine/Charset.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -365,6 +366,12 @@ Encoding DetectEncoding(std::string_view first, const std::vector<std::string>& 
         utf8 = utf8 || multiByte || DeclaresUtf8(piece);
     }
     return utf8 ? Encoding::Utf8 : own;
+}
+
+bool IsUndeclaredAscii(std::string_view bytes) {
+    return std::all_of(bytes.begin(), bytes.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x80; }) &&
+           !EncodingOfLabel(DeclaredLabel(bytes)) && !DeclaresUtf8(bytes);
 }
 
 std::string_view CharBytes(unsigned char cp1252, Encoding encoding) {

@@ -66,6 +66,11 @@ Encoding DetectEncoding(std::string_view bytes);
 // UTF-8 and one of them holds a multi-byte sequence or declares UTF-8.
 Encoding DetectEncoding(std::string_view first, const std::vector<std::string>& rest);
 
+// Whether the bytes are ASCII alone and declare no charset (as
+// DetectPageEncoding looks for a declaration): bytes that UTF-8 and
+// Windows-1252 read alike, which tell neither.
+bool IsUndeclaredAscii(std::string_view bytes);
+
 // The bytes of one of the characters the entity tables know (ä ö ü Ä Ö Ü ß),
 // given by its Windows-1252 code, in the encoding; empty where the encoding
 // has no such character.

@@ -223,6 +223,38 @@ std::string PageOfTemplate(const ExchangeContent& content, const FoundFile& temp
     return candidates.front();
 }
 
+// A text for a template whose bytes tell no encoding (IsUndeclaredAscii):
+// its page was UTF-8 or Windows-1252, its other characters all in its
+// texts. The text goes in as ASCII, so that the page reads the same in
+// either: every other character a reference, but the letters of the entity
+// table, which stay UTF-8 for the writing to make entities.
+std::string AsciiText(std::string_view utf8) {
+    std::string out;
+    out.reserve(utf8.size());
+    for (std::size_t i = 0; i < utf8.size();) {
+        const auto lead = static_cast<unsigned char>(utf8[i]);
+        if (lead < 0x80) {
+            out += utf8[i++];
+            continue;
+        }
+        const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+        char32_t code = length == 1 ? 0xFFFD : lead & (0x7F >> length);
+        std::size_t k = 1;
+        for (; k < length && i + k < utf8.size() &&
+               (static_cast<unsigned char>(utf8[i + k]) & 0xC0) == 0x80;
+             ++k)
+            code = code << 6 | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+        if (k < length)
+            code = 0xFFFD; // a sequence cut short
+        if (code <= 0xFF && !CharBytes(static_cast<unsigned char>(code), Encoding::Utf8).empty())
+            out += utf8.substr(i, k);
+        else
+            out += "&#" + std::to_string(static_cast<std::uint32_t>(code)) + ";";
+        i += k;
+    }
+    return out;
+}
+
 } // namespace
 
 std::vector<FoundFile> FindFiles(const std::vector<std::string>& args,
@@ -432,7 +464,8 @@ void CombineSite(const std::string& exchangeFile, const std::vector<std::string>
         // page's own, and one of a UTF-16 page is UTF-16 too.
         const PageText read = ReadPageText(ReadFileBytes(templ.Path));
         const std::string_view text(read.Text);
-        const Encoding encoding = read.Found.Text;
+        const bool ascii = read.Found.Form == Storage::Bytes && IsUndeclaredAscii(text);
+        const Encoding encoding = ascii ? Encoding::Utf8 : read.Found.Text;
         // The placeholders in turn, each searched for after the one before,
         // as the filling below and a combine of the text file find them.
         std::size_t count = 0;
@@ -457,7 +490,7 @@ void CombineSite(const std::string& exchangeFile, const std::vector<std::string>
             std::string typed = target ? *target : unit->Source;
             std::replace_if(
                 typed.begin(), typed.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
-            texts[k] = TextFromUtf8(typed, encoding);
+            texts[k] = ascii ? AsciiText(typed) : TextFromUtf8(typed, encoding);
         }
         const std::vector<std::string_view> views(texts.begin(), texts.end());
         staging.Add(destination, [&](Output& out) { WriteFilled(read, views, encoding, out); });

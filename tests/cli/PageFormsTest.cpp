@@ -186,3 +186,50 @@ TEST(PageFormsTest, utf16Page_keepsItsFormThroughEveryExportApplyAndCombine) {
         }
     }
 }
+
+// A template tells the page's encoding by its own bytes; one of ASCII alone
+// that declares none fits a UTF-8 page and a Windows-1252 one alike, so its
+// texts go in as ASCII (references beyond it), and the page reads the same
+// in either. A template that tells gets the texts in its encoding.
+TEST(PageFormsTest, siteCombine_textsInTheEncodingTheTemplateTells_asciiWhereItTellsNone) {
+    struct Case {
+        const char* name;
+        std::string page;
+        std::string translated;
+    };
+    const std::string text = "Stra\xC3\x9F"
+                             "e \xE2\x80\x93 Weg";
+    const std::string translation = "Gr\xC3\xBC\xC3\x9F"
+                                    "e \xE2\x80\x94 \xE2\x82\xAC \xD0\x96";
+    const Case cases[] = {
+        {"UTF-8, its only other characters in its texts", "<p>" + text + "</p>\n",
+         "<p>Gr&uuml;&szlig;e &#8212; &#8364; &#1046;</p>\n"},
+        {"UTF-8, declared", "<meta charset=\"utf-8\"><p>" + text + "</p>\n",
+         "<meta charset=\"utf-8\"><p>Gr&uuml;&szlig;e \xE2\x80\x94 \xE2\x82\xAC \xD0\x96</p>\n"},
+        {"Windows-1252, declared",
+         "<meta charset=\"windows-1252\"><p>Stra\xDF"
+         "e \x96 Weg</p>\n",
+         "<meta charset=\"windows-1252\"><p>Gr&uuml;&szlig;e \x97 \x80 &#1046;</p>\n"},
+        {"Windows-1252, by a byte of its own",
+         "<!-- \xA9 --><p>Stra\xDF"
+         "e \x96 Weg</p>\n",
+         "<!-- \xA9 --><p>Gr&uuml;&szlig;e \x97 \x80 &#1046;</p>\n"},
+    };
+    for (const Case& c : cases) {
+        for (const bool po : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (po ? ", PO" : ", XLIFF"));
+            TempDir dir;
+            fs::create_directories(dir / "site");
+            fs::create_directories(dir / "out");
+            fs::create_directories(dir / "dest");
+            WriteBytes(dir / "site/p.html", c.page);
+            const std::string format = po ? "po" : "xliff";
+            const std::string file = po ? "out/ravelto.po" : "out/ravelto.xlf";
+            ASSERT_TRUE(Ran({"export", "--format", format, "site", "out"}, dir.Path()));
+            WriteBytes(dir / "t", Translate(ReadBytes(dir / file), {{text, translation}}, po));
+            ASSERT_TRUE(
+                Ran({"combine", "--format", format, "t", "out/p.templ", "dest"}, dir.Path()));
+            EXPECT_EQ(ReadBytes(dir / "dest/p.html"), c.translated);
+        }
+    }
+}
