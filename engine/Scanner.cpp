@@ -658,7 +658,8 @@ void Scan::Line(std::string_view line, bool lastLine, std::size_t offset) {
             const std::size_t nul = NextNul(line, i);
             if (nul < lt) {
                 EndRun(line.substr(i, nul - i), i == lineStart);
-                i = nul + 1;
+                // The NUL bytes that follow end nothing more.
+                i = std::min(line.find_first_not_of('\0', nul + 1), line.size());
                 break;
             }
             if (lt == std::string_view::npos) {
