@@ -202,8 +202,11 @@ void Run(const Call& call, std::ostream& err) {
         TellEncoding(doc, paths[0], err);
         ExportFiles(doc, paths[0], paths[1]);
     } else if (call.Command == "combine") {
-        if (!Combine(paths[1], paths[0], paths[2], call.TextEncoding, call.Language))
+        std::vector<std::string> warnings;
+        if (!Combine(paths[1], paths[0], paths[2], call.TextEncoding, call.Language, &warnings))
             TellNoHtmlTag(paths[2], err);
+        for (const std::string& warning : warnings)
+            err << "ravelto-cli: " << warning << '\n';
     } else {
         Apply(call, err);
     }

@@ -201,7 +201,11 @@ void RunFormatsCall(const FormatsCall& call, std::ostream& err) {
     } else if (call.Command == "apply") {
         ApplySite({paths.begin(), paths.end() - 1}, paths.back(), options);
     } else {
+        std::vector<std::string> warnings;
+        options.Warnings = &warnings;
         CombineSite(paths.front(), {paths.begin() + 1, paths.end() - 1}, paths.back(), options);
+        for (const std::string& warning : warnings)
+            err << "ravelto-cli: " << warning << '\n';
     }
 }
 

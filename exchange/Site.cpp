@@ -8,6 +8,7 @@
 #include "engine/Scanner.h"
 #include "engine/Writer.h"
 #include "exchange/Apply.h"
+#include "exchange/Combine.h"
 #include "exchange/ExportFiles.h"
 #include "exchange/Po.h"
 #include "exchange/Xliff.h"
@@ -424,6 +425,15 @@ void CombineSite(const std::string& exchangeFile, const std::vector<std::string>
         }
         const std::vector<const ExchangeUnit*>& units = byPage.at(Normal(page));
         const std::vector<const ExchangeUnit*> byItem = UnitsOfItems(content, units, page, count);
+        std::vector<bool> behaviour(count, false);
+        std::vector<std::string> warnings;
+        for (const BehaviourPlaceholder& b : BehaviourPlaceholders(text)) {
+            behaviour[b.Item] = true;
+            warnings.push_back(templ.Path + ": text " + std::to_string(b.Item + 1) + " stands in " +
+                               b.Tag +
+                               ", which tells browsers what to do and is no text; the page's own "
+                               "value is written, not its translation");
+        }
         std::vector<std::string> texts(count);
         for (std::size_t k = 0; k < count; ++k) {
             const ExchangeUnit* unit = byItem[k];
@@ -433,7 +443,7 @@ void CombineSite(const std::string& exchangeFile, const std::vector<std::string>
             std::optional<std::string> target = unit->Target;
             if (content.ByText)
                 target = content.Texts.at(unit->Source);
-            std::string typed = target ? *target : unit->Source;
+            std::string typed = target && !behaviour[k] ? *target : unit->Source;
             std::replace_if(
                 typed.begin(), typed.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
             texts[k] = TextFromUtf8(typed, encoding);
@@ -448,10 +458,12 @@ void CombineSite(const std::string& exchangeFile, const std::vector<std::string>
                 out.Append(text.substr(at, p - at));
                 at = p + placeholder.size();
                 const bool blankFollows = at < text.size() && text[at] == ' ';
-                WriteHtmlText(out, texts[n], encoding, blankFollows);
+                WriteHtmlText(out, texts[n], encoding, blankFollows, QuotingBefore(text, p));
             }
             out.Append(text.substr(at));
         });
+        if (options.Warnings)
+            options.Warnings->insert(options.Warnings->end(), warnings.begin(), warnings.end());
     }
     staging.Commit();
 }

@@ -19,6 +19,7 @@ struct SiteOptions {
     std::string TargetLanguage;
     bool TakeFuzzy = false;
     std::ostream* Progress = nullptr; // where "pages done of total" goes, if anywhere
+    std::vector<std::string>* Warnings = nullptr; // where a combine's warnings go, if anywhere
 };
 
 // The files the arguments name: a file as it is, a folder as every file
@@ -47,7 +48,10 @@ void ApplySite(const std::vector<std::string>& pageArgs, const std::string& exch
 
 // Fills each template with its page's texts from the exchange file (the
 // translation, else the text itself) and writes the page into destFolder.
-// A template belongs to the page whose path ends in the template's name.
+// A template belongs to the page whose path ends in the template's name. A
+// placeholder of an earlier version's template that stands where no text is
+// (BehaviourPlaceholders) gets the page's own value, the unit's source, with
+// a warning that names the tag.
 void CombineSite(const std::string& exchangeFile, const std::vector<std::string>& templateArgs,
                  const std::string& destFolder, const SiteOptions& options);
 

@@ -108,19 +108,19 @@ TEST(ExtractItems, attributeValues) {
          "<meta content=\"C\" alt=\"%_0_%\">",
          {"A"}},
         {"content with bit 4",
-         "<meta name=\"d\" content=\"About us\">",
+         "<meta name=\"description\" content=\"About us\">",
          4,
-         "<meta name=\"d\" content=\"%_0_%\">",
+         "<meta name=\"description\" content=\"%_0_%\">",
          {"About us"}},
         {"content without bit 4",
-         "<meta name=\"d\" content=\"About us\">",
+         "<meta name=\"description\" content=\"About us\">",
          3,
-         "<meta name=\"d\" content=\"About us\">",
+         "<meta name=\"description\" content=\"About us\">",
          {}},
         {"any letter case",
-         "<IMG ALT=\"Big\"><META Content=\"Mixed\">",
+         "<IMG ALT=\"Big\"><META NAME=\"Keywords\" Content=\"Mixed\">",
          7,
-         "<IMG ALT=\"%_0_%\"><META Content=\"%_1_%\">",
+         "<IMG ALT=\"%_0_%\"><META NAME=\"Keywords\" Content=\"%_1_%\">",
          {"Big", "Mixed"}},
         {"empty alt", "<img alt=\"\" content=\"c\">", 7, "<img alt=\"\" content=\"c\">", {}},
         {"single quotes and blanks not recognised",
@@ -138,7 +138,7 @@ TEST(ExtractItems, attributeValues) {
     };
     for (const auto& c : cases)
         ExpectScan(c);
-    const Document doc = LoadBytes("<img alt=\"A\"><meta content=\"B\">", 7);
+    const Document doc = LoadBytes("<img alt=\"A\"><meta name=author content=\"B\">", 7);
     ASSERT_EQ(doc.TextItems.size(), 2u);
     EXPECT_TRUE(doc.TextItems[0].IsImage && !doc.TextItems[0].IsContent);
     EXPECT_TRUE(doc.TextItems[1].IsContent && !doc.TextItems[1].IsImage);
@@ -155,7 +155,8 @@ TEST(ExtractAttributeText, findsTheValueAndItsOffset) {
         {"img alt=\"Logo\" src=\"x\"", 2, "image", "Logo", 9},
         {"img ALT=\"Logo\"", 2, "image", "Logo", 9},
         {"img alt=\"Logo\"", 4, "", "", 0},
-        {"meta content=\"x y\"", 4, "content", "x y", 14},
+        {"meta name=author content=\"x y\"", 4, "content", "x y", 26},
+        {"meta name=robots content=\"x y\"", 4, "", "", 0},
         {"meta content=\"x\" alt=\"y\"", 6, "image", "y", 22},
         {"img alt=\"abc", 2, "image", "ab", 9}, // no closing quote: before the last character
         {"img alt=\"", 2, "image", "", 9},
