@@ -15,13 +15,19 @@ namespace ravelto {
 // The names whose content is reading matter, in lower case; a name or
 // property matches in any letter case.
 inline constexpr std::string_view ReadingMetaNames[] = {
-    "description",         "keywords",
-    "author",              "subject",
-    "abstract",            "application-name",
+    "description",
+    "keywords",
+    "author",
+    "subject",
+    "abstract",
+    "application-name",
     "apple-mobile-web-app-title",
-    "og:title",            "og:description",
-    "og:site_name",        "og:image:alt",
-    "twitter:title",       "twitter:description",
+    "og:title",
+    "og:description",
+    "og:site_name",
+    "og:image:alt",
+    "twitter:title",
+    "twitter:description",
     "twitter:image:alt",
 };
 

@@ -69,9 +69,8 @@ std::string_view ReferenceOf(unsigned char byte) {
 // as written was typed so, and is written with "&amp;" to be shown as typed.
 bool BeginsDecodedEntity(std::string_view text, std::size_t pos) {
     const std::string_view rest = text.substr(pos);
-    for (const std::string_view entity :
-         {"&quot;", "&amp;", "&lt;", "&gt;", "&auml;", "&ouml;", "&uuml;", "&Auml;", "&Ouml;",
-          "&Uuml;", "&szlig;"})
+    for (const std::string_view entity : {"&quot;", "&amp;", "&lt;", "&gt;", "&auml;", "&ouml;",
+                                          "&uuml;", "&Auml;", "&Ouml;", "&Uuml;", "&szlig;"})
         if (rest.starts_with(entity))
             return true;
     return false;

@@ -18,7 +18,7 @@ struct SiteOptions {
     std::string SourceLanguage = "en";
     std::string TargetLanguage;
     bool TakeFuzzy = false;
-    std::ostream* Progress = nullptr; // where "pages done of total" goes, if anywhere
+    std::ostream* Progress = nullptr;             // where "pages done of total" goes, if anywhere
     std::vector<std::string>* Warnings = nullptr; // where a combine's warnings go, if anywhere
 };
 
