@@ -195,18 +195,18 @@ void RunFormatsCall(const FormatsCall& call, std::ostream& err) {
     SiteOptions options = call.Options;
     if (&err == &std::cerr && ::isatty(STDERR_FILENO))
         options.Progress = &err;
+    std::vector<std::string> warnings;
+    options.Warnings = &warnings;
     const std::vector<std::string>& paths = call.Paths;
     if (call.Command == "export") {
         ExportSite({paths.begin(), paths.end() - 1}, paths.back(), options);
     } else if (call.Command == "apply") {
         ApplySite({paths.begin(), paths.end() - 1}, paths.back(), options);
     } else {
-        std::vector<std::string> warnings;
-        options.Warnings = &warnings;
         CombineSite(paths.front(), {paths.begin() + 1, paths.end() - 1}, paths.back(), options);
-        for (const std::string& warning : warnings)
-            err << "ravelto-cli: " << warning << '\n';
     }
+    for (const std::string& warning : warnings)
+        err << "ravelto-cli: " << warning << '\n';
 }
 
 } // namespace ravelto

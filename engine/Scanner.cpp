@@ -343,6 +343,7 @@ void Scan::MakeAttributeItem(std::string_view tag, bool pending, const ValueSpan
     item.Normalize(doc_.Encoding);
     item.IsImage = value.Kind == std::string_view("image");
     item.IsContent = value.Kind == std::string_view("content");
+    item.IsBehaviour = item.IsContent && !IsReadingMeta(tag);
     item.IsAttribute = value.Kind == std::string_view("attribute");
     words_ += WordCount(item.Text);
     AddSpan(tag, pending, value.Start, value.Length, item.Text, value.Quote);
@@ -493,7 +494,7 @@ void Scan::MakeTagItems(std::string_view tag, bool pending, const ValueSpan& val
 // At the ">" that ends a tag: an extracted value becomes an item, and the
 // tag tells whether raw or preformatted contents follow.
 void Scan::EndTag(std::string_view tag, bool pending, ValueSpan value) {
-    if (!ContentIsText(tag, value))
+    if (!doc_.EarlierContent && !ContentIsText(tag, value))
         value = {};
     if (doc_.TagMask & (TagAttributes | TagSkipMarked))
         MakeTagItems(tag, pending, value);

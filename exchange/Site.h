@@ -19,7 +19,7 @@ struct SiteOptions {
     std::string TargetLanguage;
     bool TakeFuzzy = false;
     std::ostream* Progress = nullptr;             // where "pages done of total" goes, if anywhere
-    std::vector<std::string>* Warnings = nullptr; // where a combine's warnings go, if anywhere
+    std::vector<std::string>* Warnings = nullptr; // where warnings go, if anywhere
 };
 
 // The files the arguments name: a file as it is, a folder as every file
@@ -42,7 +42,10 @@ void ExportSite(const std::vector<std::string>& pageArgs, const std::string& fol
 
 // Puts the exchange file's translations into the pages named, or, when none
 // are, into every page the file names (by its path, from the working folder).
-// A page is written only when one of its texts changed.
+// A page is written only when one of its texts changed. A file of an earlier
+// version that numbered a page's content values that are no texts (a
+// refresh, a policy) applies too: those keep the page's value, with a
+// warning that names the tag.
 void ApplySite(const std::vector<std::string>& pageArgs, const std::string& exchangeFile,
                const SiteOptions& options);
 

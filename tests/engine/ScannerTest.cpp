@@ -144,6 +144,81 @@ TEST(ExtractItems, attributeValues) {
     EXPECT_TRUE(doc.TextItems[1].IsContent && !doc.TextItems[1].IsImage);
 }
 
+// A content value is a text only where a meta tag names reading matter;
+// one that tells a browser or a robot what to do never is.
+TEST(ExtractItems, metaContent_listedOnlyForReadingMatter) {
+    struct Case {
+        std::string tag;
+        bool listed;
+    };
+    const Case cases[] = {
+        {"<meta name=\"description\" content=\"T\">", true},
+        {"<meta name=keywords content=\"T\">", true},
+        {"<meta name='author' content=\"T\">", true},
+        {"<meta name=\"subject\" content=\"T\">", true},
+        {"<meta name=\"abstract\" content=\"T\">", true},
+        {"<meta name=\"application-name\" content=\"T\">", true},
+        {"<meta name=\"apple-mobile-web-app-title\" content=\"T\">", true},
+        {"<meta property=\"og:title\" content=\"T\">", true},
+        {"<meta property=\"og:description\" content=\"T\">", true},
+        {"<meta property=\"og:site_name\" content=\"T\">", true},
+        {"<meta property=\"og:image:alt\" content=\"T\">", true},
+        {"<meta name=\"twitter:title\" content=\"T\">", true},
+        {"<meta name=\"twitter:description\" content=\"T\">", true},
+        {"<meta name=\"twitter:image:alt\" content=\"T\">", true},
+        {"<META NAME=\"Description\" CONTENT=\"T\">", true},
+        {"<meta content=\"T\" property=\"OG:Title\">", true},
+        {"<meta name=\"description\" property=\"og:description\" content=\"T\">", true},
+        // Behaviour: every http-equiv, whatever else the tag says.
+        {"<meta http-equiv=\"refresh\" content=\"0; url=https://example.org/\">", false},
+        {"<meta http-equiv=\"Content-Security-Policy\" content=\"script-src 'self'\">", false},
+        {"<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">", false},
+        {"<meta http-equiv=\"X-UA-Compatible\" content=\"IE=edge\">", false},
+        {"<meta HTTP-EQUIV=refresh content=\"5\">", false},
+        {"<meta http-equiv=\"refresh\" name=\"description\" content=\"5\">", false},
+        {"<meta name=\"description\" http-equiv content=\"5\">", false},
+        // Names of behaviour, data and names not known.
+        {"<meta name=\"viewport\" content=\"width=device-width\">", false},
+        {"<meta name=\"robots\" content=\"noindex\">", false},
+        {"<meta name=\"referrer\" content=\"no-referrer\">", false},
+        {"<meta name=\"theme-color\" content=\"#fff\">", false},
+        {"<meta name=\"generator\" content=\"Hugo\">", false},
+        {"<meta name=\"color-scheme\" content=\"dark light\">", false},
+        {"<meta property=\"og:image\" content=\"https://example.org/a.png\">", false},
+        {"<meta property=\"og:url\" content=\"https://example.org/\">", false},
+        {"<meta name=\"twitter:card\" content=\"summary\">", false},
+        {"<meta name=\"d\" content=\"T\">", false},
+        {"<meta name=\"description \" content=\"T\">", false},
+        {"<meta name content=\"T\">", false},
+        {"<meta content=\"T\">", false},
+        {"<meta itemprop=\"description\" content=\"T\">", false},
+        {"<meta name=\"description\" property=\"og:url\" content=\"T\">", false},
+        {"<meta charset=\"utf-8\" content=\"T\">", false},
+        // Not a meta tag.
+        {"<span property=\"og:title\" content=\"T\">", false},
+        {"<div name=\"description\" content=\"T\">", false},
+        {"<metadata name=\"description\" content=\"T\">", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tag);
+        // On one line, and spread over lines (which the scanner reads apart).
+        std::string spread = c.tag;
+        for (std::size_t at = 0; (at = spread.find("\" ", at)) != std::string::npos; at += 3)
+            spread.replace(at, 2, "\"\n ");
+        for (const std::string& page : {c.tag, spread}) {
+            const Document doc = LoadBytes("<head>" + page + "</head>", 4);
+            EXPECT_EQ(ItemTexts(doc), c.listed ? Lines{"T"} : Lines()) << page;
+            const AttributeText found =
+                ExtractAttributeText(std::string_view(c.tag).substr(1, c.tag.size() - 2), 4);
+            EXPECT_EQ(found.Kind, c.listed ? "content" : "") << c.tag;
+        }
+        // Other texts are listed as ever.
+        const Document doc = LoadBytes("<p>a</p>" + c.tag + "<img alt=\"b\"><p>c</p>", 7);
+        const Lines expected = c.listed ? Lines{"a", "T", "b", "c"} : Lines{"a", "b", "c"};
+        EXPECT_EQ(ItemTexts(doc), expected);
+    }
+}
+
 TEST(ExtractAttributeText, findsTheValueAndItsOffset) {
     struct Case {
         std::string tag;
