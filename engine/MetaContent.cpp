@@ -45,6 +45,13 @@ std::size_t TagEnd(std::string_view templ, std::size_t start) {
     return std::string_view::npos;
 }
 
+// Whether text starts with the name "meta" (any letter case) and a blank
+// of markup or the tag's end.
+bool StartsMeta(std::string_view text) {
+    return text.size() > 4 && EqualsNoCase(text.substr(0, 4), "meta") &&
+           (IsTagSpace(text[4]) || text[4] == '/' || text[4] == '>');
+}
+
 } // namespace
 
 bool IsReadingMeta(std::string_view tag) {
@@ -68,15 +75,13 @@ std::optional<std::string> BehaviourMetaAround(std::string_view templ, std::size
     // The tag that holds pos begins at the last "<" before it: a meta tag's
     // values hold none.
     const std::size_t open = templ.rfind('<', pos);
-    if (open == std::string_view::npos || open + 1 >= templ.size())
+    if (open == std::string_view::npos || !StartsMeta(templ.substr(open + 1)))
         return std::nullopt;
     const std::size_t end = TagEnd(templ, open + 1);
     if (end == std::string_view::npos || end < pos)
         return std::nullopt;
     // The tag's text as the scanner reads it, its lines joined with blanks.
     std::string tag(templ.substr(open + 1, end - open - 1));
-    if (!EqualsNoCase(TagNameOf(tag), "meta"))
-        return std::nullopt;
     for (char& c : tag)
         if (c == '\n' || c == '\r')
             c = ' ';

@@ -143,10 +143,10 @@ bool Combine(const std::string& templatePath, const std::string& textPath,
         for (const BehaviourPlaceholder& b : BehaviourPlaceholders(templ))
             warnings->push_back(templatePath + ": text " + std::to_string(b.Item + 1) +
                                 " stands in " + b.Tag +
-                                ", which tells browsers what to do and is no text; it is "
-                                "written as line " +
+                                ", which tells browsers what to do and is no text; line " +
                                 std::to_string(b.Item + 1) + " of " + textPath +
-                                " holds it: check that it is the page's own value");
+                                " is written there as it stands: check that it is the page's "
+                                "own value");
     return tagged;
 }
 

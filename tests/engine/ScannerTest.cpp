@@ -1,6 +1,7 @@
 #include "EngineTestSupport.h"
 
 #include "engine/Errors.h"
+#include "engine/MetaContent.h"
 #include "engine/Writer.h"
 
 #include <gtest/gtest.h>
@@ -216,6 +217,36 @@ TEST(ExtractItems, metaContent_listedOnlyForReadingMatter) {
         const Document doc = LoadBytes("<p>a</p>" + c.tag + "<img alt=\"b\"><p>c</p>", 7);
         const Lines expected = c.listed ? Lines{"a", "T", "b", "c"} : Lines{"a", "b", "c"};
         EXPECT_EQ(ItemTexts(doc), expected);
+    }
+}
+
+// Where a template of an earlier version has a placeholder in a content
+// value that is no text: the tag around it, as the template holds it.
+TEST(BehaviourMetaAround, findsTheTagOfAContentValueThatIsNoText) {
+    struct Case {
+        std::string templ;
+        std::string tag; // empty: none
+    };
+    const Case cases[] = {
+        {"<meta http-equiv=\"refresh\" content=\"%_0_%\">",
+         "<meta http-equiv=\"refresh\" content=\"%_0_%\">"},
+        {"<head><META\r\n  HTTP-EQUIV=refresh\r\n  Content=' %_0_% '/></head>",
+         "<META\r\n  HTTP-EQUIV=refresh\r\n  Content=' %_0_% '/>"},
+        {"<meta name=viewport content=%_0_%>", "<meta name=viewport content=%_0_%>"},
+        {"<meta name=\"x\" data-content=\"%_0_%\">", "<meta name=\"x\" data-content=\"%_0_%\">"},
+        {"<meta content=\"%_0_%\" name=\"a>b\">", "<meta content=\"%_0_%\" name=\"a>b\">"},
+        {"<meta name=\"description\" content=\"%_0_%\">", ""},
+        {"<meta property=\"og:title\" content=\"%_0_%\">", ""},
+        {"<meta http-equiv=\"refresh\" title=\"%_0_%\" content=\"5\">", ""},
+        {"<span content=\"%_0_%\">", ""},
+        {"<metadata content=\"%_0_%\">", ""},
+        {"<p>%_0_%</p>", ""},
+        {"<meta name=\"robots\" content=\"x\"><p title=\"%_0_%\">", ""},
+    };
+    for (const Case& c : cases) {
+        const std::size_t pos = c.templ.find("%_0_%");
+        const std::optional<std::string> tag = BehaviourMetaAround(c.templ, pos);
+        EXPECT_EQ(tag.value_or(""), c.tag) << c.templ;
     }
 }
 
