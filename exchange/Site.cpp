@@ -12,6 +12,7 @@
 #include "exchange/Combine.h"
 #include "exchange/ExportFiles.h"
 #include "exchange/Po.h"
+#include "exchange/SitePaths.h"
 #include "exchange/Xliff.h"
 
 #include <algorithm>
@@ -229,6 +230,37 @@ std::vector<std::optional<std::string>> TargetsOf(const Document& doc, const std
     return targets;
 }
 
+// The page whose path, without its extension, ends in the template's name;
+// of several, for templates found below a folder, the one with the fewest
+// folders: its template "index" is that of site/index.html, "sub/index" that
+// of site/sub/index.html.
+std::string PageOfTemplate(const ExchangeContent& content, const FoundFile& templ) {
+    const std::string suffix = "/" + templ.Name;
+    std::vector<std::string> candidates;
+    std::size_t fewest = std::string::npos;
+    for (const ExchangeFilePage& page : content.Pages) {
+        const std::string stem = "/" + Normal(WithoutExtension(page.Path));
+        if (stem.size() < suffix.size() ||
+            stem.compare(stem.size() - suffix.size(), suffix.size(), suffix) != 0)
+            continue;
+        const auto folders = static_cast<std::size_t>(std::count(stem.begin(), stem.end(), '/'));
+        if (folders < fewest && templ.BelowFolder)
+            candidates.clear();
+        if ((folders <= fewest || !templ.BelowFolder) &&
+            std::find(candidates.begin(), candidates.end(), page.Path) == candidates.end()) {
+            fewest = std::min(fewest, folders);
+            candidates.push_back(page.Path);
+        }
+    }
+    if (candidates.empty())
+        throw Error(content.FilePath + " has no page for the template " + templ.Path);
+    if (candidates.size() > 1)
+        throw Error("the template " + templ.Path + " may belong to " + EscapedPath(candidates[0]) +
+                    " or " + EscapedPath(candidates[1]) +
+                    "; give the folder the templates were exported to, so that their names tell");
+    return candidates.front();
+}
+
 } // namespace
 
 std::vector<FoundFile> FindFiles(const std::vector<std::string>& args,
@@ -239,7 +271,7 @@ std::vector<FoundFile> FindFiles(const std::vector<std::string>& args,
         std::error_code error;
         if (!fs::is_directory(arg, error)) {
             if (seen.insert(Normal(arg)).second)
-                found.push_back({arg, fs::path(arg).stem().string(), false});
+                found.push_back({arg, fs::path(arg).stem().string(), false, {}});
             continue;
         }
         std::string folder = arg;
@@ -265,7 +297,7 @@ std::vector<FoundFile> FindFiles(const std::vector<std::string>& args,
         for (const std::string& relative : below) {
             const std::string path = folder == "/" ? "/" + relative : folder + "/" + relative;
             if (seen.insert(Normal(path)).second)
-                found.push_back({path, WithoutExtension(relative), true});
+                found.push_back({path, WithoutExtension(relative), true, folder});
         }
     }
     return found;
@@ -335,8 +367,11 @@ void ApplySite(const std::vector<std::string>& pageArgs, const std::string& exch
                 paths.push_back(page.Path);
         if (paths.empty())
             throw Error(exchangeFile + " names no page");
+        RefusePagesOutside(content, paths);
     } else {
-        for (const FoundFile& page : FindFiles(pageArgs, {".htm", ".html"}))
+        const std::vector<FoundFile> found = FindFiles(pageArgs, {".htm", ".html"});
+        RefuseFoundOutside(found);
+        for (const FoundFile& page : found)
             paths.push_back(page.Path);
     }
 
@@ -418,45 +453,28 @@ void CombineSite(const std::string& exchangeFile, const std::vector<std::string>
     const auto byPage = UnitsByPage(content);
     const std::vector<FoundFile> templates = FindFiles(templateArgs, {".templ"});
 
+    // Every template's page and where it goes, checked before anything is written.
+    std::vector<std::string> pages;
+    std::vector<CombineTarget> targets;
+    std::set<std::string> written;
+    for (const FoundFile& templ : templates) {
+        pages.push_back(PageOfTemplate(content, templ));
+        const std::string name = templ.Name + fs::path(pages.back()).extension().string();
+        const std::string destination = OutputPath(destFolder, name, "");
+        if (!written.insert(Normal(destination)).second)
+            throw Error("two templates would both be combined into " + destination);
+        targets.push_back({name, templ.Path, pages.back()});
+    }
+    RefuseTargetsOutside(content, destFolder, targets);
+
     Staging staging;
     ProgressLine progress(options.Progress, templates.size());
-    std::set<std::string> written;
     for (std::size_t i = 0; i < templates.size(); ++i) {
         const FoundFile& templ = templates[i];
         progress.Page(i, templ.Path);
-        // The page whose path, without its extension, ends in the template's
-        // name; of several, for templates found below a folder, the one with
-        // the fewest folders: its template "index" is that of
-        // site/index.html, "sub/index" that of site/sub/index.html.
-        const std::string suffix = "/" + templ.Name;
-        std::vector<std::string> candidates;
-        std::size_t fewest = std::string::npos;
-        for (const ExchangeFilePage& page : content.Pages) {
-            const std::string stem = "/" + Normal(WithoutExtension(page.Path));
-            if (stem.size() < suffix.size() ||
-                stem.compare(stem.size() - suffix.size(), suffix.size(), suffix) != 0)
-                continue;
-            const auto folders =
-                static_cast<std::size_t>(std::count(stem.begin(), stem.end(), '/'));
-            if (folders < fewest && templ.BelowFolder)
-                candidates.clear();
-            if ((folders <= fewest || !templ.BelowFolder) &&
-                std::find(candidates.begin(), candidates.end(), page.Path) == candidates.end()) {
-                fewest = std::min(fewest, folders);
-                candidates.push_back(page.Path);
-            }
-        }
-        if (candidates.empty())
-            throw Error(exchangeFile + " has no page for the template " + templ.Path);
-        if (candidates.size() > 1)
-            throw Error("the template " + templ.Path + " may belong to " + candidates[0] + " or " +
-                        candidates[1] + "; give the folder the templates were " +
-                        "exported to, so that their names tell");
-        const std::string& page = candidates.front();
+        const std::string& page = pages[i];
         const std::string destination =
             OutputPath(destFolder, templ.Name, fs::path(page).extension().string());
-        if (!written.insert(Normal(destination)).second)
-            throw Error("two templates would both be combined into " + destination);
 
         const std::string bytes = ReadFileBytes(templ.Path);
         const std::string_view text = std::string_view(bytes).substr(0, bytes.find('\0'));
