@@ -162,8 +162,8 @@ ValueSpan FindValue(std::string_view tag, std::uint8_t tagMask) {
     return span;
 }
 
-// A content value found in a tag is a text only in a meta tag of reading
-// matter; any other value is.
+// Whether a value found in a tag is a text: a content value only in a meta
+// tag of reading matter, an alt value always.
 bool ContentIsText(std::string_view tag, const ValueSpan& value) {
     return !value.Kind || value.Kind != std::string_view("content") || IsReadingMeta(tag);
 }
