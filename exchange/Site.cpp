@@ -4,6 +4,7 @@
 #include "engine/Encoding.h"
 #include "engine/Errors.h"
 #include "engine/Lines.h"
+#include "engine/MetaContent.h"
 #include "engine/Output.h"
 #include "engine/Scanner.h"
 #include "engine/Writer.h"
@@ -15,6 +16,7 @@
 #include "exchange/Xliff.h"
 
 #include <algorithm>
+#include <exception>
 #include <filesystem>
 #include <map>
 #include <ostream>
@@ -129,9 +131,10 @@ std::string Quote(std::string_view text) {
     return "\"" + std::string(text) + "\"";
 }
 
-Document Load(const std::string& path, std::uint8_t tagMask) {
+Document Load(const std::string& path, std::uint8_t tagMask, bool earlierContent = false) {
     Document doc;
     doc.TagMask = tagMask;
+    doc.EarlierContent = earlierContent;
     LoadDocument(doc, path);
     return doc;
 }
@@ -190,6 +193,41 @@ std::vector<const ExchangeUnit*> UnitsOfItems(const ExchangeContent& content,
         byItem[unit->Number - 1] = unit;
     }
     return byItem;
+}
+
+// The translation of each item of a page from the exchange file (none: the
+// item stays), after checking that the file has every text of the page as
+// it is, by its number (units, where the file names the page) or by its text.
+std::vector<std::optional<std::string>> TargetsOf(const Document& doc, const std::string& path,
+                                                  const ExchangeContent& content,
+                                                  const std::vector<const ExchangeUnit*>* units) {
+    const std::size_t count = doc.TextItems.size();
+    const std::vector<const ExchangeUnit*> byItem =
+        units ? UnitsOfItems(content, *units, path, count)
+              : std::vector<const ExchangeUnit*>(count, nullptr);
+    const std::string& exchangeFile = content.FilePath;
+    std::vector<std::optional<std::string>> targets(count);
+    for (std::size_t k = 0; k < count; ++k) {
+        const std::string source = TextToUtf8(doc.TextItems[k].Text, doc.Encoding);
+        const ExchangeUnit* unit = byItem[k];
+        if (unit && unit->Source != source)
+            throw Error(path + " changed since the export: its text " + std::to_string(k + 1) +
+                        " is " + Quote(source) + ", " + Where(content, *unit) + " has " +
+                        Quote(unit->Source));
+        if (content.ByText) {
+            const auto text = content.Texts.find(source);
+            if (text == content.Texts.end())
+                throw Error(path + " changed since the export: its text " + std::to_string(k + 1) +
+                            " " + Quote(source) + " is not in " + exchangeFile);
+            targets[k] = text->second;
+        } else if (!unit) {
+            throw Error(path + " changed since the export: " + exchangeFile + " has no text " +
+                        std::to_string(k + 1) + " " + Quote(source) + " of it");
+        } else {
+            targets[k] = unit->Target;
+        }
+    }
+    return targets;
 }
 
 // The page whose path, without its extension, ends in the template's name;
@@ -378,32 +416,42 @@ void ApplySite(const std::vector<std::string>& pageArgs, const std::string& exch
         if (units == byPage.end() && !content.ByText)
             throw Error(exchangeFile + " has no texts of " + path);
         Document doc = Load(path, options.TagMask);
+        const std::vector<const ExchangeUnit*>* pageUnits =
+            units == byPage.end() ? nullptr : &units->second;
+        std::vector<std::optional<std::string>> targets;
+        try {
+            targets = TargetsOf(doc, path, content, pageUnits);
+        } catch (const Error&) {
+            // A file of an earlier version numbers the page's content values
+            // that are no texts too; the page keeps those.
+            const std::exception_ptr mismatch = std::current_exception();
+            Document earlier = Load(path, options.TagMask, true);
+            if (earlier.TextItems.size() == doc.TextItems.size())
+                std::rethrow_exception(mismatch);
+            try {
+                targets = TargetsOf(earlier, path, content, pageUnits);
+            } catch (const Error&) {
+                std::rethrow_exception(mismatch);
+            }
+            doc = std::move(earlier);
+            for (std::size_t k = 0; k < targets.size(); ++k) {
+                if (!doc.TextItems[k].IsBehaviour)
+                    continue;
+                targets[k].reset();
+                const std::optional<std::string> tag =
+                    BehaviourMetaAround(doc.Source, doc.Spans[k].Begin);
+                if (options.Warnings)
+                    options.Warnings->push_back(
+                        path + ": text " + std::to_string(k + 1) + " in " + exchangeFile +
+                        " stands in " + tag.value_or("a meta tag") +
+                        ", which tells browsers what to do and is no text; the page keeps its "
+                        "own value");
+            }
+        }
         const std::size_t count = doc.TextItems.size();
-        const std::vector<const ExchangeUnit*> byItem =
-            units == byPage.end() ? std::vector<const ExchangeUnit*>(count, nullptr)
-                                  : UnitsOfItems(content, units->second, path, count);
         for (std::size_t k = 0; k < count; ++k) {
             TTextItem& item = doc.TextItems[k];
-            const std::string source = TextToUtf8(item.Text, doc.Encoding);
-            const ExchangeUnit* unit = byItem[k];
-            if (unit && unit->Source != source)
-                throw Error(path + " changed since the export: its text " + std::to_string(k + 1) +
-                            " is " + Quote(source) + ", " + Where(content, *unit) + " has " +
-                            Quote(unit->Source));
-            std::optional<std::string> target;
-            if (content.ByText) {
-                const auto text = content.Texts.find(source);
-                if (text == content.Texts.end())
-                    throw Error(path + " changed since the export: its text " +
-                                std::to_string(k + 1) + " " + Quote(source) + " is not in " +
-                                exchangeFile);
-                target = text->second;
-            } else if (!unit) {
-                throw Error(path + " changed since the export: " + exchangeFile + " has no text " +
-                            std::to_string(k + 1) + " " + Quote(source) + " of it");
-            } else {
-                target = unit->Target;
-            }
+            const std::optional<std::string>& target = targets[k];
             if (!target)
                 continue;
             // A text is one line; line breaks a translator typed become blanks.
@@ -478,6 +526,15 @@ void CombineSite(const std::string& exchangeFile, const std::vector<std::string>
         }
         const std::vector<const ExchangeUnit*>& units = byPage.at(Normal(page));
         const std::vector<const ExchangeUnit*> byItem = UnitsOfItems(content, units, page, count);
+        std::vector<bool> behaviour(count, false);
+        std::vector<std::string> warnings;
+        for (const BehaviourPlaceholder& b : BehaviourPlaceholders(text)) {
+            behaviour[b.Item] = true;
+            warnings.push_back(templ.Path + ": text " + std::to_string(b.Item + 1) + " stands in " +
+                               b.Tag +
+                               ", which tells browsers what to do and is no text; the page's own "
+                               "value is written, not its translation");
+        }
         std::vector<std::string> texts(count);
         for (std::size_t k = 0; k < count; ++k) {
             const ExchangeUnit* unit = byItem[k];
@@ -487,13 +544,15 @@ void CombineSite(const std::string& exchangeFile, const std::vector<std::string>
             std::optional<std::string> target = unit->Target;
             if (content.ByText)
                 target = content.Texts.at(unit->Source);
-            std::string typed = target ? *target : unit->Source;
+            std::string typed = target && !behaviour[k] ? *target : unit->Source;
             std::replace_if(
                 typed.begin(), typed.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
             texts[k] = ascii ? AsciiText(typed) : TextFromUtf8(typed, encoding);
         }
         const std::vector<std::string_view> views(texts.begin(), texts.end());
         staging.Add(destination, [&](Output& out) { WriteFilled(read, views, encoding, out); });
+        if (options.Warnings)
+            options.Warnings->insert(options.Warnings->end(), warnings.begin(), warnings.end());
     }
     staging.Commit();
 }
