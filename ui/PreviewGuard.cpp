@@ -354,14 +354,14 @@ void TPreviewGuard::ShowMessage(Reason reason) {
     QString text;
     switch (reason) {
     case Memory:
-        text = GuardText(80).replace(QStringLiteral("%d"),
+        text = GuardText(72).replace(QStringLiteral("%d"),
                                      QString::number(limits_.MemoryBytes / (1024 * 1024)));
         break;
     case Busy:
-        text = GuardText(81);
+        text = GuardText(74);
         break;
     case Ended:
-        text = GuardText(82);
+        text = GuardText(75);
         break;
     }
     if (!message_) {

@@ -103,6 +103,11 @@ struct THostilePage {
     const char* Note = "";
 };
 
+// Names the case in a failure's message.
+void PrintTo(const THostilePage& page, std::ostream* out) {
+    *out << page.Name;
+}
+
 QString GatherWith(const char* servers) {
     return QString::fromLatin1(Gather).replace(QStringLiteral("SERVERS"),
                                                QString::fromLatin1(servers));
