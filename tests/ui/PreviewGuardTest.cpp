@@ -6,6 +6,7 @@
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
+#include <csignal>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -138,6 +139,21 @@ TEST_F(PreviewGuardTest, aPageThatKeepsTheProcessorBusyIsStoppedWithAMessageInGe
     EXPECT_GE(clock.elapsed(), 2000);
     EXPECT_TRUE(Guard()->Message().startsWith(QStringLiteral("Die Vorschau wurde angehalten")))
         << Guard()->Message().toStdString();
+    NextPageShows();
+}
+
+// A renderer that ends by itself (here killed from outside) leaves a
+// message too, and the next page shows.
+TEST_F(PreviewGuardTest, aRendererThatEndsLeavesAMessage) {
+    QSignalSpy stopped(Guard(), &TPreviewGuard::Stopped);
+    Open(WriteFile(QStringLiteral("plain.html"), "<p>plain page</p>"));
+    ASSERT_TRUE(PreviewText(QStringLiteral("plain page")).contains(QStringLiteral("plain page")));
+    const qint64 pid = ui->Browser->page()->renderProcessPid();
+    ASSERT_GT(pid, 0);
+    ::kill(static_cast<pid_t>(pid), SIGKILL);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !stopped.isEmpty(); }, 30000));
+    EXPECT_EQ(stopped.first().first().value<TPreviewGuard::Reason>(), TPreviewGuard::Ended);
+    EXPECT_EQ(Guard()->Message(), QStringLiteral("The preview stopped: the page's process ended."));
     NextPageShows();
 }
 
