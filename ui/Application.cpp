@@ -41,6 +41,11 @@ void PrepareWebView() {
     if (!dropped.isEmpty())
         qWarning("Ravelto leaves out these QTWEBENGINE_CHROMIUM_FLAGS: %s",
                  qPrintable(dropped.join(QLatin1Char(' '))));
+    // A debugging port would let any program of the machine steer the page.
+    if (qEnvironmentVariableIsSet("QTWEBENGINE_REMOTE_DEBUGGING")) {
+        qunsetenv("QTWEBENGINE_REMOTE_DEBUGGING");
+        qWarning("Ravelto leaves out QTWEBENGINE_REMOTE_DEBUGGING");
+    }
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 }
 
