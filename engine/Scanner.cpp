@@ -2,6 +2,7 @@
 
 #include "engine/Attributes.h"
 #include "engine/Lines.h"
+#include "engine/MetaContent.h"
 
 #include <algorithm>
 
@@ -161,6 +162,12 @@ ValueSpan FindValue(std::string_view tag, std::uint8_t tagMask) {
     return span;
 }
 
+// Whether a value found in a tag is a text: a content value only in a meta
+// tag of reading matter, an alt value always.
+bool ContentIsText(std::string_view tag, const ValueSpan& value) {
+    return !value.Kind || value.Kind != std::string_view("content") || IsReadingMeta(tag);
+}
+
 enum class Mode { Text, Tag, Comment, Raw };
 
 // The characters at which the reading of a tag's text has to look closer.
@@ -189,7 +196,7 @@ private:
     void ClearPending();
     void EndRun(std::string_view piece, bool atLineStart);
     void MakeTextItem(std::string_view run, bool pending);
-    void EndTag(std::string_view tag, bool pending, const ValueSpan& value);
+    void EndTag(std::string_view tag, bool pending, ValueSpan value);
     void MakeAttributeItem(std::string_view tag, bool pending, const ValueSpan& value);
     void MakeTagItems(std::string_view tag, bool pending, const ValueSpan& value);
     bool TagIsMarked(std::string_view tag);
@@ -336,6 +343,7 @@ void Scan::MakeAttributeItem(std::string_view tag, bool pending, const ValueSpan
     item.Normalize(doc_.Encoding);
     item.IsImage = value.Kind == std::string_view("image");
     item.IsContent = value.Kind == std::string_view("content");
+    item.IsBehaviour = item.IsContent && !IsReadingMeta(tag);
     item.IsAttribute = value.Kind == std::string_view("attribute");
     words_ += WordCount(item.Text);
     AddSpan(tag, pending, value.Start, value.Length, item.Text, value.Quote);
@@ -466,9 +474,10 @@ void Scan::MakeTagItems(std::string_view tag, bool pending, const ValueSpan& val
                 return; // empty, or blanks only
             // An unquoted value with a quote or "=" is left as it is: HTML
             // does not allow them there, and the scanner may have taken them
-            // for the start of a quoted part.
+            // for the start of a quoted part; one with a form feed too,
+            // which ends it for browsers.
             if (a.Quote == Quoting::Unquoted &&
-                text.find_first_of("\"'=") != std::string_view::npos)
+                text.find_first_of("\"'=\f") != std::string_view::npos)
                 return;
             if (value.Length > 0 && a.ValueStart < value.Start + value.Length &&
                 value.Start < a.ValueStart + a.ValueLength)
@@ -484,7 +493,9 @@ void Scan::MakeTagItems(std::string_view tag, bool pending, const ValueSpan& val
 
 // At the ">" that ends a tag: an extracted value becomes an item, and the
 // tag tells whether raw or preformatted contents follow.
-void Scan::EndTag(std::string_view tag, bool pending, const ValueSpan& value) {
+void Scan::EndTag(std::string_view tag, bool pending, ValueSpan value) {
+    if (!doc_.EarlierContent && !ContentIsText(tag, value))
+        value = {};
     if (doc_.TagMask & (TagAttributes | TagSkipMarked))
         MakeTagItems(tag, pending, value);
     else if (value.Length > 0)
@@ -777,7 +788,7 @@ ExtractStats ExtractItems(Document& doc, const Progress& progress) {
 AttributeText ExtractAttributeText(std::string_view tag, std::uint8_t tagMask) {
     const ValueSpan span = FindValue(tag, tagMask);
     AttributeText found;
-    if (span.Kind) {
+    if (span.Kind && ContentIsText(tag, span)) {
         found.Kind = span.Kind;
         found.Value = std::string(tag.substr(span.Start, span.Length));
         found.Offset = span.Start;

@@ -17,8 +17,9 @@ std::string EncodeItem(const TTextItem& item, Encoding encoding = Encoding::Wind
 // blankFollows: it goes before a blank, so an "&" at its end is encoded too.
 // In an attribute's value in single quotes, or without quotes, quote adds
 // the characters that would end it early, written as references ("&#39;"
-// and, unquoted, "&#32;", "&#9;", "&#61;", "&#96;"); an empty unquoted value
-// is written as "".
+// and, unquoted, every blank of markup as "&#32;", "&#9;", "&#10;", "&#12;",
+// "&#13;", then "&#61;", "&#96;"); an empty unquoted value is written as "".
+// So no byte of a text can end its value or its tag, nor open a tag.
 std::string EncodeHtmlText(std::string_view text, Encoding encoding, bool blankFollows = false,
                            Quoting quote = Quoting::Text);
 void WriteHtmlText(Output& out, std::string_view text, Encoding encoding, bool blankFollows,

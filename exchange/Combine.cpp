@@ -4,6 +4,7 @@
 #include "engine/Encoding.h"
 #include "engine/Errors.h"
 #include "engine/Lines.h"
+#include "engine/MetaContent.h"
 #include "engine/Output.h"
 #include "engine/PageLanguage.h"
 #include "engine/TemplateText.h"
@@ -11,6 +12,7 @@
 #include "exchange/TextFile.h"
 
 #include <charconv>
+#include <optional>
 
 namespace ravelto {
 
@@ -83,6 +85,23 @@ std::string CombineText(std::string_view templ, const std::vector<std::string>& 
     return combined;
 }
 
+std::vector<BehaviourPlaceholder> BehaviourPlaceholders(std::string_view templ) {
+    std::vector<BehaviourPlaceholder> found;
+    std::size_t at = 0;
+    for (std::size_t n = 0;; ++n) {
+        const std::string placeholder = PlaceholderOf(n);
+        const std::size_t p = templ.find(placeholder, at);
+        if (p == std::string_view::npos)
+            break;
+        at = p + placeholder.size();
+        if (QuotingBefore(templ, p) == Quoting::Text)
+            continue;
+        if (std::optional<std::string> tag = BehaviourMetaAround(templ, p))
+            found.push_back({n, std::move(*tag)});
+    }
+    return found;
+}
+
 bool IsTextLine(std::string_view line, std::size_t k) {
     char digits[24];
     const char* end = std::to_chars(digits, digits + sizeof digits, k).ptr;
@@ -100,7 +119,7 @@ void CheckTextFrames(const std::vector<std::string>& textLines, const std::strin
 
 bool Combine(const std::string& templatePath, const std::string& textPath,
              const std::string& destinationPath, std::string_view textEncoding,
-             std::string_view language) {
+             std::string_view language, std::vector<std::string>* warnings) {
     const std::string read = ReadFileBytes(templatePath);
     const TextFile file =
         ReadingFile(textPath, [&] { return ReadTextFile(textPath, textEncoding); });
@@ -120,6 +139,14 @@ bool Combine(const std::string& templatePath, const std::string& textPath,
     // The template is read whole: a NUL byte in it is the page's own.
     WriteFileAtomic(destinationPath,
                     [&](Output& out) { WriteCombined(templ, textLines, encoding, out); });
+    if (warnings)
+        for (const BehaviourPlaceholder& b : BehaviourPlaceholders(templ))
+            warnings->push_back(templatePath + ": text " + std::to_string(b.Item + 1) +
+                                " stands in " + b.Tag +
+                                ", which tells browsers what to do and is no text; line " +
+                                std::to_string(b.Item + 1) + " of " + textPath +
+                                " is written there as it stands: check that it is the page's "
+                                "own value");
     return tagged;
 }
 

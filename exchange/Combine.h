@@ -33,6 +33,17 @@ void WriteCombined(std::string_view templ, const std::vector<std::string>& textL
 void WriteCombined(std::string_view templ, const std::vector<std::string>& textLines,
                    Encoding encoding, Output& out);
 
+// A placeholder of a template made by an earlier version that stands in the
+// content of a meta tag that is not reading matter (a refresh, a security
+// policy, a viewport; BehaviourMetaAround): the item's number from 0 and the
+// tag's text, "<" to ">".
+struct BehaviourPlaceholder {
+    std::size_t Item = 0;
+    std::string Tag;
+};
+// Those of a template, its placeholders found as WriteCombined finds them.
+std::vector<BehaviourPlaceholder> BehaviourPlaceholders(std::string_view templ);
+
 // Whether line reads "<k>...</>", k in decimal without leading zeros.
 bool IsTextLine(std::string_view line, std::size_t k);
 // Refuses a text file that a translator's editor mangled, lost a line of or
@@ -49,9 +60,12 @@ void CheckTextFrames(const std::vector<std::string>& textLines, const std::strin
 // ReadTextFile reads it, in textEncoding when that names one, and its texts
 // go in in the page's encoding. A language given becomes the written page's
 // (SetPageLanguage); the result is false when it was given and the page has
-// no <html> tag, which is then written as it is.
+// no <html> tag, which is then written as it is. A placeholder that stands
+// where no text is (BehaviourPlaceholders) is filled with its line as it
+// stands, the only value there is, and warnings, if given, receives a line
+// that names the tag.
 bool Combine(const std::string& templatePath, const std::string& textPath,
              const std::string& destinationPath, std::string_view textEncoding = {},
-             std::string_view language = {});
+             std::string_view language = {}, std::vector<std::string>* warnings = nullptr);
 
 } // namespace ravelto
