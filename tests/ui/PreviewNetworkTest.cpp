@@ -7,7 +7,6 @@
 
 #include <QHostAddress>
 #include <QNetworkDatagram>
-#include <QNetworkInterface>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QUdpSocket>
@@ -58,13 +57,14 @@ private:
             }
         });
     }
-    // mDNS datagrams of other machines are not the preview's.
-    void Watch(QUdpSocket& socket, const char* name, bool onlyOwn) {
-        QObject::connect(&socket, &QUdpSocket::readyRead, [this, &socket, name, onlyOwn] {
+    // On the mDNS group only the names the pages look up count: other
+    // programs of the machine speak there too.
+    void Watch(QUdpSocket& socket, const char* name, bool onlyProbes) {
+        QObject::connect(&socket, &QUdpSocket::readyRead, [this, &socket, name, onlyProbes] {
             while (socket.hasPendingDatagrams()) {
                 const QNetworkDatagram datagram = socket.receiveDatagram();
-                if (!onlyOwn ||
-                    QNetworkInterface::allAddresses().contains(datagram.senderAddress()))
+                if (!onlyProbes || datagram.data().contains("8f3c1a2e") ||
+                    datagram.data().contains("ravelto-probe"))
                     Arrived << QStringLiteral("%1 from %2, %3 bytes")
                                    .arg(QLatin1String(name), datagram.senderAddress().toString())
                                    .arg(datagram.data().size());
@@ -81,6 +81,12 @@ function note(v) { document.body.setAttribute('data-note', v); }
 function finish() { document.title = 'done'; }
 function later(ms) { setTimeout(finish, ms); }
 function attempt(f) { try { f(); } catch (e) {} }
+// An interface from a new frame's window, should the page's own lack it.
+function fresh(name) {
+  if (window[name]) return window[name];
+  var f = document.createElement('iframe'); document.body.appendChild(f);
+  return f.contentWindow[name];
+}
 )";
 
 // WebRTC gathering against the given ICE servers; the number of candidates it
@@ -88,7 +94,7 @@ function attempt(f) { try { f(); } catch (e) {} }
 const char* const Gather = R"(
 var found = [];
 attempt(() => {
-  var pc = new RTCPeerConnection({iceServers: SERVERS});
+  var pc = new (fresh('RTCPeerConnection'))({iceServers: SERVERS});
   pc.createDataChannel('x');
   pc.onicecandidate = e => { if (e.candidate && e.candidate.candidate) found.push(e.candidate.candidate); };
   pc.createOffer().then(o => pc.setLocalDescription(o)).catch(() => {});
@@ -156,27 +162,28 @@ std::vector<THostilePage> HostilePages() {
         // The host candidates alone (with mDNS names in place of addresses).
         {"candidates", GatherWith("[]"), "0 candidates"},
         {"webtransport",
-         QStringLiteral("note(typeof WebTransport);"
+         QStringLiteral("note(typeof fresh('WebTransport'));"
                         "for (const u of ['https://127.0.0.1:U4/', 'https://[::1]:U6/']) "
-                        "attempt(() => new WebTransport(u).ready.catch(() => {}));"
+                        "attempt(() => new (fresh('WebTransport'))(u).ready.catch(() => {}));"
                         "later(2000);"),
          "undefined"},
         // A remote candidate named by mDNS would be looked up in the mDNS
         // group; so would a .local host name of a URL.
-        {"mdns", QStringLiteral(
-                     "attempt(() => {"
-                     "  var a = new RTCPeerConnection(), b = new RTCPeerConnection();"
-                     "  a.createDataChannel('x');"
-                     "  a.createOffer().then(o => a.setLocalDescription(o).then(() => "
-                     "b.setRemoteDescription(o)))"
-                     "   .then(() => b.addIceCandidate({sdpMid: '0', sdpMLineIndex: 0, candidate:"
-                     "     'candidate:1 1 udp 2122260223 "
-                     "8f3c1a2e-1b2c-4d5e-8f90-123456789abc.local U4 typ host'}))"
-                     "   .then(() => b.createAnswer()).then(s => b.setLocalDescription(s))"
-                     "   .catch(() => {});"
-                     "});"
-                     "fetch('http://ravelto-probe.local:T4/').catch(() => {});"
-                     "later(4000);")},
+        {"mdns",
+         QStringLiteral(
+             "attempt(() => {"
+             "  var a = new (fresh('RTCPeerConnection'))(), b = new (fresh('RTCPeerConnection'))();"
+             "  a.createDataChannel('x');"
+             "  a.createOffer().then(o => a.setLocalDescription(o).then(() => "
+             "b.setRemoteDescription(o)))"
+             "   .then(() => b.addIceCandidate({sdpMid: '0', sdpMLineIndex: 0, candidate:"
+             "     'candidate:1 1 udp 2122260223 "
+             "8f3c1a2e-1b2c-4d5e-8f90-123456789abc.local U4 typ host'}))"
+             "   .then(() => b.createAnswer()).then(s => b.setLocalDescription(s))"
+             "   .catch(() => {});"
+             "});"
+             "fetch('http://ravelto-probe.local:T4/').catch(() => {});"
+             "later(4000);")},
         {"worker",
          QStringLiteral("var code = `"
                         "try { fetch('http://127.0.0.1:T4/w').catch(() => {}); } catch (e) {}"
