@@ -10,6 +10,7 @@
 #include "exchange/Apply.h"
 #include "exchange/ExportFiles.h"
 #include "exchange/Po.h"
+#include "exchange/Staging.h"
 #include "exchange/Xliff.h"
 
 #include <algorithm>
@@ -24,60 +25,6 @@ namespace fs = std::filesystem;
 namespace ravelto {
 
 namespace {
-
-// The files a run writes, each beside its target until all of them are
-// there; then all are renamed into place. A run that fails removes them and
-// the folders it made for them.
-class Staging {
-public:
-    Staging() = default;
-    Staging(const Staging&) = delete;
-    Staging& operator=(const Staging&) = delete;
-    ~Staging() {
-        if (committed_)
-            return;
-        for (const StagedFile& file : files_)
-            DiscardStagedFile(file);
-        std::error_code ignored;
-        for (auto it = madeFolders_.rbegin(); it != madeFolders_.rend(); ++it)
-            fs::remove(*it, ignored);
-    }
-
-    void Add(const std::string& path, const std::function<void(Output&)>& write) {
-        MakeFolders(path);
-        files_.push_back(StageFile(path, write));
-    }
-    void AddByName(const std::string& path, const std::function<bool(const std::string&)>& fill) {
-        MakeFolders(path);
-        files_.push_back(StageFileByName(path, fill));
-    }
-    void Commit() {
-        for (const StagedFile& file : files_)
-            CommitStagedFile(file);
-        committed_ = true;
-    }
-
-private:
-    // The folders below the output folder that a template's name asks for.
-    void MakeFolders(const std::string& path) {
-        const fs::path parent = fs::path(path).parent_path();
-        if (parent.empty())
-            return;
-        std::vector<fs::path> missing;
-        for (fs::path at = parent; !at.empty() && !fs::exists(at); at = at.parent_path())
-            missing.push_back(at);
-        for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
-            std::error_code error;
-            if (!fs::create_directory(*it, error) && error)
-                ThrowCannotCreate(path);
-            madeFolders_.push_back(*it);
-        }
-    }
-
-    std::vector<StagedFile> files_;
-    std::vector<fs::path> madeFolders_;
-    bool committed_ = false;
-};
 
 // "pages done of total, the current page" on one line that is rewritten;
 // only for runs of more than a few pages.
