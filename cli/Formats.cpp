@@ -195,6 +195,7 @@ void RunFormatsCall(const FormatsCall& call, std::ostream& err) {
     SiteOptions options = call.Options;
     if (&err == &std::cerr && ::isatty(STDERR_FILENO))
         options.Progress = &err;
+    options.Notes = &err;
     const std::vector<std::string>& paths = call.Paths;
     if (call.Command == "export") {
         ExportSite({paths.begin(), paths.end() - 1}, paths.back(), options);

@@ -190,7 +190,7 @@ void ExportSite(const std::vector<std::string>& pageArgs, const std::string& fol
                         OutputPath(folder, page.Name, ".templ"));
     }
 
-    Staging staging;
+    Staging staging({folder, options.Output}, options.Notes);
     ProgressLine progress(options.Progress, pages.size());
     std::vector<ExchangePage> exchange;
     for (std::size_t i = 0; i < pages.size(); ++i) {
@@ -248,7 +248,10 @@ void ApplySite(const std::vector<std::string>& pageArgs, const std::string& exch
             paths.push_back(page.Path);
     }
 
-    Staging staging;
+    // What a run killed earlier left in these folders is settled before the
+    // pages are read.
+    Staging staging(paths, options.Notes);
+    staging.Recover(paths);
     ProgressLine progress(options.Progress, paths.size());
     for (std::size_t i = 0; i < paths.size(); ++i) {
         const std::string& path = paths[i];
@@ -316,7 +319,8 @@ void CombineSite(const std::string& exchangeFile, const std::vector<std::string>
     const auto byPage = UnitsByPage(content);
     const std::vector<FoundFile> templates = FindFiles(templateArgs, {".templ"});
 
-    Staging staging;
+    Staging staging({destFolder}, options.Notes);
+    staging.Recover({destFolder});
     ProgressLine progress(options.Progress, templates.size());
     std::set<std::string> written;
     for (std::size_t i = 0; i < templates.size(); ++i) {

@@ -2,35 +2,569 @@
 
 #include "engine/Errors.h"
 
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <ostream>
+#include <random>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace fs = std::filesystem;
 
 namespace ravelto {
 
-Staging::~Staging() {
-    if (committed_)
+struct Staging::Entry {
+    const char* Path;
+    char Kind; // 'f' a file to remove, 'd' a folder made
+};
+
+namespace {
+
+constexpr const char* JournalName = ".ravelto-journal";
+constexpr std::string_view Header = "ravelto-journal 1\n";
+
+// What a signal handler may remove: the files and folders of the one
+// staging there is, and its journal, all noted before they exist. The
+// handler reads only these.
+enum State : int { Off, Removing, Holding };
+std::atomic<int> state{Off};
+std::atomic<int> held{0};
+std::atomic<Staging::Entry*> entries{nullptr};
+std::atomic<std::size_t> entryCount{0};
+std::atomic<const char*> journalPath{nullptr};
+std::atomic<bool> active{false};
+
+constexpr int Signals[] = {SIGINT, SIGTERM, SIGHUP};
+constexpr int SignalCount = sizeof Signals / sizeof Signals[0];
+struct sigaction previous[SignalCount];
+bool installed[SignalCount];
+
+// Removes every staged file and copy, then the folders made (the last
+// first, each only when empty), then the journal. Async-signal-safe.
+void RemoveAll() noexcept {
+    const std::size_t count = entryCount.load();
+    const Staging::Entry* list = entries.load();
+    for (std::size_t i = 0; i < count; ++i)
+        if (list[i].Kind == 'f')
+            ::unlink(list[i].Path);
+    for (std::size_t i = count; i-- > 0;)
+        if (list[i].Kind == 'd')
+            ::rmdir(list[i].Path);
+    if (const char* journal = journalPath.load())
+        ::unlink(journal);
+}
+
+int IndexOf(int signal) {
+    for (int i = 0; i < SignalCount; ++i)
+        if (Signals[i] == signal)
+            return i;
+    return -1;
+}
+
+// Puts back what the signal did before and sends it again, so that it ends
+// the program (or runs the program's own handler) as it would have.
+void PassOn(int signal) {
+    const int i = IndexOf(signal);
+    if (i >= 0 && installed[i]) {
+        ::sigaction(signal, &previous[i], nullptr);
+        installed[i] = false;
+    }
+    ::raise(signal);
+}
+
+extern "C" void OnStagingSignal(int signal) {
+    const int saved = errno;
+    if (state.load() == Holding) {
+        held.store(signal);
+        errno = saved;
         return;
-    for (const StagedFile& file : files_)
-        DiscardStagedFile(file);
-    std::error_code ignored;
-    for (auto it = madeFolders_.rbegin(); it != madeFolders_.rend(); ++it)
-        fs::remove(*it, ignored);
+    }
+    if (state.exchange(Off) == Removing)
+        RemoveAll();
+    PassOn(signal);
+    errno = saved;
+}
+
+void Install() {
+    for (int i = 0; i < SignalCount; ++i) {
+        struct sigaction now {};
+        ::sigaction(Signals[i], nullptr, &now);
+        // A signal the program ignores (as under nohup) stays ignored.
+        if (now.sa_handler == SIG_IGN) {
+            installed[i] = false;
+            continue;
+        }
+        struct sigaction mine {};
+        mine.sa_handler = OnStagingSignal;
+        ::sigemptyset(&mine.sa_mask);
+        for (const int s : Signals)
+            ::sigaddset(&mine.sa_mask, s);
+        installed[i] = ::sigaction(Signals[i], &mine, &previous[i]) == 0;
+    }
+}
+
+void Uninstall() {
+    for (int i = 0; i < SignalCount; ++i) {
+        if (installed[i])
+            ::sigaction(Signals[i], &previous[i], nullptr);
+        installed[i] = false;
+    }
+}
+
+// From here to its end a signal waits; then it takes its course.
+class Hold {
+public:
+    Hold() : before_(state.exchange(Holding)) {}
+    ~Hold() {
+        state.store(before_);
+        if (const int signal = held.exchange(0))
+            OnStagingSignal(signal);
+    }
+    Hold(const Hold&) = delete;
+    Hold& operator=(const Hold&) = delete;
+
+private:
+    int before_;
+};
+
+// The folder a path is written in, as the system names it: the folder of
+// the file it names (through links), the folder it names, or, where it does
+// not exist yet, the nearest folder above it that does.
+fs::path FolderOf(const std::string& path) {
+    std::error_code error;
+    const fs::path absolute = fs::absolute(path, error);
+    fs::path at = fs::weakly_canonical(absolute, error);
+    if (error)
+        at = absolute.lexically_normal();
+    for (; !at.empty(); at = at.parent_path()) {
+        struct stat st {};
+        if (::stat(at.c_str(), &st) == 0)
+            return S_ISDIR(st.st_mode) ? at : at.parent_path();
+        if (at == at.root_path())
+            break;
+    }
+    return "/";
+}
+
+bool IsBelow(const fs::path& path, const fs::path& folder) {
+    auto p = path.begin();
+    for (auto f = folder.begin(); f != folder.end(); ++f, ++p)
+        if (f->empty())
+            continue;
+        else if (p == path.end() || *p != *f)
+            return false;
+    return true;
+}
+
+bool WriteAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t put = ::write(fd, bytes.data(), bytes.size());
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0)
+            return false;
+        bytes.remove_prefix(static_cast<std::size_t>(put));
+    }
+    return true;
+}
+
+void SyncFolder(const std::string& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        (void)::fsync(fd);
+        ::close(fd);
+    }
+}
+
+bool Exists(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+// A journal's records: a kind, its fields each ended by a NUL, a line
+// break. A record cut short (the run was killed while it wrote it) and what
+// follows are ignored: what it announced was not made yet.
+struct Record {
+    char Kind;
+    std::vector<std::string> Fields;
+};
+
+std::size_t FieldsOf(char kind) {
+    switch (kind) {
+    case 'F': // temp, backup, target
+        return 3;
+    case 'D': // a folder made
+        return 1;
+    case 'C': // the files are being put into place
+        return 0;
+    default:
+        return std::string::npos;
+    }
+}
+
+// False for a file that is not a journal; a journal cut short before its
+// header is one without records.
+bool ParseJournal(std::string_view bytes, std::vector<Record>& records) {
+    if (bytes.size() < Header.size())
+        return Header.substr(0, bytes.size()) == bytes;
+    if (bytes.substr(0, Header.size()) != Header)
+        return false;
+    std::size_t at = Header.size();
+    while (at < bytes.size()) {
+        Record record{bytes[at++], {}};
+        const std::size_t fields = FieldsOf(record.Kind);
+        if (fields == std::string::npos)
+            return false;
+        bool whole = true;
+        for (std::size_t i = 0; i < fields && whole; ++i) {
+            const std::size_t end = bytes.find('\0', at);
+            whole = end != std::string_view::npos;
+            if (whole) {
+                record.Fields.emplace_back(bytes.substr(at, end - at));
+                at = end + 1;
+            }
+        }
+        if (!whole || at >= bytes.size())
+            break;
+        if (bytes[at++] != '\n')
+            return false;
+        records.push_back(std::move(record));
+    }
+    return true;
+}
+
+std::string RandomId() {
+    std::random_device random;
+    static constexpr char Digits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+    std::string id;
+    for (int i = 0; i < 8; ++i)
+        id += Digits[random() % 36];
+    return id;
+}
+
+} // namespace
+
+Staging::Staging(const std::vector<std::string>& below, std::ostream* notes) : notes_(notes) {
+    if (active.load())
+        throw std::logic_error("one staging at a time");
+    fs::path common;
+    for (const std::string& path : below) {
+        if (path.empty())
+            continue;
+        const fs::path folder = FolderOf(path);
+        if (common.empty()) {
+            common = folder;
+            continue;
+        }
+        fs::path shared;
+        for (auto a = common.begin(), b = folder.begin();
+             a != common.end() && b != folder.end() && *a == *b; ++a, ++b)
+            shared /= *a;
+        common = shared.empty() ? fs::path("/") : shared;
+    }
+    runFolder_ = common.empty() ? FolderOf(".").string() : common.string();
+    runId_ = RandomId();
+    if (const char* crash = std::getenv("RAVELTO_CRASH_AT")) {
+        const std::string point(crash);
+        const std::size_t colon = point.find(':');
+        crashPoint_ = point.substr(0, colon);
+        crashCount_ = colon == std::string::npos ? 1 : std::strtoul(crash + colon + 1, nullptr, 10);
+    }
+    active.store(true);
+    Install();
+    state.store(Removing);
+}
+
+Staging::~Staging() {
+    if (!done_)
+        RemoveAll();
+    state.store(Off);
+    Uninstall();
+    if (journalFd_ >= 0)
+        ::close(journalFd_);
+    entryCount.store(0);
+    entries.store(nullptr);
+    journalPath.store(nullptr);
+    active.store(false);
+    if (const int signal = held.exchange(0))
+        ::raise(signal);
+}
+
+void Staging::CrashPoint(const char* point, std::size_t count) const {
+    if (crashPoint_ == point && crashCount_ == count)
+        ::raise(SIGKILL);
+}
+
+const char* Staging::Register(const std::string& path, char kind) {
+    const std::size_t count = entryCount.load();
+    if (count == capacity_) {
+        // A longer list, filled before the handler is shown it; the old one
+        // stays until the end, as a handler may be reading it.
+        const std::size_t capacity = capacity_ ? 2 * capacity_ : 64;
+        auto longer = std::make_unique<Entry[]>(capacity);
+        if (count > 0)
+            std::copy(entries_.back().get(), entries_.back().get() + count, longer.get());
+        entries.store(longer.get());
+        entries_.push_back(std::move(longer));
+        capacity_ = capacity;
+    }
+    const std::string& name = names_.emplace_back(path);
+    entries_.back()[count] = {name.c_str(), kind};
+    entryCount.store(count + 1);
+    return name.c_str();
+}
+
+void Staging::Append(char kind, const std::vector<std::string>& fields) {
+    std::string record(1, kind);
+    for (const std::string& field : fields) {
+        record += field;
+        record += '\0';
+    }
+    record += '\n';
+    if (!WriteAll(journalFd_, record))
+        throw Error("cannot write the run's journal " + journal_ + ": " + std::strerror(errno));
+}
+
+void Staging::OpenJournal() {
+    if (journalFd_ >= 0)
+        return;
+    const std::string path = (fs::path(runFolder_) / JournalName).string();
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        // The journal is noted for the handler in the same breath as it is
+        // made: a signal between would leave it.
+        sigset_t signals, before;
+        ::sigemptyset(&signals);
+        for (const int s : Signals)
+            ::sigaddset(&signals, s);
+        ::pthread_sigmask(SIG_BLOCK, &signals, &before);
+        const int fd =
+            ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        const int error = errno;
+        if (fd >= 0) {
+            journal_ = path;
+            journalPath.store(journal_.c_str());
+        }
+        ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
+        if (fd < 0 && error == EEXIST)
+            throw Error("another run is writing files below " + runFolder_ + " (its journal " +
+                        path + "); try again when it has ended");
+        if (fd < 0)
+            throw Error("cannot write " + path +
+                        ", the journal of this run: the files of one run must lie below a "
+                        "folder you may write into (" +
+                        std::strerror(error) + ")");
+        // A run recovering this folder may have taken the new, empty file
+        // for one left behind, and removed it.
+        struct stat held {
+        }, named{};
+        if (::flock(fd, LOCK_EX) == 0 && ::fstat(fd, &held) == 0 &&
+            ::stat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+            held.st_ino == named.st_ino) {
+            journalFd_ = fd;
+            if (!WriteAll(fd, Header))
+                throw Error("cannot write the run's journal " + journal_ + ": " +
+                            std::strerror(errno));
+            return;
+        }
+        journalPath.store(nullptr);
+        ::close(fd);
+    }
+    throw Error("cannot write " + path + ", the journal of this run");
+}
+
+void Staging::Recover(const std::vector<std::string>& paths) {
+    for (const std::string& path : paths)
+        RecoverFolder(FolderOf(path).string());
+}
+
+void Staging::RecoverFolder(const std::string& folder) {
+    for (fs::path at = folder; !at.empty(); at = at.parent_path()) {
+        if (!checked_.insert(at.string()).second)
+            return; // it and every folder above it
+        const std::string journal = (at / JournalName).string();
+        if (journal != journal_ && Exists(journal))
+            RecoverJournal(journal);
+        if (at == at.root_path())
+            return;
+    }
+}
+
+void Staging::RecoverJournal(const std::string& journal) {
+    const int fd = ::open(journal.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT)
+            return; // another run took care of it
+        throw Error("cannot read " + journal +
+                    ", the journal of a run killed before it ended: " + std::strerror(errno));
+    }
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
+        throw Error("another run is writing files below " +
+                    fs::path(journal).parent_path().string() + " (its journal " + journal +
+                    "); try again when it has ended");
+    struct stat held {
+    }, named{};
+    if (::fstat(fd, &held) != 0 || ::stat(journal.c_str(), &named) != 0 ||
+        held.st_dev != named.st_dev || held.st_ino != named.st_ino)
+        return; // removed, or replaced, by another run meanwhile
+    std::string bytes;
+    char buffer[1 << 16];
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            throw Error("cannot read " + journal + ": " + std::strerror(errno));
+        if (got == 0)
+            break;
+        bytes.append(buffer, static_cast<std::size_t>(got));
+    }
+    std::vector<Record> records;
+    if (!ParseJournal(bytes, records))
+        throw Error(journal + " is not a journal of this program; remove it if no run of "
+                              "ravelto-cli is writing there");
+    bool committed = false;
+    for (const Record& record : records)
+        committed = committed || record.Kind == 'C';
+
+    const Hold hold;
+    std::set<std::string> folders;
+    std::size_t count = 0;
+    for (const Record& record : records) {
+        if (record.Kind != 'F')
+            continue;
+        const std::string& temp = record.Fields[0];
+        const std::string& backup = record.Fields[1];
+        const std::string& target = record.Fields[2];
+        folders.insert(fs::path(target).parent_path().string());
+        const bool hasTemp = Exists(temp);
+        const bool hasBackup = Exists(backup);
+        if (!committed) {
+            count += hasTemp;
+            ::unlink(temp.c_str());
+            ::unlink(backup.c_str());
+            continue;
+        }
+        // Put into place: the new file complete beside the page; a page that
+        // was being written into is written into again, from its start.
+        if (hasTemp && hasBackup) {
+            if (!WriteFileInto(temp, target))
+                ThrowPartlyWritten(target, temp);
+        } else if (hasTemp && ::rename(temp.c_str(), target.c_str()) != 0) {
+            ThrowCannotCreate(target);
+        }
+        count += hasTemp;
+        ::unlink(temp.c_str());
+        ::unlink(backup.c_str());
+    }
+    if (!committed)
+        for (auto it = records.rbegin(); it != records.rend(); ++it)
+            if (it->Kind == 'D')
+                ::rmdir(it->Fields[0].c_str());
+    for (const std::string& folder : folders)
+        SyncFolder(folder);
+    ::unlink(journal.c_str());
+    SyncFolder(fs::path(journal).parent_path().string());
+    if (notes_)
+        *notes_ << "ravelto-cli: " << (committed ? "finished" : "undid")
+                << " a run that was killed before it ended (" << journal << "): " << count
+                << (committed ? " files put into place" : " staged files removed") << "\n";
+}
+
+void Staging::Prepare(const std::string& path) {
+    const fs::path folder = FolderOf(path);
+    RecoverFolder(folder.string());
+    if (!IsBelow(folder, runFolder_))
+        throw Error(path + " lies outside " + runFolder_ + ", the folder of this run");
+    // The page's own refusal comes before any about the journal.
+    RefuseUnwritable(path);
+    OpenJournal();
+    MakeFolders(path);
+}
+
+StagedNames Staging::Name(const std::string& target) {
+    const std::string absolute = fs::absolute(target).lexically_normal().string();
+    const std::string base = absolute + ".ravelto-" + runId_ + "-" + std::to_string(files_.size());
+    StagedNames names{base, base + ".old"};
+    // Noted for a signal first, then in the journal, and only then made.
+    Register(names.Temp, 'f');
+    Register(names.Backup, 'f');
+    Append('F', {names.Temp, names.Backup, absolute});
+    return names;
 }
 
 void Staging::Add(const std::string& path, const std::function<void(Output&)>& write) {
-    MakeFolders(path);
-    files_.push_back(StageFile(path, write));
+    Prepare(path);
+    files_.push_back(StageFile(
+        path, [this](const std::string& target) { return Name(target); }, write));
+    CrashPoint("staged", files_.size());
 }
 
 void Staging::AddByName(const std::string& path,
                         const std::function<bool(const std::string&)>& fill) {
-    MakeFolders(path);
-    files_.push_back(StageFileByName(path, fill));
+    Prepare(path);
+    files_.push_back(StageFileByName(
+        path, [this](const std::string& target) { return Name(target); }, fill));
+    CrashPoint("staged", files_.size());
 }
 
 void Staging::Commit() {
+    if (journalFd_ < 0) { // nothing to write
+        done_ = true;
+        return;
+    }
+    const Hold hold;
+    std::set<std::string> folders;
     for (const StagedFile& file : files_)
-        CommitStagedFile(file);
-    committed_ = true;
+        folders.insert(FolderOf(file.Temp).string());
+    // Every staged file and its name are on the disk before the journal
+    // says that they are being put into place.
+    for (const std::string& folder : folders)
+        SyncFolder(folder);
+    Append('C', {});
+    if (::fsync(journalFd_) != 0)
+        throw Error("cannot write the run's journal " + journal_ + ": " + std::strerror(errno));
+    SyncFolder(runFolder_);
+    // From here on the files are the next run's to put into place, should
+    // this one end early: a signal no longer removes them.
+    done_ = true;
+    entryCount.store(0);
+    journalPath.store(nullptr);
+    CrashPoint("commit", 1);
+    for (std::size_t k = 0; k < files_.size(); ++k) {
+        const StagedFile& file = files_[k];
+        try {
+            if (file.IntoExisting) {
+                ++intoCount_;
+                bool first = true;
+                CommitStagedFile(file, [&] {
+                    if (first)
+                        CrashPoint("into", intoCount_);
+                    first = false;
+                });
+            } else {
+                CommitStagedFile(file);
+            }
+        } catch (const std::exception& error) {
+            throw Error(std::string(error.what()) + "; the files put into place so far stay, " +
+                        "and the next run over these pages puts the others into place (" +
+                        journal_ + ")");
+        }
+        CrashPoint("placed", k + 1);
+    }
+    for (const std::string& folder : folders)
+        SyncFolder(folder);
+    ::unlink(journal_.c_str());
+    SyncFolder(runFolder_);
 }
 
 void Staging::MakeFolders(const std::string& path) {
@@ -41,10 +575,12 @@ void Staging::MakeFolders(const std::string& path) {
     for (fs::path at = parent; !at.empty() && !fs::exists(at); at = at.parent_path())
         missing.push_back(at);
     for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
+        const std::string absolute = fs::absolute(*it).lexically_normal().string();
+        Register(absolute, 'd');
+        Append('D', {absolute});
         std::error_code error;
         if (!fs::create_directory(*it, error) && error)
             ThrowCannotCreate(path);
-        madeFolders_.push_back(*it);
     }
 }
 
