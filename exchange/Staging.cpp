@@ -250,25 +250,10 @@ std::string RandomId() {
 
 } // namespace
 
-Staging::Staging(const std::vector<std::string>& below, std::ostream* notes) : notes_(notes) {
+Staging::Staging(const std::vector<std::string>& below, std::ostream* notes)
+    : below_(below), notes_(notes) {
     if (active.load())
         throw std::logic_error("one staging at a time");
-    fs::path common;
-    for (const std::string& path : below) {
-        if (path.empty())
-            continue;
-        const fs::path folder = FolderOf(path);
-        if (common.empty()) {
-            common = folder;
-            continue;
-        }
-        fs::path shared;
-        for (auto a = common.begin(), b = folder.begin();
-             a != common.end() && b != folder.end() && *a == *b; ++a, ++b)
-            shared /= *a;
-        common = shared.empty() ? fs::path("/") : shared;
-    }
-    runFolder_ = common.empty() ? FolderOf(".").string() : common.string();
     runId_ = RandomId();
     if (const char* crash = std::getenv("RAVELTO_CRASH_AT")) {
         const std::string point(crash);
@@ -480,9 +465,37 @@ void Staging::RecoverJournal(const std::string& journal) {
                 << (committed ? " files put into place" : " staged files removed") << "\n";
 }
 
+namespace {
+
+// The deepest folder that holds all of paths.
+std::string CommonFolder(const std::vector<std::string>& paths) {
+    fs::path common;
+    for (const std::string& path : paths) {
+        if (path.empty())
+            continue;
+        const fs::path folder = FolderOf(path);
+        if (common.empty()) {
+            common = folder;
+            continue;
+        }
+        fs::path shared;
+        for (auto a = common.begin(), b = folder.begin();
+             a != common.end() && b != folder.end() && *a == *b; ++a, ++b)
+            shared /= *a;
+        common = shared.empty() ? fs::path("/") : shared;
+    }
+    return common.empty() ? FolderOf(".").string() : common.string();
+}
+
+} // namespace
+
 void Staging::Prepare(const std::string& path) {
+    RecoverFolder(FolderOf(path).string());
+    // Where the journal goes is known once what a killed run left is
+    // settled: undoing it may have removed the folders it made.
+    if (runFolder_.empty())
+        runFolder_ = CommonFolder(below_);
     const fs::path folder = FolderOf(path);
-    RecoverFolder(folder.string());
     if (!IsBelow(folder, runFolder_))
         throw Error(path + " lies outside " + runFolder_ + ", the folder of this run");
     // The page's own refusal comes before any about the journal.

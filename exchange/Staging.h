@@ -72,7 +72,8 @@ private:
     void RecoverJournal(const std::string& journal);
     void CrashPoint(const char* point, std::size_t count) const;
 
-    std::string runFolder_;
+    std::vector<std::string> below_;
+    std::string runFolder_; // where the journal goes, once known
     std::string journal_;
     int journalFd_ = -1;
     std::string runId_;
