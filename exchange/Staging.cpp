@@ -152,16 +152,6 @@ fs::path FolderOf(const std::string& path) {
     return "/";
 }
 
-bool IsBelow(const fs::path& path, const fs::path& folder) {
-    auto p = path.begin();
-    for (auto f = folder.begin(); f != folder.end(); ++f, ++p)
-        if (f->empty())
-            continue;
-        else if (p == path.end() || *p != *f)
-            return false;
-    return true;
-}
-
 bool WriteAll(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
         const ssize_t put = ::write(fd, bytes.data(), bytes.size());
@@ -316,11 +306,11 @@ void Staging::Append(char kind, const std::vector<std::string>& fields) {
         throw Error("cannot write the run's journal " + journal_ + ": " + std::strerror(errno));
 }
 
-void Staging::OpenJournal() {
+void Staging::OpenJournal(const std::string& fallback) {
     if (journalFd_ >= 0)
         return;
-    const std::string path = (fs::path(runFolder_) / JournalName).string();
-    for (int attempt = 0; attempt < 3; ++attempt) {
+    std::string path = (fs::path(runFolder_) / JournalName).string();
+    for (int attempt = 0; attempt < 4; ++attempt) {
         // The journal is noted for the handler in the same breath as it is
         // made: a signal between would leave it.
         sigset_t signals, before;
@@ -339,10 +329,17 @@ void Staging::OpenJournal() {
         if (fd < 0 && error == EEXIST)
             throw Error("another run is writing files below " + runFolder_ + " (its journal " +
                         path + "); try again when it has ended");
+        // Files in folders whose common folder you may not write (pages of
+        // two home folders, an exchange file in /tmp): the journal goes
+        // beside the first file.
+        if (fd < 0 && (error == EACCES || error == EPERM || error == EROFS) &&
+            runFolder_ != fallback) {
+            runFolder_ = fallback;
+            path = (fs::path(runFolder_) / JournalName).string();
+            continue;
+        }
         if (fd < 0)
-            throw Error("cannot write " + path +
-                        ", the journal of this run: the files of one run must lie below a "
-                        "folder you may write into (" +
+            throw Error("cannot write " + path + ", the journal of this run (" +
                         std::strerror(error) + ")");
         // A run recovering this folder may have taken the new, empty file
         // for one left behind, and removed it.
@@ -441,11 +438,16 @@ void Staging::RecoverJournal(const std::string& journal) {
         }
         // Put into place: the new file complete beside the page; a page that
         // was being written into is written into again, from its start.
+        const auto cannot = [&](const std::string& what) {
+            throw Error("cannot finish the run that was killed before it ended (" + journal +
+                        "): " + what);
+        };
         if (hasTemp && hasBackup) {
             if (!WriteFileInto(temp, target))
-                ThrowPartlyWritten(target, temp);
+                cannot(target + " was written only in part; its complete new contents are in " +
+                       temp + ", its old ones in " + backup);
         } else if (hasTemp && ::rename(temp.c_str(), target.c_str()) != 0) {
-            ThrowCannotCreate(target);
+            cannot("cannot rename " + temp + " to " + target + ": " + std::strerror(errno));
         }
         count += hasTemp;
         ::unlink(temp.c_str());
@@ -495,12 +497,9 @@ void Staging::Prepare(const std::string& path) {
     // settled: undoing it may have removed the folders it made.
     if (runFolder_.empty())
         runFolder_ = CommonFolder(below_);
-    const fs::path folder = FolderOf(path);
-    if (!IsBelow(folder, runFolder_))
-        throw Error(path + " lies outside " + runFolder_ + ", the folder of this run");
     // The page's own refusal comes before any about the journal.
     RefuseUnwritable(path);
-    OpenJournal();
+    OpenJournal(FolderOf(path).string());
     MakeFolders(path);
 }
 

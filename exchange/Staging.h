@@ -7,9 +7,10 @@
 // copy beside it until the new ones are in.
 //
 // The run's journal, FOLDER/.ravelto-journal in the deepest folder that
-// holds every file the run may write, names each staged file, copy and made
-// folder before it exists, and says when the run begins to put the files
-// into place. While the run lives it holds an flock on its journal.
+// holds every file the run may write (or, where that folder may not be
+// written, in the folder of the first file), names each staged file, copy
+// and made folder before it exists, and says when the run begins to put the
+// files into place. While the run lives it holds an flock on its journal.
 // - A run that fails, or that SIGINT, SIGTERM or SIGHUP ends while it
 //   stages, removes every staged file and copy, the folders it made and the
 //   journal; every page stays as it was.
@@ -63,7 +64,7 @@ public:
 
 private:
     void Prepare(const std::string& path);
-    void OpenJournal();
+    void OpenJournal(const std::string& fallback);
     void Append(char kind, const std::vector<std::string>& fields);
     void MakeFolders(const std::string& path);
     StagedNames Name(const std::string& target);

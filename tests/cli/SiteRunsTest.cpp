@@ -344,9 +344,10 @@ TEST(SiteRunsTest, killedCombine_isFinishedOrUndoneAndItsFoldersGoWithIt) {
             << next.err;
         EXPECT_EQ(tree("new/de"), whole);
         for (const std::string& entry : whole) {
-            if (!fs::is_directory(dir / ("whole/" + entry)))
+            if (!fs::is_directory(dir / ("whole/" + entry))) {
                 EXPECT_EQ(ReadBytes(dir / ("new/de/" + entry)), ReadBytes(dir / ("whole/" + entry)))
                     << entry;
+            }
         }
     }
     // A combine killed while staging, and nothing since: the next run
@@ -363,4 +364,68 @@ TEST(SiteRunsTest, killedCombine_isFinishedOrUndoneAndItsFoldersGoWithIt) {
         0);
     EXPECT_FALSE(Exists(dir / "new/de"));
     EXPECT_FALSE(Exists(dir / "new/.ravelto-journal"));
+}
+
+namespace {
+
+const char* const Nobody = "setpriv --reuid=65534 --regid=65534 --clear-groups";
+
+bool CanRunAsNobody() {
+    return ::geteuid() == 0 && std::system("command -v setpriv >/dev/null 2>&1") == 0;
+}
+
+} // namespace
+
+// As a user who may write the pages and their folders but not the folder
+// above them: a page of another owner in a shared folder keeps its owner,
+// group and mode; the journal goes beside the first page, and a killed run
+// is still undone in both folders.
+TEST(SiteRunsTest, pagesOfAnotherOwnerAndAFolderAboveThatCannotBeWritten) {
+    if (!CanRunAsNobody())
+        GTEST_SKIP() << "needs root and setpriv to run as another user";
+    TempDir dir;
+    fs::permissions(dir.Path(), fs::perms(0755));
+    std::string po = "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=UTF-8\\n\"\n";
+    for (const char* folder : {"a", "b"}) {
+        fs::create_directory(dir / folder);
+        ASSERT_EQ(::chown((dir / folder).c_str(), 0, 65534), 0);
+        fs::permissions(dir / folder, fs::perms(0775));
+        const std::string page = std::string(folder) + "/x.html";
+        WriteBytes(dir / page, PageBytes(folder, 100));
+        // Another user's page, which the group may write.
+        ASSERT_EQ(::chown((dir / page).c_str(), 1000, 65534), 0);
+        fs::permissions(dir / page, fs::perms(0664));
+        for (int k = 1; k <= 5; ++k)
+            po += "\n#: " + page + ":" + std::to_string(k) + "\nmsgid \"" + folder + " text " +
+                  std::to_string(k) + "\"\nmsgstr \"" + folder + " Text " + std::to_string(k) +
+                  "\"\n";
+    }
+    WriteBytes(dir / "t.po", po);
+    fs::permissions(dir / "t.po", fs::perms(0644));
+    const auto entries = [&] {
+        std::set<std::string> names;
+        for (const auto& entry : fs::recursive_directory_iterator(dir.Path()))
+            names.insert(entry.path().lexically_relative(dir.Path()).string());
+        return names;
+    };
+    const std::set<std::string> before = entries();
+
+    const Result killed =
+        RunCli({"apply", "t.po"}, dir.Path(), std::string("RAVELTO_CRASH_AT=staged:2 ") + Nobody);
+    EXPECT_EQ(killed.status, 128 + SIGKILL) << killed.err;
+    EXPECT_TRUE(Exists(dir / "a/.ravelto-journal"));
+    const Result next = RunCli({"apply", "t.po"}, dir.Path(), Nobody);
+    EXPECT_EQ(next.status, 0) << next.err;
+    EXPECT_NE(next.err.find("undid a run"), std::string::npos) << next.err;
+    EXPECT_EQ(entries(), before);
+    for (const std::string folder : {"a", "b"}) {
+        SCOPED_TRACE(folder);
+        const std::string page = folder + "/x.html";
+        EXPECT_NE(ReadBytes(dir / page).find("<p>" + folder + " Text 1</p>"), std::string::npos);
+        struct stat st {};
+        ASSERT_EQ(::stat((dir / page).c_str(), &st), 0);
+        EXPECT_EQ(st.st_uid, 1000u);
+        EXPECT_EQ(st.st_gid, 65534u);
+        EXPECT_EQ(st.st_mode & 07777, 0664u);
+    }
 }
