@@ -1,8 +1,8 @@
 #include "exchange/Staging.h"
 
 #include "engine/Errors.h"
+#include "exchange/RunSignals.h"
 
-#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -19,119 +19,10 @@ namespace fs = std::filesystem;
 
 namespace ravelto {
 
-struct Staging::Entry {
-    const char* Path;
-    char Kind; // 'f' a file to remove, 'd' a folder made
-};
-
 namespace {
 
 constexpr const char* JournalName = ".ravelto-journal";
 constexpr std::string_view Header = "ravelto-journal 1\n";
-
-// What a signal handler may remove: the files and folders of the one
-// staging there is, and its journal, all noted before they exist. The
-// handler reads only these.
-enum State : int { Off, Removing, Holding };
-std::atomic<int> state{Off};
-std::atomic<int> held{0};
-std::atomic<Staging::Entry*> entries{nullptr};
-std::atomic<std::size_t> entryCount{0};
-std::atomic<const char*> journalPath{nullptr};
-std::atomic<bool> active{false};
-
-constexpr int Signals[] = {SIGINT, SIGTERM, SIGHUP};
-constexpr int SignalCount = sizeof Signals / sizeof Signals[0];
-struct sigaction previous[SignalCount];
-bool installed[SignalCount];
-
-// Removes every staged file and copy, then the folders made (the last
-// first, each only when empty), then the journal. Async-signal-safe.
-void RemoveAll() noexcept {
-    const std::size_t count = entryCount.load();
-    const Staging::Entry* list = entries.load();
-    for (std::size_t i = 0; i < count; ++i)
-        if (list[i].Kind == 'f')
-            ::unlink(list[i].Path);
-    for (std::size_t i = count; i-- > 0;)
-        if (list[i].Kind == 'd')
-            ::rmdir(list[i].Path);
-    if (const char* journal = journalPath.load())
-        ::unlink(journal);
-}
-
-int IndexOf(int signal) {
-    for (int i = 0; i < SignalCount; ++i)
-        if (Signals[i] == signal)
-            return i;
-    return -1;
-}
-
-// Puts back what the signal did before and sends it again, so that it ends
-// the program (or runs the program's own handler) as it would have.
-void PassOn(int signal) {
-    const int i = IndexOf(signal);
-    if (i >= 0 && installed[i]) {
-        ::sigaction(signal, &previous[i], nullptr);
-        installed[i] = false;
-    }
-    ::raise(signal);
-}
-
-extern "C" void OnStagingSignal(int signal) {
-    const int saved = errno;
-    if (state.load() == Holding) {
-        held.store(signal);
-        errno = saved;
-        return;
-    }
-    if (state.exchange(Off) == Removing)
-        RemoveAll();
-    PassOn(signal);
-    errno = saved;
-}
-
-void Install() {
-    for (int i = 0; i < SignalCount; ++i) {
-        struct sigaction now {};
-        ::sigaction(Signals[i], nullptr, &now);
-        // A signal the program ignores (as under nohup) stays ignored.
-        if (now.sa_handler == SIG_IGN) {
-            installed[i] = false;
-            continue;
-        }
-        struct sigaction mine {};
-        mine.sa_handler = OnStagingSignal;
-        ::sigemptyset(&mine.sa_mask);
-        for (const int s : Signals)
-            ::sigaddset(&mine.sa_mask, s);
-        installed[i] = ::sigaction(Signals[i], &mine, &previous[i]) == 0;
-    }
-}
-
-void Uninstall() {
-    for (int i = 0; i < SignalCount; ++i) {
-        if (installed[i])
-            ::sigaction(Signals[i], &previous[i], nullptr);
-        installed[i] = false;
-    }
-}
-
-// From here to its end a signal waits; then it takes its course.
-class Hold {
-public:
-    Hold() : before_(state.exchange(Holding)) {}
-    ~Hold() {
-        state.store(before_);
-        if (const int signal = held.exchange(0))
-            OnStagingSignal(signal);
-    }
-    Hold(const Hold&) = delete;
-    Hold& operator=(const Hold&) = delete;
-
-private:
-    int before_;
-};
 
 // The folder a path is written in, as the system names it: the folder of
 // the file it names (through links), the folder it names, or, where it does
@@ -241,9 +132,7 @@ std::string RandomId() {
 } // namespace
 
 Staging::Staging(const std::vector<std::string>& below, std::ostream* notes)
-    : below_(below), notes_(notes) {
-    if (active.load())
-        throw std::logic_error("one staging at a time");
+    : below_(below), notes_(notes), signals_(std::make_unique<RunSignals>()) {
     runId_ = RandomId();
     if (const char* crash = std::getenv("RAVELTO_CRASH_AT")) {
         const std::string point(crash);
@@ -251,48 +140,18 @@ Staging::Staging(const std::vector<std::string>& below, std::ostream* notes)
         crashPoint_ = point.substr(0, colon);
         crashCount_ = colon == std::string::npos ? 1 : std::strtoul(crash + colon + 1, nullptr, 10);
     }
-    active.store(true);
-    Install();
-    state.store(Removing);
 }
 
 Staging::~Staging() {
     if (!done_)
-        RemoveAll();
-    state.store(Off);
-    Uninstall();
+        signals_->RemoveAll();
     if (journalFd_ >= 0)
         ::close(journalFd_);
-    entryCount.store(0);
-    entries.store(nullptr);
-    journalPath.store(nullptr);
-    active.store(false);
-    if (const int signal = held.exchange(0))
-        ::raise(signal);
 }
 
 void Staging::CrashPoint(const char* point, std::size_t count) const {
     if (crashPoint_ == point && crashCount_ == count)
         ::raise(SIGKILL);
-}
-
-const char* Staging::Register(const std::string& path, char kind) {
-    const std::size_t count = entryCount.load();
-    if (count == capacity_) {
-        // A longer list, filled before the handler is shown it; the old one
-        // stays until the end, as a handler may be reading it.
-        const std::size_t capacity = capacity_ ? 2 * capacity_ : 64;
-        auto longer = std::make_unique<Entry[]>(capacity);
-        if (count > 0)
-            std::copy(entries_.back().get(), entries_.back().get() + count, longer.get());
-        entries.store(longer.get());
-        entries_.push_back(std::move(longer));
-        capacity_ = capacity;
-    }
-    const std::string& name = names_.emplace_back(path);
-    entries_.back()[count] = {name.c_str(), kind};
-    entryCount.store(count + 1);
-    return name.c_str();
 }
 
 void Staging::Append(char kind, const std::vector<std::string>& fields) {
@@ -313,19 +172,16 @@ void Staging::OpenJournal(const std::string& fallback) {
     for (int attempt = 0; attempt < 4; ++attempt) {
         // The journal is noted for the handler in the same breath as it is
         // made: a signal between would leave it.
-        sigset_t signals, before;
-        ::sigemptyset(&signals);
-        for (const int s : Signals)
-            ::sigaddset(&signals, s);
-        ::pthread_sigmask(SIG_BLOCK, &signals, &before);
-        const int fd =
-            ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        const int error = errno;
-        if (fd >= 0) {
-            journal_ = path;
-            journalPath.store(journal_.c_str());
+        int fd = -1, error = 0;
+        {
+            const RunSignals::Blocked blocked;
+            fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+            error = errno;
+            if (fd >= 0) {
+                journal_ = path;
+                signals_->NoteJournal(journal_);
+            }
         }
-        ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
         if (fd < 0 && error == EEXIST)
             throw Error("another run is writing files below " + runFolder_ + " (its journal " +
                         path + "); try again when it has ended");
@@ -354,7 +210,7 @@ void Staging::OpenJournal(const std::string& fallback) {
                             std::strerror(errno));
             return;
         }
-        journalPath.store(nullptr);
+        signals_->ForgetJournal();
         ::close(fd);
     }
     throw Error("cannot write " + path + ", the journal of this run");
@@ -418,7 +274,7 @@ void Staging::RecoverJournal(const std::string& journal) {
     for (const Record& record : records)
         committed = committed || record.Kind == 'C';
 
-    const Hold hold;
+    const RunSignals::Hold hold;
     std::set<std::string> folders;
     std::size_t count = 0;
     for (const Record& record : records) {
@@ -464,7 +320,8 @@ void Staging::RecoverJournal(const std::string& journal) {
     if (notes_)
         *notes_ << "ravelto-cli: " << (committed ? "finished" : "undid")
                 << " a run that was killed before it ended (" << journal << "): " << count
-                << (committed ? " files put into place" : " staged files removed") << "\n";
+                << (committed ? " file" : " staged file") << (count == 1 ? "" : "s")
+                << (committed ? " put into place" : " removed") << "\n";
 }
 
 namespace {
@@ -508,8 +365,8 @@ StagedNames Staging::Name(const std::string& target) {
     const std::string base = absolute + ".ravelto-" + runId_ + "-" + std::to_string(files_.size());
     StagedNames names{base, base + ".old"};
     // Noted for a signal first, then in the journal, and only then made.
-    Register(names.Temp, 'f');
-    Register(names.Backup, 'f');
+    signals_->NoteFile(names.Temp);
+    signals_->NoteFile(names.Backup);
     Append('F', {names.Temp, names.Backup, absolute});
     return names;
 }
@@ -534,7 +391,7 @@ void Staging::Commit() {
         done_ = true;
         return;
     }
-    const Hold hold;
+    const RunSignals::Hold hold;
     std::set<std::string> folders;
     for (const StagedFile& file : files_)
         folders.insert(FolderOf(file.Temp).string());
@@ -549,8 +406,7 @@ void Staging::Commit() {
     // From here on the files are the next run's to put into place, should
     // this one end early: a signal no longer removes them.
     done_ = true;
-    entryCount.store(0);
-    journalPath.store(nullptr);
+    signals_->ForgetAll();
     CrashPoint("commit", 1);
     for (std::size_t k = 0; k < files_.size(); ++k) {
         const StagedFile& file = files_[k];
@@ -588,7 +444,7 @@ void Staging::MakeFolders(const std::string& path) {
         missing.push_back(at);
     for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
         const std::string absolute = fs::absolute(*it).lexically_normal().string();
-        Register(absolute, 'd');
+        signals_->NoteFolder(absolute);
         Append('D', {absolute});
         std::error_code error;
         if (!fs::create_directory(*it, error) && error)

@@ -33,7 +33,6 @@
 #include "engine/Lines.h"
 
 #include <cstddef>
-#include <deque>
 #include <functional>
 #include <iosfwd>
 #include <memory>
@@ -42,6 +41,8 @@
 #include <vector>
 
 namespace ravelto {
+
+class RunSignals;
 
 class Staging {
 public:
@@ -60,15 +61,12 @@ public:
     void AddByName(const std::string& path, const std::function<bool(const std::string&)>& fill);
     void Commit();
 
-    struct Entry;
-
 private:
     void Prepare(const std::string& path);
     void OpenJournal(const std::string& fallback);
     void Append(char kind, const std::vector<std::string>& fields);
     void MakeFolders(const std::string& path);
     StagedNames Name(const std::string& target);
-    const char* Register(const std::string& path, char kind);
     void RecoverFolder(const std::string& folder);
     void RecoverJournal(const std::string& journal);
     void CrashPoint(const char* point, std::size_t count) const;
@@ -79,11 +77,9 @@ private:
     int journalFd_ = -1;
     std::string runId_;
     std::ostream* notes_;
+    std::unique_ptr<RunSignals> signals_;
     std::vector<StagedFile> files_;
     std::set<std::string> checked_; // folders whose journal was looked for
-    std::deque<std::string> names_; // what the signal handler may remove
-    std::vector<std::unique_ptr<Entry[]>> entries_;
-    std::size_t capacity_ = 0;
     std::string crashPoint_;
     std::size_t crashCount_ = 0;
     std::size_t intoCount_ = 0;
