@@ -397,6 +397,21 @@ StagedFile NewStagedFile(const std::string& path, const NameStaged& names, int& 
     return staged;
 }
 
+// Takes, while the file written into is still whole, the room it will grow
+// by at the commit, so that a full disk stops the run before any file is put
+// into place.
+bool ReserveRoomFor(const StagedFile& staged, int temp) {
+    if (!staged.IntoExisting)
+        return true;
+    struct stat size {};
+    Destination dest;
+    dest.Target = staged.Target;
+    dest.Exists = true;
+    dest.WriteFd = ::open(staged.Target.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    return dest.WriteFd >= 0 && ::fstat(dest.WriteFd, &dest.Old) == 0 &&
+           ::fstat(temp, &size) == 0 && ReserveRoom(dest, static_cast<std::uint64_t>(size.st_size));
+}
+
 } // namespace
 
 StagedFile StageFile(const std::string& path, const NameStaged& names,
@@ -412,7 +427,7 @@ StagedFile StageFile(const std::string& path, const NameStaged& names,
         throw;
     }
     out.Drain();
-    const bool ok = out.Ok() && ::fsync(fd) == 0;
+    const bool ok = out.Ok() && ::fsync(fd) == 0 && ReserveRoomFor(staged, fd);
     if (::close(fd) != 0 || !ok) {
         DiscardStagedFile(staged);
         ThrowCannotCreate(path);
@@ -434,7 +449,7 @@ StagedFile StageFileByName(const std::string& path, const NameStaged& names,
     }
     // What the writer wrote and closed is on the disk before it replaces anything.
     const int again = ok ? ::open(staged.Temp.c_str(), O_RDONLY | O_CLOEXEC) : -1;
-    ok = again >= 0 && ::fsync(again) == 0;
+    ok = again >= 0 && ::fsync(again) == 0 && ReserveRoomFor(staged, again);
     if (again >= 0)
         ::close(again);
     if (!ok) {

@@ -87,8 +87,10 @@ void RefuseWriteOver(const std::string& destination, const std::string& source);
 
 // The two halves of such a write, for a run that replaces several files or
 // none: StageFile writes the new file beside the target (throwing "Datei %s
-// kann nicht erstellt werden" and leaving nothing behind when it cannot), and
-// CommitStagedFile puts it into place or DiscardStagedFile removes it.
+// kann nicht erstellt werden" and leaving nothing behind when it cannot; for
+// a file to be written into, also when the disk has no room for it to grow
+// by), and CommitStagedFile puts it into place or DiscardStagedFile removes
+// it.
 struct StagedFile {
     std::string Path;   // as given
     std::string Target; // the file replaced: the target of a symbolic link

@@ -429,3 +429,49 @@ TEST(SiteRunsTest, pagesOfAnotherOwnerAndAFolderAboveThatCannotBeWritten) {
         EXPECT_EQ(st.st_mode & 07777, 0664u);
     }
 }
+
+// A full disk stops a run before any page is put into place, also where a
+// page that is written into would grow: its room is taken while it is staged.
+TEST(SiteRunsTest, fullDisk_stopsTheRunBeforeAnyPageIsPutIntoPlace) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "mounting a small file system needs root";
+    TempDir dir;
+    fs::create_directory(dir / "disk");
+    if (std::system(("mount -t tmpfs -o size=256k tmpfs " + Quoted(dir / "disk") + " 2>/dev/null")
+                        .c_str()) != 0)
+        GTEST_SKIP() << "cannot mount a tmpfs here";
+    struct Unmount {
+        std::string where;
+        ~Unmount() {
+            [[maybe_unused]] const int done = std::system(("umount " + Quoted(where)).c_str());
+        }
+    } unmount{dir / "disk"};
+    // a.html is renamed, linked.html (40 KB, a second name) written into and
+    // twice as long afterwards. Staged, both fit; the room linked.html then
+    // grows by does not.
+    const std::string a = "<p>Hello</p>\n";
+    const std::string linked = "<p>" + std::string(40000, 'x') + "</p>\n";
+    WriteBytes(dir / "disk/a.html", a);
+    WriteBytes(dir / "disk/linked.html", linked);
+    fs::create_hard_link(dir / "disk/linked.html", dir / "disk/linked.keep");
+    WriteBytes(dir / "disk/filler", std::string(60 * 1024, 'f'));
+    WriteBytes(dir / "t.po", "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=UTF-8\\n\"\n\n"
+                             "#: a.html:1\nmsgid \"Hello\"\nmsgstr \"Hallo\"\n\n"
+                             "#: linked.html:1\nmsgid \"" +
+                                 std::string(40000, 'x') + "\"\nmsgstr \"" +
+                                 std::string(80000, 'y') + "\"\n");
+    const Result result = RunCli({"apply", dir / "t.po"}, dir / "disk");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, CannotCreate("linked.html") + "\n");
+    EXPECT_EQ(ReadBytes(dir / "disk/a.html"), a);
+    EXPECT_EQ(ReadBytes(dir / "disk/linked.html"), linked);
+    EXPECT_EQ(ReadBytes(dir / "disk/linked.keep"), linked);
+    EXPECT_EQ(EntryCount(dir / "disk"), 4u);
+
+    // With room, both are written.
+    fs::remove(dir / "disk/filler");
+    ASSERT_EQ(RunCli({"apply", dir / "t.po"}, dir / "disk").status, 0);
+    EXPECT_EQ(ReadBytes(dir / "disk/a.html"), "<p>Hallo</p>\n");
+    EXPECT_EQ(ReadBytes(dir / "disk/linked.keep"), "<p>" + std::string(80000, 'y') + "</p>\n");
+    EXPECT_EQ(EntryCount(dir / "disk"), 3u);
+}
