@@ -23,6 +23,7 @@ namespace {
 
 constexpr const char* JournalName = ".ravelto-journal";
 constexpr std::string_view Header = "ravelto-journal 1\n";
+constexpr std::size_t IdLength = 8; // of a run's id, in the names of its files
 
 // The folder a path is written in, as the system names it: the folder of
 // the file it names (through links), the folder it names, or, where it does
@@ -89,6 +90,29 @@ std::size_t FieldsOf(char kind) {
     }
 }
 
+// Whether a record names what a run of this program makes: an absolute
+// folder; a staged file named after its target, and the copy named after
+// the staged file. A journal that came with a site from elsewhere can thus
+// not have a file renamed over another, nor one removed, that this program
+// would not have made.
+bool Plausible(const Record& record) {
+    for (const std::string& field : record.Fields)
+        if (field.empty() || field.front() != '/')
+            return false;
+    if (record.Kind != 'F')
+        return true;
+    const std::string& temp = record.Fields[0];
+    const std::string& target = record.Fields[2];
+    const std::string stem = target + ".ravelto-";
+    if (temp.compare(0, stem.size(), stem) != 0 || record.Fields[1] != temp + ".old")
+        return false;
+    const std::string_view rest = std::string_view(temp).substr(stem.size());
+    const std::size_t dash = rest.find('-');
+    return dash == IdLength && dash + 1 < rest.size() &&
+           rest.find_first_not_of("0123456789abcdefghijklmnopqrstuvwxyz") == dash &&
+           rest.find_first_not_of("0123456789", dash + 1) == std::string_view::npos;
+}
+
 // False for a file that is not a journal; a journal cut short before its
 // header is one without records.
 bool ParseJournal(std::string_view bytes, std::vector<Record>& records) {
@@ -113,7 +137,7 @@ bool ParseJournal(std::string_view bytes, std::vector<Record>& records) {
         }
         if (!whole || at >= bytes.size())
             break;
-        if (bytes[at++] != '\n')
+        if (bytes[at++] != '\n' || !Plausible(record))
             return false;
         records.push_back(std::move(record));
     }
@@ -124,7 +148,7 @@ std::string RandomId() {
     std::random_device random;
     static constexpr char Digits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
     std::string id;
-    for (int i = 0; i < 8; ++i)
+    for (std::size_t i = 0; i < IdLength; ++i)
         id += Digits[random() % 36];
     return id;
 }

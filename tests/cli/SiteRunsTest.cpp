@@ -278,9 +278,9 @@ TEST(SiteRunsTest, pageWithASecondName_keepsItAndBothShowTheNewPage) {
 }
 
 // A journal another run holds (locked) keeps a run out of its folder; one
-// that is not a journal is left for the user to look at. Either way nothing
-// is written.
-TEST(SiteRunsTest, journalOfALiveRunOrNoJournal_isRefusedAndNothingWritten) {
+// that is not a journal, or names files this program would not have made,
+// is left for the user to look at. Either way nothing is written.
+TEST(SiteRunsTest, journalOfALiveRunOrNotOfThisProgram_isRefusedAndNothingWritten) {
     TempDir dir;
     const Site site = MakeSite(dir, 3, 100);
     const std::string journal = dir / "site/.ravelto-journal";
@@ -297,14 +297,34 @@ TEST(SiteRunsTest, journalOfALiveRunOrNoJournal_isRefusedAndNothingWritten) {
                                   fs::canonical(journal).string() +
                                   "); try again when it has ended\n");
     }
-    {
-        WriteBytes(journal, "a note of my own\n");
+    // Not a journal; and journals that came with the site, saying a run was
+    // putting files into place, that would have another file renamed over a
+    // page, or over a file outside, or one removed.
+    const std::string site_ = fs::canonical(dir / "site").string();
+    const std::string own = site_ + "/p1.html", other = site_ + "/p2.html";
+    const auto record = [](const std::string& temp, const std::string& backup,
+                           const std::string& target) {
+        return "F" + temp + '\0' + backup + '\0' + target + '\0' + "\n";
+    };
+    const std::string header = "ravelto-journal 1\n";
+    const std::string notJournals[] = {
+        "a note of my own\n",
+        header + record(other, other + ".old", own) + "C\n",
+        header + record(own + ".ravelto-abcdefgh-1", own + ".ravelto-abcdefgh-1.old", "/etc/x") +
+            "C\n",
+        header + record(own + ".ravelto-abc-1", own + ".ravelto-abc-1.old", own) + "C\n",
+        header + record(own + ".ravelto-abcdefgh-1", other, own),
+        header + std::string("Dsite\0\n", 7),
+    };
+    for (const std::string& bytes : notJournals) {
+        SCOPED_TRACE(bytes);
+        WriteBytes(journal, bytes);
         const Result result = RunCli({"apply", "t.po"}, dir.Path());
         EXPECT_EQ(result.status, 1);
         EXPECT_EQ(result.err, fs::canonical(journal).string() +
                                   " is not a journal of this program; remove it if no run of "
                                   "ravelto-cli is writing there\n");
-        EXPECT_EQ(ReadBytes(journal), "a note of my own\n");
+        EXPECT_EQ(ReadBytes(journal), bytes);
     }
     EXPECT_EQ(CountPages(dir, site).Old, site.Pages.size());
     std::set<std::string> files = site.Files;
