@@ -9,6 +9,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <functional>
 #include <ostream>
 #include <random>
 #include <sys/file.h>
@@ -242,7 +243,7 @@ void Staging::OpenJournal(const std::string& fallback) {
 
 void Staging::Recover(const std::vector<std::string>& paths) {
     for (const std::string& path : paths)
-        RecoverFolder(FolderOf(path).string());
+        RecoverFolder(Folder(path).string());
 }
 
 void Staging::RecoverFolder(const std::string& folder) {
@@ -337,6 +338,8 @@ void Staging::RecoverJournal(const std::string& journal) {
         for (auto it = records.rbegin(); it != records.rend(); ++it)
             if (it->Kind == 'D')
                 ::rmdir(it->Fields[0].c_str());
+    // Folders it made may be gone.
+    folders_.clear();
     for (const std::string& folder : folders)
         SyncFolder(folder);
     ::unlink(journal.c_str());
@@ -351,12 +354,13 @@ void Staging::RecoverJournal(const std::string& journal) {
 namespace {
 
 // The deepest folder that holds all of paths.
-std::string CommonFolder(const std::vector<std::string>& paths) {
+std::string CommonFolder(const std::vector<std::string>& paths,
+                         const std::function<fs::path(const std::string&)>& folderOf) {
     fs::path common;
     for (const std::string& path : paths) {
         if (path.empty())
             continue;
-        const fs::path folder = FolderOf(path);
+        const fs::path folder = folderOf(path);
         if (common.empty()) {
             common = folder;
             continue;
@@ -367,20 +371,37 @@ std::string CommonFolder(const std::vector<std::string>& paths) {
             shared /= *a;
         common = shared.empty() ? fs::path("/") : shared;
     }
-    return common.empty() ? FolderOf(".").string() : common.string();
+    return common.empty() ? folderOf(".").string() : common.string();
 }
 
 } // namespace
 
+fs::path Staging::Folder(const std::string& path) {
+    // A file or folder that is no link lies in the folder its name says,
+    // which is looked up once.
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || S_ISLNK(st.st_mode))
+        return FolderOf(path);
+    std::string named = S_ISDIR(st.st_mode) ? path : fs::path(path).parent_path().string();
+    if (named.empty())
+        named = ".";
+    const auto known = folders_.find(named);
+    if (known != folders_.end())
+        return known->second;
+    return folders_[named] = FolderOf(named);
+}
+
 void Staging::Prepare(const std::string& path) {
-    RecoverFolder(FolderOf(path).string());
+    RecoverFolder(Folder(path).string());
     // Where the journal goes is known once what a killed run left is
     // settled: undoing it may have removed the folders it made.
     if (runFolder_.empty())
-        runFolder_ = CommonFolder(below_);
-    // The page's own refusal comes before any about the journal.
-    RefuseUnwritable(path);
-    OpenJournal(FolderOf(path).string());
+        runFolder_ = CommonFolder(below_, [this](const std::string& p) { return Folder(p); });
+    if (journalFd_ < 0) {
+        // The page's own refusal comes before any about the journal.
+        RefuseUnwritable(path);
+        OpenJournal(Folder(path).string());
+    }
     MakeFolders(path);
 }
 
@@ -418,7 +439,7 @@ void Staging::Commit() {
     const RunSignals::Hold hold;
     std::set<std::string> folders;
     for (const StagedFile& file : files_)
-        folders.insert(FolderOf(file.Temp).string());
+        folders.insert(Folder(file.Temp).string());
     // Every staged file and its name are on the disk before the journal
     // says that they are being put into place.
     for (const std::string& folder : folders)

@@ -33,8 +33,10 @@
 #include "engine/Lines.h"
 
 #include <cstddef>
+#include <filesystem>
 #include <functional>
 #include <iosfwd>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -62,6 +64,7 @@ public:
     void Commit();
 
 private:
+    std::filesystem::path Folder(const std::string& path);
     void Prepare(const std::string& path);
     void OpenJournal(const std::string& fallback);
     void Append(char kind, const std::vector<std::string>& fields);
@@ -79,7 +82,8 @@ private:
     std::ostream* notes_;
     std::unique_ptr<RunSignals> signals_;
     std::vector<StagedFile> files_;
-    std::set<std::string> checked_; // folders whose journal was looked for
+    std::set<std::string> checked_;                        // folders whose journal was looked for
+    std::map<std::string, std::filesystem::path> folders_; // a folder's name, and where it is
     std::string crashPoint_;
     std::size_t crashCount_ = 0;
     std::size_t intoCount_ = 0;
