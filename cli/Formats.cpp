@@ -201,6 +201,7 @@ void RunFormatsCall(const FormatsCall& call, std::ostream& err) {
         options.Progress = &err;
     std::vector<std::string> warnings;
     options.Warnings = &warnings;
+    options.Notes = &err;
     const std::vector<std::string>& paths = call.Paths;
     if (call.Command == "export") {
         ExportSite({paths.begin(), paths.end() - 1}, paths.back(), options);

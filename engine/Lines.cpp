@@ -208,7 +208,8 @@ bool ReserveRoom(const Destination& dest, std::uint64_t size) {
 
 // Copies the new file's size bytes over the existing file's and cuts it to
 // them; false when that stopped part of the way.
-bool CopyIntoExisting(int from, std::uint64_t size, const Destination& dest) {
+bool CopyIntoExisting(int from, std::uint64_t size, const Destination& dest,
+                      const std::function<void()>& piece = {}) {
     const int to = dest.WriteFd;
     char buffer[1 << 16];
     off_t at = 0;
@@ -223,6 +224,8 @@ bool CopyIntoExisting(int from, std::uint64_t size, const Destination& dest) {
         if (!PutAt(to, buffer, static_cast<std::size_t>(got), at))
             return false;
         at += got;
+        if (piece)
+            piece();
     }
     return static_cast<std::uint64_t>(at) == size && ::ftruncate(to, at) == 0 && ::fsync(to) == 0;
 }
@@ -333,34 +336,60 @@ void RefuseWriteOver(const std::string& destination, const std::string& source) 
 
 // Staged writes, for a command that writes many files all or none: each new
 // file is written and flushed beside its target first, and all of them are
-// renamed into place only when every one was written.
+// put into place only when every one was written.
 namespace {
 
-// A new empty file beside path's target with the old file's permissions (and
-// owner, where we may), open as fd.
-StagedFile NewStagedFile(const std::string& path, int& fd) {
+// A copy of the file from as the new file to, flushed to the disk.
+bool CopyToNewFile(const std::string& from, const std::string& to) {
+    const int in = ::open(from.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (in < 0)
+        return false;
+    const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    bool ok = out >= 0;
+    char buffer[1 << 16];
+    while (ok) {
+        const ssize_t got = ::read(in, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0) {
+            ok = got == 0;
+            break;
+        }
+        ok = WriteAll(out, std::string_view(buffer, static_cast<std::size_t>(got)));
+    }
+    ok = ok && ::fsync(out) == 0;
+    if (out >= 0 && ::close(out) != 0)
+        ok = false;
+    ::close(in);
+    if (!ok && out >= 0)
+        ::unlink(to.c_str());
+    return ok;
+}
+
+// A new empty file beside path's target, under the name names gives it,
+// with the old file's owner, group and mode where it can take them, open as
+// fd. Where it cannot, or the old file has other names, the old file is to
+// be written into, and its bytes are copied aside first.
+StagedFile NewStagedFile(const std::string& path, const NameStaged& names, int& fd) {
     // The refusals of WriteFileAtomic: no special file, none the user may not write.
     Destination dest;
     ExamineDestination(path, dest);
-    StagedFile staged{path, ResolveTarget(path), {}};
-    struct stat st {};
-    const bool exists = ::stat(staged.Target.c_str(), &st) == 0;
-    if (exists && S_ISDIR(st.st_mode))
-        ThrowCannotCreate(path);
-    staged.Temp = staged.Target + ".XXXXXX";
-    fd = ::mkstemp(staged.Temp.data());
+    StagedFile staged{path, dest.Target, {}, false, {}};
+    const StagedNames named = names(staged.Target);
+    staged.Temp = named.Temp;
+    fd = ::open(staged.Temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)
         ThrowCannotCreate(path);
-    const mode_t mode = exists ? (st.st_mode & 07777) : [] {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        return static_cast<mode_t>(0666 & ~mask);
-    }();
-    if (exists) {
-        // Keep the owner where we may (as root); otherwise the file is ours.
-        [[maybe_unused]] const int owned = ::fchown(fd, st.st_uid, st.st_gid);
-    }
-    if (::fchmod(fd, mode) != 0) {
+    const bool keepsFile = TakeOwnerAndMode(fd, dest);
+    if (dest.Exists && (dest.Old.st_nlink > 1 || !keepsFile)) {
+        staged.IntoExisting = true;
+        staged.Backup = named.Backup;
+        if (!CopyToNewFile(staged.Target, staged.Backup)) {
+            ::close(fd);
+            ::unlink(staged.Temp.c_str());
+            ThrowCannotCreate(path);
+        }
+    } else if (!keepsFile) {
         ::close(fd);
         ::unlink(staged.Temp.c_str());
         ThrowCannotCreate(path);
@@ -368,61 +397,102 @@ StagedFile NewStagedFile(const std::string& path, int& fd) {
     return staged;
 }
 
+// Takes, while the file written into is still whole, the room it will grow
+// by at the commit, so that a full disk stops the run before any file is put
+// into place.
+bool ReserveRoomFor(const StagedFile& staged, int temp) {
+    if (!staged.IntoExisting)
+        return true;
+    struct stat size {};
+    Destination dest;
+    dest.Target = staged.Target;
+    dest.Exists = true;
+    dest.WriteFd = ::open(staged.Target.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    return dest.WriteFd >= 0 && ::fstat(dest.WriteFd, &dest.Old) == 0 &&
+           ::fstat(temp, &size) == 0 && ReserveRoom(dest, static_cast<std::uint64_t>(size.st_size));
+}
+
 } // namespace
 
-StagedFile StageFile(const std::string& path, const std::function<void(Output&)>& write) {
+StagedFile StageFile(const std::string& path, const NameStaged& names,
+                     const std::function<void(Output&)>& write) {
     int fd = -1;
-    const StagedFile staged = NewStagedFile(path, fd);
+    const StagedFile staged = NewStagedFile(path, names, fd);
     FileOutput out(fd);
     try {
         write(out);
     } catch (...) {
         ::close(fd);
-        ::unlink(staged.Temp.c_str());
+        DiscardStagedFile(staged);
         throw;
     }
     out.Drain();
-    const bool ok = out.Ok() && ::fsync(fd) == 0;
+    const bool ok = out.Ok() && ::fsync(fd) == 0 && ReserveRoomFor(staged, fd);
     if (::close(fd) != 0 || !ok) {
-        ::unlink(staged.Temp.c_str());
+        DiscardStagedFile(staged);
         ThrowCannotCreate(path);
     }
     return staged;
 }
 
-StagedFile StageFileByName(const std::string& path,
+StagedFile StageFileByName(const std::string& path, const NameStaged& names,
                            const std::function<bool(const std::string& temp)>& fill) {
     int fd = -1;
-    const StagedFile staged = NewStagedFile(path, fd);
+    const StagedFile staged = NewStagedFile(path, names, fd);
     ::close(fd);
     bool ok = false;
     try {
         ok = fill(staged.Temp);
     } catch (...) {
-        ::unlink(staged.Temp.c_str());
+        DiscardStagedFile(staged);
         throw;
     }
     // What the writer wrote and closed is on the disk before it replaces anything.
     const int again = ok ? ::open(staged.Temp.c_str(), O_RDONLY | O_CLOEXEC) : -1;
-    ok = again >= 0 && ::fsync(again) == 0;
+    ok = again >= 0 && ::fsync(again) == 0 && ReserveRoomFor(staged, again);
     if (again >= 0)
         ::close(again);
     if (!ok) {
-        ::unlink(staged.Temp.c_str());
+        DiscardStagedFile(staged);
         ThrowCannotCreate(path);
     }
     return staged;
 }
 
-void CommitStagedFile(const StagedFile& staged) {
-    if (::rename(staged.Temp.c_str(), staged.Target.c_str()) != 0) {
+bool WriteFileInto(const std::string& from, const std::string& target,
+                   const std::function<void()>& piece) {
+    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0)
+        return false;
+    Destination dest;
+    dest.Target = target;
+    dest.Exists = true;
+    struct stat size {};
+    dest.WriteFd = ::open(target.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const bool ok = dest.WriteFd >= 0 && ::fstat(dest.WriteFd, &dest.Old) == 0 &&
+                    S_ISREG(dest.Old.st_mode) && ::fstat(in, &size) == 0 &&
+                    ReserveRoom(dest, static_cast<std::uint64_t>(size.st_size)) &&
+                    CopyIntoExisting(in, static_cast<std::uint64_t>(size.st_size), dest, piece);
+    ::close(in);
+    return ok;
+}
+
+void CommitStagedFile(const StagedFile& staged, const std::function<void()>& piece) {
+    if (staged.IntoExisting) {
+        if (!WriteFileInto(staged.Temp, staged.Target, piece))
+            ThrowPartlyWritten(staged.Path, staged.Temp);
         ::unlink(staged.Temp.c_str());
-        ThrowCannotCreate(staged.Path);
+        ::unlink(staged.Backup.c_str());
+        return;
     }
+    if (::rename(staged.Temp.c_str(), staged.Target.c_str()) != 0)
+        ThrowCannotCreate(staged.Path);
 }
 
 void DiscardStagedFile(const StagedFile& staged) noexcept {
     ::unlink(staged.Temp.c_str());
+    if (!staged.Backup.empty())
+        ::unlink(staged.Backup.c_str());
 }
 
 } // namespace ravelto

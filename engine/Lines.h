@@ -87,19 +87,49 @@ void RefuseWriteOver(const std::string& destination, const std::string& source);
 
 // The two halves of such a write, for a run that replaces several files or
 // none: StageFile writes the new file beside the target (throwing "Datei %s
-// kann nicht erstellt werden" and leaving nothing behind when it cannot), and
-// CommitStagedFile renames it into place or DiscardStagedFile removes it.
+// kann nicht erstellt werden" and leaving nothing behind when it cannot; for
+// a file to be written into, also when the disk has no room for it to grow
+// by), and CommitStagedFile puts it into place or DiscardStagedFile removes
+// it.
 struct StagedFile {
     std::string Path;   // as given
     std::string Target; // the file replaced: the target of a symbolic link
     std::string Temp;   // the new file, beside it
+    // A file with other names (hard links), or with an owner, group or mode
+    // that a new file could not take, is written into at the commit instead
+    // of renamed over; Backup, beside it, then holds a copy of its old bytes
+    // until the new ones are in.
+    bool IntoExisting = false;
+    std::string Backup;
 };
-StagedFile StageFile(const std::string& path, const std::function<void(Output&)>& write);
+// The names of the new file and of the copy of the old bytes, beside target;
+// chosen by the caller, and asked for before either exists, so that it can
+// note them first. Neither may exist.
+struct StagedNames {
+    std::string Temp;
+    std::string Backup;
+};
+using NameStaged = std::function<StagedNames(const std::string& target)>;
+
+StagedFile StageFile(const std::string& path, const NameStaged& names,
+                     const std::function<void(Output&)>& write);
 // The same for a writer that opens the new file by its name; fill returns
 // whether it wrote it whole.
-StagedFile StageFileByName(const std::string& path,
+StagedFile StageFileByName(const std::string& path, const NameStaged& names,
                            const std::function<bool(const std::string& temp)>& fill);
-void CommitStagedFile(const StagedFile& staged);
+// Renames the new file over the target, or copies it into the target and
+// then removes it and the backup. piece, if given, is called after each
+// piece copied. A rename that fails throws "Datei %s kann nicht erstellt
+// werden", a copy that stops part of the way "%s was written only in part;
+// its complete new contents are in %s"; both keep the files.
+void CommitStagedFile(const StagedFile& staged, const std::function<void()>& piece = {});
+// Removes the new file and the backup.
 void DiscardStagedFile(const StagedFile& staged) noexcept;
+
+// Copies the whole file from into the existing file target, which keeps its
+// names, owner, group and mode, cuts target to that size and flushes it to
+// the disk; false when that stopped part of the way (or never began).
+bool WriteFileInto(const std::string& from, const std::string& target,
+                   const std::function<void()>& piece = {});
 
 } // namespace ravelto

@@ -13,6 +13,7 @@
 #include "exchange/ExportFiles.h"
 #include "exchange/Po.h"
 #include "exchange/SitePaths.h"
+#include "exchange/Staging.h"
 #include "exchange/Xliff.h"
 
 #include <algorithm>
@@ -28,60 +29,6 @@ namespace fs = std::filesystem;
 namespace ravelto {
 
 namespace {
-
-// The files a run writes, each beside its target until all of them are
-// there; then all are renamed into place. A run that fails removes them and
-// the folders it made for them.
-class Staging {
-public:
-    Staging() = default;
-    Staging(const Staging&) = delete;
-    Staging& operator=(const Staging&) = delete;
-    ~Staging() {
-        if (committed_)
-            return;
-        for (const StagedFile& file : files_)
-            DiscardStagedFile(file);
-        std::error_code ignored;
-        for (auto it = madeFolders_.rbegin(); it != madeFolders_.rend(); ++it)
-            fs::remove(*it, ignored);
-    }
-
-    void Add(const std::string& path, const std::function<void(Output&)>& write) {
-        MakeFolders(path);
-        files_.push_back(StageFile(path, write));
-    }
-    void AddByName(const std::string& path, const std::function<bool(const std::string&)>& fill) {
-        MakeFolders(path);
-        files_.push_back(StageFileByName(path, fill));
-    }
-    void Commit() {
-        for (const StagedFile& file : files_)
-            CommitStagedFile(file);
-        committed_ = true;
-    }
-
-private:
-    // The folders below the output folder that a template's name asks for.
-    void MakeFolders(const std::string& path) {
-        const fs::path parent = fs::path(path).parent_path();
-        if (parent.empty())
-            return;
-        std::vector<fs::path> missing;
-        for (fs::path at = parent; !at.empty() && !fs::exists(at); at = at.parent_path())
-            missing.push_back(at);
-        for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
-            std::error_code error;
-            if (!fs::create_directory(*it, error) && error)
-                ThrowCannotCreate(path);
-            madeFolders_.push_back(*it);
-        }
-    }
-
-    std::vector<StagedFile> files_;
-    std::vector<fs::path> madeFolders_;
-    bool committed_ = false;
-};
 
 // "pages done of total, the current page" on one line that is rewritten;
 // only for runs of more than a few pages.
@@ -346,7 +293,7 @@ void ExportSite(const std::vector<std::string>& pageArgs, const std::string& fol
                         OutputPath(folder, page.Name, ".templ"));
     }
 
-    Staging staging;
+    Staging staging({folder, options.Output}, options.Notes);
     ProgressLine progress(options.Progress, pages.size());
     std::vector<ExchangePage> exchange;
     for (std::size_t i = 0; i < pages.size(); ++i) {
@@ -407,7 +354,10 @@ void ApplySite(const std::vector<std::string>& pageArgs, const std::string& exch
             paths.push_back(page.Path);
     }
 
-    Staging staging;
+    // What a run killed earlier left in these folders is settled before the
+    // pages are read.
+    Staging staging(paths, options.Notes);
+    staging.Recover(paths);
     ProgressLine progress(options.Progress, paths.size());
     for (std::size_t i = 0; i < paths.size(); ++i) {
         const std::string& path = paths[i];
@@ -499,7 +449,8 @@ void CombineSite(const std::string& exchangeFile, const std::vector<std::string>
     }
     RefuseTargetsOutside(content, destFolder, targets);
 
-    Staging staging;
+    Staging staging({destFolder}, options.Notes);
+    staging.Recover({destFolder});
     ProgressLine progress(options.Progress, templates.size());
     for (std::size_t i = 0; i < templates.size(); ++i) {
         const FoundFile& templ = templates[i];

@@ -20,6 +20,7 @@ struct SiteOptions {
     bool TakeFuzzy = false;
     std::ostream* Progress = nullptr;             // where "pages done of total" goes, if anywhere
     std::vector<std::string>* Warnings = nullptr; // where warnings go, if anywhere
+    std::ostream* Notes = nullptr; // where what was done about a run killed earlier goes
 };
 
 // The files the arguments name: a file as it is, a folder as every file

@@ -117,11 +117,48 @@ fs::path RootOf(const std::string& folder) {
     return *root;
 }
 
+// The names below a folder of each file there that has more than one: a
+// page with several hard links is inside when every one of its names is.
+// The folder is walked once, the first time a page with several names asks.
+class NamesBelow {
+public:
+    explicit NamesBelow(fs::path root) : root_(std::move(root)) {}
+
+    // Whether all st.st_nlink names of the file st describes lie below root.
+    bool AllInside(const struct stat& st) {
+        if (!walked_)
+            Walk();
+        const auto found = counts_.find({st.st_dev, st.st_ino});
+        return found != counts_.end() && found->second >= st.st_nlink;
+    }
+
+private:
+    void Walk() {
+        walked_ = true;
+        std::error_code error;
+        fs::recursive_directory_iterator it(root_, fs::directory_options::skip_permission_denied,
+                                            error);
+        for (; !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
+            struct stat st {};
+            // A link to a folder is not entered, a link to a file is no name of it.
+            if (::lstat(it->path().c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink < 2)
+                continue;
+            ++counts_[{st.st_dev, st.st_ino}];
+        }
+        if (error)
+            counts_.clear(); // a folder that cannot be read all through proves nothing
+    }
+
+    fs::path root_;
+    bool walked_ = false;
+    std::map<std::pair<dev_t, ino_t>, nlink_t> counts_;
+};
+
 // Why a page written as path is not (provably) below root, the folder shown
 // as folderShown; empty when it is. The checks of the name as written come
 // first, those of where it leads on the disk after them.
 std::string WhyOutside(const std::string& path, const fs::path& root,
-                       const std::string& folderShown, bool hardLinks) {
+                       const std::string& folderShown, NamesBelow& names) {
     if (HoldsControl(path))
         return "holds a control character";
     if (!path.empty() && path.front() == '/')
@@ -136,9 +173,11 @@ std::string WhyOutside(const std::string& path, const fs::path& root,
         return "leads through a symbolic link to " + Quoted(reached->string()) + ", outside " +
                folderShown;
     struct stat st {};
-    if (hardLinks && ::stat(reached->c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink > 1)
+    if (::stat(reached->c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink > 1 &&
+        !names.AllInside(st))
         return "is a file with " + std::to_string(st.st_nlink) +
-               " hard links, so it may be a file outside " + folderShown + " as well";
+               " hard links, not all of them in " + folderShown +
+               ", so it is a file outside as well";
     return {};
 }
 
@@ -229,8 +268,9 @@ std::size_t LineNaming(const ExchangeContent& content, const std::string& page) 
 void RefusePagesOutside(const ExchangeContent& content, const std::vector<std::string>& pages) {
     const fs::path root = RootOf(".");
     const std::string folder = "the folder apply runs in";
+    NamesBelow names(root);
     for (const std::string& page : pages) {
-        const std::string why = WhyOutside(page, root, folder, true);
+        const std::string why = WhyOutside(page, root, folder, names);
         if (!why.empty())
             throw Error(Where(content, page) + ": the page " + Quoted(page) + " " + why +
                         "; apply writes such a page only when the command line names it");
@@ -259,8 +299,9 @@ void RefuseTargetsOutside(const ExchangeContent& content, const std::string& des
                           const std::vector<CombineTarget>& targets) {
     const fs::path root = RootOf(destFolder);
     const std::string folder = FolderShown(destFolder);
+    NamesBelow names(root);
     for (const CombineTarget& target : targets) {
-        const std::string why = WhyOutside(target.Name, root, folder, true);
+        const std::string why = WhyOutside(target.Name, root, folder, names);
         if (why.empty())
             continue;
         const std::string where = Where(content, target.Page);

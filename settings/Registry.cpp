@@ -267,7 +267,8 @@ Loaded Load(TStoreLock& lock, bool makeFolder) {
         const bool locked = lock.Acquire(fileName, makeFolder, reason);
         loaded.lockFailure = locked ? QString() : reason;
         QFile file(fileName);
-        if (!file.exists())
+        // A symbolic link that leads to no file yet is a store not written yet.
+        if (!QFileInfo::exists(fileName))
             return loaded;
         if (!file.open(QIODevice::ReadOnly)) {
             loaded.unwritable = file.errorString();

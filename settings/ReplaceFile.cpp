@@ -4,6 +4,7 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -41,6 +42,25 @@ void SyncFolder(const QByteArray& folder) {
     }
 }
 
+// The file a name stands for: the end of its chain of symbolic links, which
+// need not exist yet; the name itself when it is no link.
+QByteArray FollowLinks(const QByteArray& name) {
+    QByteArray at = name;
+    for (int hops = 0; hops < 40; ++hops) {
+        char buffer[PATH_MAX];
+        const ssize_t size = ::readlink(at.constData(), buffer, sizeof buffer);
+        if (size <= 0 || static_cast<std::size_t>(size) == sizeof buffer)
+            return at;
+        QByteArray link(buffer, static_cast<qsizetype>(size));
+        if (!link.startsWith('/')) {
+            const qsizetype slash = at.lastIndexOf('/');
+            link.prepend(slash >= 0 ? at.left(slash + 1) : QByteArray());
+        }
+        at = link;
+    }
+    return at;
+}
+
 bool Failed(int error, QString* reason) {
     if (reason != nullptr)
         *reason = SystemMessage(error);
@@ -55,7 +75,9 @@ QString SystemMessage(int error) {
 
 bool ReplaceFile(const QString& fileName, const QByteArray& bytes, unsigned mode, QString* reason,
                  int* lockedFd) {
-    const QByteArray target = QFile::encodeName(fileName);
+    // A name that is a symbolic link stays one: the file it leads to gets the
+    // new contents, from a new file beside it.
+    const QByteArray target = FollowLinks(QFile::encodeName(fileName));
     QByteArray temp = target + ".XXXXXX";
     const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0)
@@ -81,7 +103,7 @@ bool ReplaceFile(const QString& fileName, const QByteArray& bytes, unsigned mode
         ::unlink(temp.constData());
         return Failed(error, reason);
     }
-    SyncFolder(QFile::encodeName(QFileInfo(fileName).absolutePath()));
+    SyncFolder(QFile::encodeName(QFileInfo(QFile::decodeName(target)).absolutePath()));
     if (lockedFd != nullptr)
         *lockedFd = lock;
     return true;

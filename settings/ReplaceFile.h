@@ -12,7 +12,8 @@ namespace ravelto {
 // the old file stays as it was, the temporary file is removed, reason (when
 // given) receives the system's message and the result is false. The folder
 // must exist. A new file gets the permissions mode; a replaced one keeps its
-// own.
+// own. A fileName that is a symbolic link stays one: the file it leads to
+// (through every link of a chain) is replaced, by a new file in its folder.
 //
 // With lockedFd, the new file is locked (flock) before it takes the old one's
 // place, and *lockedFd receives the open descriptor that holds the lock, for

@@ -482,8 +482,9 @@ TEST(FormatsTest, applyOnAFullDisk_leavesEveryPageAsItWasAndNoNewFile) {
     const SmallDisk disk(dir / "disk", "128k");
     if (!disk.Mounted())
         GTEST_SKIP() << "cannot mount a tmpfs here";
-    // Three pages of 30 KB: the new first page fits beside them, the second not.
-    const std::string page = "<p>Hello</p><!--" + std::string(30000, 'x') + "-->\n";
+    // Three pages of 28 KB: the run's journal and the new first page fit
+    // beside them, the second not.
+    const std::string page = "<p>Hello</p><!--" + std::string(28000, 'x') + "-->\n";
     for (const char* name : {"a.html", "b.html", "c.html"})
         WriteBytes(dir / ("disk/" + std::string(name)), page);
     WriteBytes(dir / "t.po", "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=UTF-8\\n\"\n\n"

@@ -134,8 +134,8 @@ TEST(SitePathsTest, applyOfAnEntryLeadingOutside_isRefusedNamingIt_andWritesNoth
         {"linkdir/../x.html", "linkdir/../x.html",
          "leads through a symbolic link to \"HOME/x.html\", outside the folder apply runs in"},
         {"hard.html", "hard.html",
-         "is a file with 2 hard links, so it may be a file outside the folder apply runs in as "
-         "well"},
+         "is a file with 2 hard links, not all of them in the folder apply runs in, so it is a "
+         "file outside as well"},
         {"a\nb.html", "a\\nb.html", "holds a control character", false},
         {"sub/\x1b]0;x\a.html", "sub/\\x1b]0;x\\x07.html", "holds a control character"},
         {"a\xc2\x9b"
@@ -184,6 +184,17 @@ TEST(SitePathsTest, applyWritesInsideAndWhatTheCommandLineNames_butNoFoundLinkLe
             EXPECT_EQ(ReadBytes(site.site + "/sub/b.html"), "<p>Hallo</p>\n");
             EXPECT_EQ(ReadBytes(site.site + "/page.html"), "<p>Hallo</p>\n");
             EXPECT_TRUE(fs::is_symlink(site.site + "/alias.html"));
+        }
+        // A page whose every hard link lies inside: written into, both names
+        // show the new page.
+        {
+            Home site;
+            fs::create_hard_link(site.site + "/page.html", site.site + "/sub/same.html");
+            WriteBytes(site.site + "/" + format.file, format.make({"page.html"}, "Hallo"));
+            const Result result = RunCli({"apply", format.file}, site.site);
+            ASSERT_EQ(result.status, 0) << format.file << result.err;
+            EXPECT_EQ(ReadBytes(site.site + "/sub/same.html"), "<p>Hallo</p>\n");
+            EXPECT_EQ(fs::hard_link_count(site.site + "/page.html"), 2u);
         }
         // Pages outside the folder apply runs in, and a hard-linked one, each
         // named on the command line: written, both names of the hard link.
@@ -267,7 +278,8 @@ TEST(SitePathsTest, combineIntoADestinationLeadingOutside_isRefusedNamingIt_andW
          "leads through a symbolic link to \"HOME/other/b.html\", outside the folder \"dest\"",
          [](const Exported& e) { fs::create_symlink("../other", e.dest + "/sub"); }},
         {"site/page.html", "site/page.html", "dest/page.html",
-         "is a file with 2 hard links, so it may be a file outside the folder \"dest\" as well",
+         "is a file with 2 hard links, not all of them in the folder \"dest\", so it is a file "
+         "outside as well",
          [](const Exported& e) {
              fs::create_hard_link(e.outside + "/other/page.html", e.dest + "/page.html");
          }},

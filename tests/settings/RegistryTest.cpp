@@ -326,4 +326,44 @@ TEST_F(RegistryTest, failedWrite_keepsTheOldFile) {
     EXPECT_EQ(ReadFile(StoreFile()), before);
 }
 
+// A store that is a symbolic link (settings kept in a dotfiles folder)
+// stays a link: the file it leads to, through a chain of relative links,
+// gets the new contents, whether it exists yet or not, and no new file is
+// left beside any of them.
+TEST_F(RegistryTest, storeThatIsASymbolicLink_isWrittenThroughTheLink) {
+    for (const bool exists : {false, true}) {
+        SCOPED_TRACE(exists ? "the file exists" : "the link leads to no file yet");
+        QDir(Home() + QStringLiteral("/dotfiles")).removeRecursively();
+        QDir(ConfigHome()).removeRecursively();
+        const QString folder = QFileInfo(StoreFile()).absolutePath();
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_TRUE(QDir().mkpath(Home() + QStringLiteral("/dotfiles/sub")));
+        const QString real = Home() + QStringLiteral("/dotfiles/sub/registry.json");
+        const QString middle = Home() + QStringLiteral("/dotfiles/middle.json");
+        ASSERT_EQ(::symlink("sub/registry.json", QFile::encodeName(middle).constData()), 0);
+        ASSERT_EQ(
+            ::symlink("../../dotfiles/middle.json", QFile::encodeName(StoreFile()).constData()), 0);
+        if (exists)
+            WriteFile(real, R"({"keys": {}})");
+        {
+            TRegistry reg;
+            ASSERT_TRUE(reg.OpenKey(kProduct, true)) << reg.ErrorString().toStdString();
+            ASSERT_TRUE(reg.WriteInteger(QStringLiteral("Tags"), 5));
+        }
+        EXPECT_TRUE(QFileInfo(StoreFile()).isSymLink());
+        EXPECT_TRUE(QFileInfo(middle).isSymLink());
+        EXPECT_EQ(QFileInfo(StoreFile()).symLinkTarget(), middle);
+        EXPECT_EQ(QFileInfo(StoreFile()).canonicalFilePath(), QFileInfo(real).canonicalFilePath());
+        EXPECT_TRUE(ReadFile(real).contains("\"Tags\""));
+        EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System),
+                  QStringList{QStringLiteral("registry.json")});
+        EXPECT_EQ(QDir(Home() + QStringLiteral("/dotfiles/sub"))
+                      .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System),
+                  QStringList{QStringLiteral("registry.json")});
+        TRegistry again;
+        ASSERT_TRUE(again.OpenKey(kProduct, false));
+        EXPECT_EQ(again.ReadInteger(QStringLiteral("Tags")), 5u);
+    }
+}
+
 } // namespace
