@@ -6,6 +6,7 @@
 #include "settings/wininfo.h"
 #include "ui/History.h"
 #include "ui/Main.h"
+#include "ui/Preview.h"
 
 #include <QDir>
 #include <QMessageBox>
@@ -33,6 +34,7 @@ void PrepareWebView() {
     if (::geteuid() == 0)
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    TPreview::RegisterScheme();
 }
 
 bool TApplication::notify(QObject* receiver, QEvent* event) {

@@ -39,6 +39,11 @@ public:
     // its texts items, item `chosen` lit up once the page stands.
     void Show(const QUrl& url, std::vector<TPreviewItem> items = {}, int chosen = -1);
     QUrl Document() const { return document_; }
+    // The address the view shows it at: a scheme of the program's own.
+    QUrl Shown() const { return shown_; }
+
+    // The preview's scheme; call before the application object exists.
+    static void RegisterScheme();
 
     // Lights item k up (none for -1) and scrolls it into view, at once.
     void Mark(int k);
@@ -64,6 +69,7 @@ private:
     QWebEngineProfile* profile_ = nullptr;
     QWebEnginePage* page_ = nullptr;
     QUrl document_;
+    QUrl shown_;
     // Pages of earlier showings with their profiles, to go page first.
     std::vector<std::pair<QWebEnginePage*, QWebEngineProfile*>> retired_;
     std::vector<TPreviewItem> items_;

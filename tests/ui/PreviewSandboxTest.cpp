@@ -5,6 +5,8 @@
 // script beside it still load.
 #include "DocumentWindow.h"
 
+#include "ui/Preview.h"
+
 #include <QDirIterator>
 #include <QStandardPaths>
 #include <QTcpServer>
@@ -124,7 +126,7 @@ TEST_F(PreviewSandboxTest, aPagesScriptReadsNoFileReachesNoServerAndKeepsNothing
     EXPECT_NE(Seen("nocors"), QStringLiteral("sent"));
     EXPECT_EQ(Seen("open"), QStringLiteral("none"));
     // Still the document: neither the form nor location.href took it away.
-    EXPECT_EQ(ui->Browser->url(), QUrl::fromLocalFile(page));
+    EXPECT_EQ(ui->Browser->url(), Form1->Previewer->Shown());
     // The page's own files beside it did load.
     EXPECT_EQ(
         Run(QStringLiteral("getComputedStyle(document.getElementById('t')).color")).toString(),
