@@ -2,6 +2,8 @@
 
 #include <functional>
 
+#include <QChildEvent>
+#include <QDialog>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -15,6 +17,7 @@
 #include <QWebEngineProfile>
 #include <QWebEngineRegisterProtocolHandlerRequest>
 #include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
 #include <QWebEngineUrlRequestInfo>
 #include <QWebEngineView>
@@ -70,6 +73,42 @@ public slots:
     }
 };
 
+// The choosers the web view draws itself (dates and times, colours) open
+// for none of the page's scripts: in every frame, before the page's own
+// scripts run, showPicker() is refused, in a way they cannot undo; and the
+// program's world keeps a click or key on such a field from opening one.
+void RefusePickers(QWebEngineScriptCollection& scripts) {
+    QWebEngineScript page;
+    page.setName(QStringLiteral("ravelto-no-pickers"));
+    page.setWorldId(QWebEngineScript::MainWorld);
+    page.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    page.setRunsOnSubFrames(true);
+    page.setSourceCode(QStringLiteral(R"((() => {
+  const refuse = function showPicker() {
+    throw new DOMException('The preview shows no chooser.', 'NotAllowedError');
+  };
+  Object.defineProperty(HTMLInputElement.prototype, 'showPicker',
+                        {value: refuse, writable: false, configurable: false});
+})();)"));
+    scripts.insert(page);
+    QWebEngineScript own;
+    own.setName(QStringLiteral("ravelto-no-chooser-keys"));
+    own.setWorldId(QWebEngineScript::ApplicationWorld);
+    own.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    own.setRunsOnSubFrames(true);
+    own.setSourceCode(QStringLiteral(R"((() => {
+  const choosers = new Set(['date', 'datetime-local', 'month', 'week', 'time', 'color']);
+  const chooser = (e) => e.target instanceof HTMLInputElement && choosers.has(e.target.type);
+  window.addEventListener('click', (e) => { if (chooser(e)) e.preventDefault(); }, true);
+  window.addEventListener('keydown', (e) => {
+    if (chooser(e) && (e.key === 'F4' || e.key === ' ' || e.key === 'Enter' ||
+                       (e.altKey && (e.key === 'ArrowDown' || e.key === 'ArrowUp'))))
+      e.preventDefault();
+  }, true);
+})();)"));
+    scripts.insert(own);
+}
+
 void Lock(QWebEngineSettings* settings) {
     // A page of the preview's scheme reads no file: address at all; what it
     // may load of its folder is decided by the request filter.
@@ -90,7 +129,22 @@ void Lock(QWebEngineSettings* settings) {
 
 } // namespace
 
-TPreview::TPreview(QWebEngineView* view) : QObject(view), view_(view) {}
+TPreview::TPreview(QWebEngineView* view) : QObject(view), view_(view) {
+    view_->installEventFilter(this);
+}
+
+// The web view opens a dialog of its own for some of a page's requests (a
+// colour chooser): it never reaches the screen and is cancelled at once,
+// which the page sees as the user's cancel.
+bool TPreview::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == view_ && event->type() == QEvent::ChildPolished) {
+        if (auto* dialog = qobject_cast<QDialog*>(static_cast<QChildEvent*>(event)->child())) {
+            dialog->setAttribute(Qt::WA_DontShowOnScreen);
+            QMetaObject::invokeMethod(dialog, &QDialog::reject, Qt::QueuedConnection);
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
 
 void TPreview::RegisterScheme() {
     TPreviewFolder::RegisterScheme();
@@ -222,6 +276,7 @@ void TPreview::Show(const QUrl& url, std::vector<TPreviewItem> items, int chosen
 
     page_ = new TPreviewPage(profile_, folder, nullptr);
     Lock(page_->settings());
+    RefusePickers(page_->scripts());
     QWebEnginePage* const page = page_;
     // Only the preview's own script world reaches the channel.
     auto* const channel = new QWebChannel(page);

@@ -59,6 +59,9 @@ signals:
     // The texts were looked for in a page that now stands.
     void Mapped();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void Release();
     void Retire();
