@@ -8,6 +8,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonValue>
+#include <QMenu>
 #include <QTimer>
 #include <QWebChannel>
 #include <QWebEngineDownloadRequest>
@@ -64,12 +65,18 @@ class TPreviewBridge : public QObject {
 public:
     using QObject::QObject;
     std::function<void(int)> OnChosen;
+    std::function<void()> OnList;
 
 public slots:
     // A click in the page chose item k.
     void choose(int k) {
         if (OnChosen)
             OnChosen(k);
+    }
+    // The user pressed on a list, whose choices open now.
+    void opensList() {
+        if (OnList)
+            OnList();
     }
 };
 
@@ -135,12 +142,21 @@ TPreview::TPreview(QWebEngineView* view) : QObject(view), view_(view) {
 
 // The web view opens a dialog of its own for some of a page's requests (a
 // colour chooser): it never reaches the screen and is cancelled at once,
-// which the page sees as the user's cancel.
+// which the page sees as the user's cancel. The pop-ups the page's renderer
+// draws (a list's choices, a date chooser) show only for the list the user
+// just pressed on; any other (a chooser a page's script opened) never
+// reaches the screen and goes at once.
 bool TPreview::eventFilter(QObject* watched, QEvent* event) {
     if (watched == view_ && event->type() == QEvent::ChildPolished) {
-        if (auto* dialog = qobject_cast<QDialog*>(static_cast<QChildEvent*>(event)->child())) {
+        QObject* const child = static_cast<QChildEvent*>(event)->child();
+        if (auto* dialog = qobject_cast<QDialog*>(child)) {
             dialog->setAttribute(Qt::WA_DontShowOnScreen);
             QMetaObject::invokeMethod(dialog, &QDialog::reject, Qt::QueuedConnection);
+        } else if (auto* popup = qobject_cast<QWidget*>(child);
+                   popup != nullptr && popup->windowType() == Qt::Popup &&
+                   qobject_cast<QMenu*>(popup) == nullptr && listOpening_.hasExpired()) {
+            popup->setAttribute(Qt::WA_DontShowOnScreen);
+            QMetaObject::invokeMethod(popup, &QWidget::close, Qt::QueuedConnection);
         }
     }
     return QObject::eventFilter(watched, event);
@@ -285,6 +301,10 @@ void TPreview::Show(const QUrl& url, std::vector<TPreviewItem> items, int chosen
         if (page == page_)
             emit Chosen(k);
     };
+    bridge->OnList = [this, page] {
+        if (page == page_)
+            listOpening_.setRemainingTime(1500);
+    };
     channel->registerObject(QStringLiteral("preview"), bridge);
     page->setWebChannel(channel, QWebEngineScript::ApplicationWorld);
     connect(page, &QWebEnginePage::featurePermissionRequested, page,
@@ -299,6 +319,7 @@ void TPreview::Show(const QUrl& url, std::vector<TPreviewItem> items, int chosen
             [](QWebEngineFileSystemAccessRequest request) { request.reject(); });
 
     document_ = url;
+    listOpening_ = QDeadlineTimer();
     items_ = std::move(items);
     chosen_ = chosen;
     ready_ = false;

@@ -12,6 +12,7 @@
 // page's scripts), lights the chosen one up, changes an accepted text in
 // place, and tells which text a click in the page chose. None of this
 // reaches the file.
+#include <QDeadlineTimer>
 #include <QObject>
 #include <QString>
 #include <QUrl>
@@ -78,4 +79,6 @@ private:
     std::vector<TPreviewItem> items_;
     int chosen_ = -1;
     bool ready_ = false;
+    // Until when a pop-up of the page's is the list the user pressed on.
+    QDeadlineTimer listOpening_;
 };

@@ -127,6 +127,14 @@
     },
   };
 
+  // The user's press on a list lets its choices open.
+  const opening = (event) => {
+    if (event.isTrusted && event.target instanceof HTMLSelectElement && preview)
+      preview.opensList();
+  };
+  window.addEventListener('mousedown', opening, true);
+  window.addEventListener('keydown', opening, true);
+
   // A click of the user's on a listed text (or image) chooses its row; the
   // page's own handlers and links do not see it. A click the page's script
   // makes up chooses nothing.

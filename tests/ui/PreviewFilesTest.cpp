@@ -196,7 +196,8 @@ protected:
         }
         // Links in the page's folder that lead out of it.
         for (const auto& [link, target] :
-             {std::pair{"link.css", "../secret/style.css"}, std::pair{"link.png", "../secret/red.png"},
+             {std::pair{"link.css", "../secret/style.css"},
+              std::pair{"link.png", "../secret/red.png"},
               std::pair{"link.html", "../secret/words.txt"}, std::pair{"outlink", "../secret"}})
             ASSERT_TRUE(QFile::link(QLatin1String(target),
                                     dir.filePath(QStringLiteral("page/") + QLatin1String(link))));

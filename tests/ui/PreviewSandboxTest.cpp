@@ -11,11 +11,11 @@
 #include <QDirIterator>
 #include <QGuiApplication>
 #include <QImage>
-#include <QWindow>
-#include <set>
 #include <QStandardPaths>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QWindow>
+#include <set>
 
 namespace {
 
@@ -273,11 +273,17 @@ setInterval(spoof, 50);
 // user's is refused without a window.
 TEST_F(PreviewSandboxTest, aPageOpensNoDialog) {
     Open(WriteFile(QStringLiteral("dialogs.html"), R"(<html><body style="margin:0">
-<p>Row text</p><div id="hit" style="position:fixed;left:0;top:0;width:100%;height:100%"></div>
+<p>Row text</p>
+<select id="list" style="position:fixed;left:0;top:0;width:200px;height:30px;z-index:2">
+<option>one</option><option>two</option></select><div id="hit" style="position:fixed;left:0;top:0;width:100%;height:100%"></div>
 <script>
 function note(k, v) { document.body.setAttribute('data-' + k, v); }
 function input(type) {
   const i = document.createElement('input'); i.type = type; document.body.appendChild(i); return i;
+}
+function fromFrame(type) {
+  const f = document.createElement('iframe'); document.body.appendChild(f);
+  f.contentWindow.HTMLInputElement.prototype.showPicker.call(input(type)); return 'asked';
 }
 const refused = (p) => p.then(() => 'granted', () => 'refused');
 const attempts = {
@@ -288,10 +294,8 @@ const attempts = {
   date: () => { input('date').showPicker(); return 'asked'; },
   time: () => { input('datetime-local').showPicker(); return 'asked'; },
   // showPicker of a new frame, whose own scripts have not run yet.
-  dateFromFrame: () => {
-    const f = document.createElement('iframe'); document.body.appendChild(f);
-    f.contentWindow.HTMLInputElement.prototype.showPicker.call(input('date')); return 'asked';
-  },
+  dateFromFrame: () => fromFrame('date'),
+  colorFromFrame: () => fromFrame('color'),
   openPicker: () => refused(window.showOpenFilePicker()),
   savePicker: () => refused(window.showSaveFilePicker()),
   directoryPicker: () => refused(window.showDirectoryPicker()),
@@ -309,8 +313,6 @@ document.getElementById('hit').addEventListener('click', () => {
 });
 </script></body></html>
 )"));
-    QTest::qWait(3000);
-    qWarning() << "DEBUG" << Run(QStringLiteral("document.readyState + ' ' + location.href + ' ' + typeof HTMLInputElement.prototype.showPicker")) << Rows() << Errors;
     ASSERT_TRUE(QTest::qWaitFor([&] { return Form1->Previewer->Ready(); }, 30000));
     const auto visibleWindows = [] {
         std::set<QWindow*> windows;
@@ -320,9 +322,9 @@ document.getElementById('hit').addEventListener('click', () => {
         return windows;
     };
     const std::set<QWindow*> before = visibleWindows();
-    for (const char* name :
-         {"file", "directory", "color", "colorPicker", "date", "time", "dateFromFrame", "openPicker", "savePicker",
-          "directoryPicker", "print", "notification", "geolocation", "media"}) {
+    for (const char* name : {"file", "directory", "color", "colorPicker", "date", "time",
+                             "dateFromFrame", "colorFromFrame", "openPicker", "savePicker",
+                             "directoryPicker", "print", "notification", "geolocation", "media"}) {
         SCOPED_TRACE(name);
         Run(QStringLiteral("window.attempt = '%1'").arg(QLatin1String(name)));
         QTest::mouseClick(ui->Browser->focusProxy(), Qt::LeftButton, {}, QPoint(300, 100));
@@ -335,13 +337,13 @@ document.getElementById('hit').addEventListener('click', () => {
         }
         (void)QTest::qWaitFor([&] { return !(result = Seen(name)).isEmpty(); }, 5000);
         EXPECT_FALSE(opened);
-        for (QWindow* w : QGuiApplication::topLevelWindows())
-            if (w->isVisible() && !before.count(w))
-                ADD_FAILURE() << w->metaObject()->className() << " " << w->objectName().toStdString() << " " << w->title().toStdString() << " flags " << int(w->flags());
         EXPECT_NE(result, QStringLiteral("granted"));
         EXPECT_FALSE(result.isEmpty()); // the click reached the page
         EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     }
+    // A list the user presses on still opens its choices.
+    QTest::mouseClick(ui->Browser->focusProxy(), Qt::LeftButton, {}, QPoint(100, 15));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return visibleWindows() != before; }, 5000));
     // The window is still there for the user.
     ClickRow(0);
     EXPECT_EQ(SelectedRow(), 0);
