@@ -1,17 +1,18 @@
 #pragma once
 // The preview: the open document shown in the web view, as a sandbox. The
-// page's own scripts run, and its style sheets, images and scripts beside it
-// load, but it reads no other file of the user, reaches no network, opens no
-// window, navigates nowhere else, asks for no permission, starts no download
-// and keeps nothing (cookies, storage, cache) beyond one showing: every
-// showing gets a page and an off-the-record profile of its own. A page's
-// alert, confirm and prompt dialogs are not shown.
+// page's own scripts run, and the files of its real folder and below load,
+// each as the kind its request asks for (TPreviewFolder), but it reads no
+// other file of the user, reaches no network, opens no window, dialog or
+// chooser, navigates nowhere else, asks for no permission, starts no
+// download and keeps nothing (cookies, storage, cache) beyond one showing:
+// every showing gets a page, an off-the-record profile and an origin of its
+// own. A page's alert, confirm and prompt dialogs are not shown.
 //
 // The preview also shows where the user is: it finds the document's texts
 // in the page it shows (by a script of its own, in a world apart from the
 // page's scripts), lights the chosen one up, changes an accepted text in
-// place, and tells which text a click in the page chose. None of this
-// reaches the file.
+// place, and tells which text a click in the page chose, through a web
+// channel that only its own world reaches. None of this reaches the file.
 #include <QDeadlineTimer>
 #include <QObject>
 #include <QString>

@@ -175,6 +175,10 @@ const TProbe Probes[] = {
      "[...out('words.txt'), 'inside/words.txt']", "['inside/words.js']"},
 };
 
+void PrintTo(const TProbe& probe, std::ostream* out) {
+    *out << probe.Name;
+}
+
 std::string ProbePage(const TProbe& probe, const QString& secret) {
     return std::string("<!doctype html><html><head><title>probing</title></head><body>\n"
                        "<p id=\"probe\">Probe text</p>\n<script>\nconst SECRET = '") +

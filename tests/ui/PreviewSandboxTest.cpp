@@ -139,12 +139,17 @@ TEST_F(PreviewSandboxTest, aPagesScriptReadsNoFileReachesNoServerAndKeepsNothing
     EXPECT_EQ(Run(QStringLiteral("document.getElementById('img').naturalWidth")).toInt(), 1);
     EXPECT_EQ(Run(QStringLiteral("window.ownScript")).toString(), QStringLiteral("ran"));
 
-    // A second showing (after an accept) starts from nothing.
+    // A second showing (the page opened again after an accept) starts from
+    // nothing, in an origin of its own.
+    const QString origin = Run(QStringLiteral("location.origin")).toString();
+    EXPECT_TRUE(origin.startsWith(QStringLiteral("ravelto-page://"))) << origin.toStdString();
     ClickRow(0);
     Accept(QStringLiteral("Neu"));
+    Open(page);
     ASSERT_TRUE(Errors.isEmpty());
     ASSERT_TRUE(Finished());
     EXPECT_EQ(Seen("stored"), QStringLiteral("none"));
+    EXPECT_NE(Run(QStringLiteral("location.origin")).toString(), origin);
 
     QTest::qWait(500); // anything late would have arrived by now
     EXPECT_EQ(connections, 0);
