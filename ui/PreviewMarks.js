@@ -6,7 +6,8 @@
 (function (items) {
   'use strict';
   let preview = null;
-  new QWebChannel(qt.webChannelTransport, (channel) => { preview = channel.objects.preview; });
+  if (window.qt && qt.webChannelTransport)
+    new QWebChannel(qt.webChannelTransport, (channel) => { preview = channel.objects.preview; });
   const TEXT = 0, IMAGE = 1;
   const decoder = document.createElement('textarea');
   const decode = (s) => s.replace(/&(#x[0-9a-f]+|#[0-9]+|[a-z][a-z0-9]*);/gi, (m) => {
