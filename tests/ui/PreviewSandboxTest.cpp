@@ -280,7 +280,9 @@ TEST_F(PreviewSandboxTest, aPageOpensNoDialog) {
     Open(WriteFile(QStringLiteral("dialogs.html"), R"(<html><body style="margin:0">
 <p>Row text</p>
 <select id="list" style="position:fixed;left:0;top:0;width:200px;height:30px;z-index:2">
-<option>one</option><option>two</option></select><div id="hit" style="position:fixed;left:0;top:0;width:100%;height:100%"></div>
+<option>one</option><option>two</option></select>
+<input type="date" style="position:fixed;left:0;top:40px;width:200px;height:30px;z-index:2;margin:0">
+<div id="hit" style="position:fixed;left:0;top:0;width:100%;height:100%"></div>
 <script>
 function note(k, v) { document.body.setAttribute('data-' + k, v); }
 function input(type) {
@@ -327,6 +329,15 @@ document.getElementById('hit').addEventListener('click', () => {
         return windows;
     };
     const std::set<QWindow*> before = visibleWindows();
+    // The user's own key for a date field's chooser opens none.
+    QTest::mouseClick(ui->Browser->focusProxy(), Qt::LeftButton, {}, QPoint(20, 55));
+    QTest::keyClick(ui->Browser->focusProxy(), Qt::Key_Down, Qt::AltModifier);
+    bool opened = false;
+    for (int i = 0; i < 50 && !opened; ++i) {
+        QTest::qWait(20);
+        opened = visibleWindows() != before;
+    }
+    EXPECT_FALSE(opened);
     for (const char* name : {"file", "directory", "color", "colorPicker", "date", "time",
                              "dateFromFrame", "colorFromFrame", "openPicker", "savePicker",
                              "directoryPicker", "print", "notification", "geolocation", "media"}) {
