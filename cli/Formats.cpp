@@ -34,7 +34,11 @@ const char* const FormatsHelp =
     "  combine  Fills each template (or every .templ below a folder) with its\n"
     "           page's translations, or its texts where none is given, and writes\n"
     "           the page into DESTFOLDER.\n"
-    "  A run writes all of its files or, when one page fails, none.\n";
+    "  A run writes all of its files or, when one page fails, none. Apply writes\n"
+    "  only below the folder it runs in (or a PAGE folder), combine below\n"
+    "  DESTFOLDER: a page the file names that is absolute, climbs out with \"..\",\n"
+    "  leads out through a symbolic link or has several hard links is refused;\n"
+    "  a page outside is written only when the command line names it.\n";
 
 namespace {
 
@@ -195,6 +199,8 @@ void RunFormatsCall(const FormatsCall& call, std::ostream& err) {
     SiteOptions options = call.Options;
     if (&err == &std::cerr && ::isatty(STDERR_FILENO))
         options.Progress = &err;
+    std::vector<std::string> warnings;
+    options.Warnings = &warnings;
     const std::vector<std::string>& paths = call.Paths;
     if (call.Command == "export") {
         ExportSite({paths.begin(), paths.end() - 1}, paths.back(), options);
@@ -203,6 +209,8 @@ void RunFormatsCall(const FormatsCall& call, std::ostream& err) {
     } else {
         CombineSite(paths.front(), {paths.begin() + 1, paths.end() - 1}, paths.back(), options);
     }
+    for (const std::string& warning : warnings)
+        err << "ravelto-cli: " << warning << '\n';
 }
 
 } // namespace ravelto

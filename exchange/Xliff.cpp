@@ -150,7 +150,7 @@ ExchangeContent ReadXliffFile(const std::string& path) {
         const pugi::xml_attribute original = file.attribute("original");
         if (!original || !*original.value())
             fail(file.offset_debug(), "expected <file> with an original attribute");
-        ExchangeFilePage page{original.value(), {}};
+        ExchangeFilePage page{original.value(), {}, lines.LineAt(file.offset_debug())};
         std::vector<pugi::xml_node> units;
         CollectUnits(Child(file, "body"), units);
         for (const pugi::xml_node& unit : units) {
