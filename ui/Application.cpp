@@ -6,6 +6,7 @@
 #include "settings/wininfo.h"
 #include "ui/History.h"
 #include "ui/Main.h"
+#include "ui/Preview.h"
 #include "ui/PreviewGuard.h"
 
 #include <QDir>
@@ -47,6 +48,7 @@ void PrepareWebView() {
         qWarning("Ravelto leaves out QTWEBENGINE_REMOTE_DEBUGGING");
     }
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    TPreview::RegisterScheme();
 }
 
 bool TApplication::notify(QObject* receiver, QEvent* event) {

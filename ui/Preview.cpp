@@ -3,11 +3,15 @@
 
 #include <functional>
 
+#include <QChildEvent>
+#include <QDialog>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonValue>
+#include <QMenu>
 #include <QTimer>
+#include <QWebChannel>
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineFileSystemAccessRequest>
 #include <QWebEngineFullScreenRequest>
@@ -15,67 +19,22 @@
 #include <QWebEngineProfile>
 #include <QWebEngineRegisterProtocolHandlerRequest>
 #include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
 #include <QWebEngineUrlRequestInfo>
-#include <QWebEngineUrlRequestInterceptor>
 #include <QWebEngineView>
+
+#include "ui/PreviewFolder.h"
 
 namespace {
 
-// What a page may load: the network never (every request whose scheme is not
-// local, the handshake of a WebSocket included), and of the local files only
-// what a page shows: style sheets, scripts, images, fonts, media and pages
-// in its frames. A script's own requests for a file (XMLHttpRequest, fetch,
-// beacons, workers) are refused, so a page reads no file of the user.
-// (The web view loads a local page's style sheets and images only while
-// local pages may reach other local URLs, so the refusal is made here.)
-class TLocalOnly : public QWebEngineUrlRequestInterceptor {
-public:
-    using QWebEngineUrlRequestInterceptor::QWebEngineUrlRequestInterceptor;
-    void interceptRequest(QWebEngineUrlRequestInfo& info) override {
-        const QUrl url = info.requestUrl();
-        const QString scheme = url.scheme();
-        if (scheme == QLatin1String("data") || scheme == QLatin1String("blob") ||
-            scheme == QLatin1String("qrc"))
-            return;
-        if (scheme != QLatin1String("file")) {
-            info.block(true);
-            return;
-        }
-        switch (info.resourceType()) {
-        case QWebEngineUrlRequestInfo::ResourceTypeMainFrame:
-        case QWebEngineUrlRequestInfo::ResourceTypeStylesheet:
-        case QWebEngineUrlRequestInfo::ResourceTypeScript:
-        case QWebEngineUrlRequestInfo::ResourceTypeImage:
-        case QWebEngineUrlRequestInfo::ResourceTypeFontResource:
-        case QWebEngineUrlRequestInfo::ResourceTypeMedia:
-        case QWebEngineUrlRequestInfo::ResourceTypeFavicon:
-            return;
-        case QWebEngineUrlRequestInfo::ResourceTypeSubFrame: {
-            // A frame shows a page, not any file its script could then read.
-            const QString path = url.path().toLower();
-            if (path.endsWith(QLatin1String(".html")) || path.endsWith(QLatin1String(".htm")) ||
-                path.endsWith(QLatin1String(".xhtml")))
-                return;
-            break;
-        }
-        default:
-            break;
-        }
-        info.block(true);
-    }
-};
-
 // The document's page: it loads the document (and reloads it), its frames
-// load local pages, and every other navigation is refused; it opens no
-// window and shows none of the page's dialogs.
+// load pages of its folder, and every other navigation is refused; it opens
+// no window, shows none of the page's dialogs and chooses no file.
 class TPreviewPage : public QWebEnginePage {
 public:
-    TPreviewPage(QWebEngineProfile* profile, const QUrl& document, QObject* parent)
-        : QWebEnginePage(profile, parent), document_(document.adjusted(QUrl::RemoveFragment)) {}
-
-    // Called with k when the preview's script tells that a click chose item k.
-    std::function<void(int)> OnChosen;
+    TPreviewPage(QWebEngineProfile* profile, const TPreviewFolder& folder, QObject* parent)
+        : QWebEnginePage(profile, parent), folder_(folder) {}
 
 protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override {
@@ -83,17 +42,12 @@ protected:
             type == NavigationTypeBackForward)
             return false;
         if (isMainFrame)
-            return url.adjusted(QUrl::RemoveFragment) == document_;
-        return url.isLocalFile();
+            return url.adjusted(QUrl::RemoveFragment) == folder_.Page();
+        return folder_.Allows(QWebEngineUrlRequestInfo::ResourceTypeSubFrame, url);
     }
     QWebEnginePage* createWindow(WebWindowType) override { return nullptr; }
-    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString& message, int,
-                                  const QString&) override {
-        static const QString choose = QStringLiteral("ravelto:choose:");
-        bool number = false;
-        const int k = message.startsWith(choose) ? message.mid(choose.size()).toInt(&number) : -1;
-        if (number && OnChosen)
-            OnChosen(k);
+    QStringList chooseFiles(FileSelectionMode, const QStringList&, const QStringList&) override {
+        return {};
     }
     void javaScriptAlert(const QUrl&, const QString&) override {}
     bool javaScriptConfirm(const QUrl&, const QString&) override { return false; }
@@ -102,13 +56,71 @@ protected:
     }
 
 private:
-    QUrl document_;
+    TPreviewFolder folder_;
 };
 
+// What the preview's own script calls, through the web channel of the
+// program's script world: the page's scripts reach neither.
+class TPreviewBridge : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    std::function<void(int)> OnChosen;
+    std::function<void()> OnList;
+
+public slots:
+    // A click in the page chose item k.
+    void choose(int k) {
+        if (OnChosen)
+            OnChosen(k);
+    }
+    // The user pressed on a list, whose choices open now.
+    void opensList() {
+        if (OnList)
+            OnList();
+    }
+};
+
+// The choosers the web view draws itself (dates and times, colours) open
+// for none of the page's scripts: in every frame, before the page's own
+// scripts run, showPicker() is refused, in a way they cannot undo; and the
+// program's world keeps a click or key on such a field from opening one.
+void RefusePickers(QWebEngineScriptCollection& scripts) {
+    QWebEngineScript page;
+    page.setName(QStringLiteral("ravelto-no-pickers"));
+    page.setWorldId(QWebEngineScript::MainWorld);
+    page.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    page.setRunsOnSubFrames(true);
+    page.setSourceCode(QStringLiteral(R"((() => {
+  const refuse = function showPicker() {
+    throw new DOMException('The preview shows no chooser.', 'NotAllowedError');
+  };
+  Object.defineProperty(HTMLInputElement.prototype, 'showPicker',
+                        {value: refuse, writable: false, configurable: false});
+})();)"));
+    scripts.insert(page);
+    QWebEngineScript own;
+    own.setName(QStringLiteral("ravelto-no-chooser-keys"));
+    own.setWorldId(QWebEngineScript::ApplicationWorld);
+    own.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    own.setRunsOnSubFrames(true);
+    own.setSourceCode(QStringLiteral(R"((() => {
+  const choosers = new Set(['date', 'datetime-local', 'month', 'week', 'time', 'color']);
+  const chooser = (e) => e.target instanceof HTMLInputElement && choosers.has(e.target.type);
+  window.addEventListener('click', (e) => { if (chooser(e)) e.preventDefault(); }, true);
+  window.addEventListener('keydown', (e) => {
+    if (chooser(e) && (e.key === 'F4' || e.key === ' ' || e.key === 'Enter' ||
+                       (e.altKey && (e.key === 'ArrowDown' || e.key === 'ArrowUp'))))
+      e.preventDefault();
+  }, true);
+})();)"));
+    scripts.insert(own);
+}
+
 void Lock(QWebEngineSettings* settings) {
-    // Off, the view would not even load a local page's style sheets; what a
-    // page may read of the local files is decided by TLocalOnly.
-    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, true);
+    // A page of the preview's scheme reads no file: address at all; what it
+    // may load of its folder is decided by the request filter.
+    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
     settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
     settings->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
     settings->setAttribute(QWebEngineSettings::JavascriptCanAccessClipboard, false);
@@ -118,12 +130,42 @@ void Lock(QWebEngineSettings* settings) {
     settings->setAttribute(QWebEngineSettings::ScreenCaptureEnabled, false);
     settings->setAttribute(QWebEngineSettings::AllowWindowActivationFromJavaScript, false);
     settings->setAttribute(QWebEngineSettings::AllowRunningInsecureContent, false);
+    settings->setAttribute(QWebEngineSettings::AllowGeolocationOnInsecureOrigins, false);
+    settings->setAttribute(QWebEngineSettings::DnsPrefetchEnabled, false);
     settings->setAttribute(QWebEngineSettings::JavascriptEnabled, true);
 }
 
 } // namespace
 
-TPreview::TPreview(QWebEngineView* view) : QObject(view), view_(view) {}
+TPreview::TPreview(QWebEngineView* view) : QObject(view), view_(view) {
+    view_->installEventFilter(this);
+}
+
+// The web view opens a dialog of its own for some of a page's requests (a
+// colour chooser): it never reaches the screen and is cancelled at once,
+// which the page sees as the user's cancel. The pop-ups the page's renderer
+// draws (a list's choices, a date chooser) show only for the list the user
+// just pressed on; any other (a chooser a page's script opened) never
+// reaches the screen and goes at once.
+bool TPreview::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == view_ && event->type() == QEvent::ChildPolished) {
+        QObject* const child = static_cast<QChildEvent*>(event)->child();
+        if (auto* dialog = qobject_cast<QDialog*>(child)) {
+            dialog->setAttribute(Qt::WA_DontShowOnScreen);
+            QMetaObject::invokeMethod(dialog, &QDialog::reject, Qt::QueuedConnection);
+        } else if (auto* popup = qobject_cast<QWidget*>(child);
+                   popup != nullptr && popup->windowType() == Qt::Popup &&
+                   qobject_cast<QMenu*>(popup) == nullptr && listOpening_.hasExpired()) {
+            popup->setAttribute(Qt::WA_DontShowOnScreen);
+            QMetaObject::invokeMethod(popup, &QWidget::close, Qt::QueuedConnection);
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void TPreview::RegisterScheme() {
+    TPreviewFolder::RegisterScheme();
+}
 
 TPreview::~TPreview() {
     Release();
@@ -154,13 +196,18 @@ void TPreview::DropRetired() {
 
 namespace {
 
-// The preview's own script, a function of the texts to look for.
+QString Resource(const QString& name) {
+    QFile file(name);
+    file.open(QIODevice::ReadOnly);
+    return QString::fromUtf8(file.readAll());
+}
+
+// The preview's own script, a function of the texts to look for, after the
+// web channel's client (which the web view carries).
 const QString& MarksScript() {
-    static const QString script = [] {
-        QFile file(QStringLiteral(":/preview/PreviewMarks.js"));
-        file.open(QIODevice::ReadOnly);
-        return QString::fromUtf8(file.readAll());
-    }();
+    static const QString script =
+        Resource(QStringLiteral(":/qtwebchannel/qwebchannel.js")) + QStringLiteral("\n;(") +
+        Resource(QStringLiteral(":/preview/PreviewMarks.js")) + QStringLiteral(")");
     return script;
 }
 
@@ -179,7 +226,7 @@ void TPreview::Map() {
                                 item.Type == TPreviewItem::Hidden ? QString() : item.Shown});
     QWebEnginePage* const page = page_;
     page_->runJavaScript(
-        QStringLiteral("(") + MarksScript() + QStringLiteral(")(") +
+        MarksScript() + QStringLiteral("(") +
             QString::fromUtf8(QJsonDocument(items).toJson(QJsonDocument::Compact)) +
             QStringLiteral(")"),
         QWebEngineScript::ApplicationWorld, [this, page](const QVariant&) {
@@ -235,16 +282,32 @@ void TPreview::Show(const QUrl& url, std::vector<TPreviewItem> items, int chosen
     profile_ = new QWebEngineProfile; // no storage name: off the record
     profile_->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
     profile_->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
-    profile_->setUrlRequestInterceptor(new TLocalOnly(profile_));
+    // The folder, its scheme and its filter are the profile's, so a page
+    // of another showing is served nothing by them.
+    const TPreviewFolder folder(url.toLocalFile());
+    profile_->installUrlSchemeHandler(TPreviewFolder::Scheme, new TPreviewScheme(folder, profile_));
+    profile_->setUrlRequestInterceptor(new TPreviewFilter(folder, profile_));
     connect(profile_, &QWebEngineProfile::downloadRequested, this,
             [](QWebEngineDownloadRequest* download) { download->cancel(); });
     Lock(profile_->settings());
 
-    auto* const preview = new TPreviewPage(profile_, url, nullptr);
-    preview->OnChosen = [this](int k) { emit Chosen(k); };
-    page_ = preview;
+    page_ = new TPreviewPage(profile_, folder, nullptr);
     Lock(page_->settings());
+    RefusePickers(page_->scripts());
     QWebEnginePage* const page = page_;
+    // Only the preview's own script world reaches the channel.
+    auto* const channel = new QWebChannel(page);
+    auto* const bridge = new TPreviewBridge(channel);
+    bridge->OnChosen = [this, page](int k) {
+        if (page == page_)
+            emit Chosen(k);
+    };
+    bridge->OnList = [this, page] {
+        if (page == page_)
+            listOpening_.setRemainingTime(1500);
+    };
+    channel->registerObject(QStringLiteral("preview"), bridge);
+    page->setWebChannel(channel, QWebEngineScript::ApplicationWorld);
     connect(page, &QWebEnginePage::featurePermissionRequested, page,
             [page](const QUrl& origin, QWebEnginePage::Feature feature) {
                 page->setFeaturePermission(origin, feature, QWebEnginePage::PermissionDeniedByUser);
@@ -257,6 +320,7 @@ void TPreview::Show(const QUrl& url, std::vector<TPreviewItem> items, int chosen
             [](QWebEngineFileSystemAccessRequest request) { request.reject(); });
 
     document_ = url;
+    listOpening_ = QDeadlineTimer();
     items_ = std::move(items);
     chosen_ = chosen;
     ready_ = false;
@@ -266,5 +330,8 @@ void TPreview::Show(const QUrl& url, std::vector<TPreviewItem> items, int chosen
     });
     WatchPreviewPage(view_, page_);
     view_->setPage(page_);
-    page_->setUrl(url);
+    shown_ = folder.Page();
+    page_->setUrl(shown_);
 }
+
+#include "Preview.moc"

@@ -1,9 +1,13 @@
 // Runs in the preview's own script world, apart from the page's scripts: it
 // finds each listed text of the document in the page the view shows, lights
 // up the chosen one, changes a text in place after an accept, and tells the
-// window which text a click chose. It changes only what the view shows.
+// window which text a click chose, through the web channel only this world
+// reaches. It changes only what the view shows.
 (function (items) {
   'use strict';
+  let preview = null;
+  if (window.qt && qt.webChannelTransport)
+    new QWebChannel(qt.webChannelTransport, (channel) => { preview = channel.objects.preview; });
   const TEXT = 0, IMAGE = 1;
   const decoder = document.createElement('textarea');
   const decode = (s) => s.replace(/&(#x[0-9a-f]+|#[0-9]+|[a-z][a-z0-9]*);/gi, (m) => {
@@ -124,9 +128,19 @@
     },
   };
 
-  // A click on a listed text (or image) chooses its row; the page's own
-  // handlers and links do not see it.
+  // The user's press on a list lets its choices open.
+  const opening = (event) => {
+    if (event.isTrusted && event.target instanceof HTMLSelectElement && preview)
+      preview.opensList();
+  };
+  window.addEventListener('mousedown', opening, true);
+  window.addEventListener('keydown', opening, true);
+
+  // A click of the user's on a listed text (or image) chooses its row; the
+  // page's own handlers and links do not see it. A click the page's script
+  // makes up chooses nothing.
   document.addEventListener('click', (event) => {
+    if (!event.isTrusted) return;
     let k = itemOf.get(event.target);
     if (k === undefined) {
       const range = document.caretRangeFromPoint(event.clientX, event.clientY);
@@ -135,7 +149,7 @@
     if (k === undefined) return;
     event.preventDefault();
     event.stopImmediatePropagation();
-    console.log('ravelto:choose:' + k);
+    if (preview) preview.choose(k);
   }, true);
   return found.filter((t) => t).length;
 })

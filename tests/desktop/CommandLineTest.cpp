@@ -4,6 +4,7 @@
 #include "DocumentWindow.h"
 
 #include "settings/Strings.h"
+#include "ui/Preview.h"
 
 #include <QAction>
 #include <QProcess>
@@ -192,7 +193,8 @@ TEST_F(CommandLinePageTest, page_opensAsFileOpenDoes_recentFilesIncluded) {
     EXPECT_EQ(Row(1), QStringLiteral("Hello world"));
     EXPECT_TRUE(ui->mClose->isEnabled());
     EXPECT_TRUE(ui->mExport->isEnabled());
-    EXPECT_EQ(ui->Browser->url(), QUrl::fromLocalFile(path));
+    EXPECT_EQ(Form1->Previewer->Document(), QUrl::fromLocalFile(path));
+    EXPECT_EQ(ui->Browser->url(), Form1->Previewer->Shown());
     EXPECT_EQ(Form1->History[0], path);
     EXPECT_TRUE(Form1->HistoryEntries[0]->isVisible());
     EXPECT_EQ(Form1->HistoryEntries[0]->text(), QStringLiteral("&1 ") + path);

@@ -124,7 +124,7 @@ TEST_F(PreviewMarksTest, aClickInThePageChoosesItsRow) {
     ClickOn(QStringLiteral("link"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return SelectedRow() == 120; }, 10000));
     QTest::qWait(300);
-    EXPECT_EQ(ui->Browser->url(), QUrl::fromLocalFile(path));
+    EXPECT_EQ(ui->Browser->url(), Form1->Previewer->Shown());
     // An image with an alternative text chooses its row.
     ClickRow(10);
     ASSERT_TRUE(MarkedInView(QStringLiteral("p10")));
