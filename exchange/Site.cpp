@@ -291,8 +291,9 @@ void ApplySite(const std::vector<std::string>& pageArgs, const std::string& exch
     const auto byPage = UnitsByPage(content);
     std::vector<std::string> paths;
     if (pageArgs.empty()) {
+        std::set<std::string_view> named;
         for (const ExchangeFilePage& page : content.Pages)
-            if (std::find(paths.begin(), paths.end(), page.Path) == paths.end())
+            if (named.insert(page.Path).second)
                 paths.push_back(page.Path);
         if (paths.empty())
             throw Error(exchangeFile + " names no page");
@@ -323,7 +324,14 @@ void ApplySite(const std::vector<std::string>& pageArgs, const std::string& exch
                             " is " + Quote(source) + ", " + Where(content, *unit) + " has " +
                             Quote(unit->Source));
             std::optional<std::string> target;
-            if (content.ByText) {
+            if (content.ByText && unit) {
+                target = unit->Target;
+            } else if (content.ByText) {
+                if (const auto twice = content.TranslatedTwice.find(source);
+                    twice != content.TranslatedTwice.end())
+                    throw Error(path + ": its text " + std::to_string(k + 1) + " " +
+                                Quote(source) + " has two translations, in " + twice->second +
+                                ", and neither names this place");
                 const auto text = content.Texts.find(source);
                 if (text == content.Texts.end())
                     throw Error(path + " changed since the export: its text " +
@@ -430,9 +438,7 @@ void CombineSite(const std::string& exchangeFile, const std::vector<std::string>
             if (!unit)
                 throw Error(exchangeFile + " has no text " + std::to_string(k + 1) + " of " + page +
                             " (" + templ.Path + ")");
-            std::optional<std::string> target = unit->Target;
-            if (content.ByText)
-                target = content.Texts.at(unit->Source);
+            const std::optional<std::string>& target = unit->Target;
             std::string typed = target ? *target : unit->Source;
             std::replace_if(
                 typed.begin(), typed.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
