@@ -17,6 +17,26 @@
 #include <type_traits>
 #include <unordered_map>
 
+// libgettextpo 0.21 keeps the name of every file it reads (its lexer's copy,
+// which nothing frees), and its grammar drops the strings of an entry it
+// cannot parse. A sanitizer build leaves those to the library; every other
+// allocation of it is freed with the file it read or wrote. The library has
+// no frame pointers, so only the slow unwinding finds these functions in an
+// allocation's stack.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define RAVELTO_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(RAVELTO_ASAN)
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libgettextpo_lex_start\nleak:libgettextpo_po_gram_parse\n";
+}
+extern "C" const char* __asan_default_options() {
+    return "fast_unwind_on_malloc=0";
+}
+#endif
+
 namespace ravelto {
 
 namespace {
@@ -253,8 +273,14 @@ ExchangeContent ReadPoFile(const std::string& path, bool takeFuzzy) {
     const std::unique_ptr<std::remove_pointer_t<po_file_t>, void (*)(po_file_t)> owner(
         file, po_file_free);
     const Encoding encoding = PoEncoding(file, path);
-    const auto utf8 = [&](const char* text) {
-        return encoding == Encoding::Utf8 ? std::string(text) : TextToUtf8(text, encoding);
+    // A file that names no charset is taken as UTF-8, which its texts must be.
+    const auto utf8 = [&](const char* text, const std::string& entry) {
+        if (encoding != Encoding::Utf8)
+            return TextToUtf8(text, encoding);
+        if (!ConvertToUtf8(text, "UTF-8", false))
+            throw Error(entry + ": " + Quote(text) +
+                        " is not UTF-8, and the header names no other charset");
+        return std::string(text);
     };
     const std::vector<std::size_t> lines = EntryLines(bytes);
 
@@ -280,15 +306,16 @@ ExchangeContent ReadPoFile(const std::string& path, bool takeFuzzy) {
             continue;
         const std::size_t line = active < lines.size() ? lines[active] : 0;
         ++active;
-        const std::string source = utf8(po_message_msgid(message));
+        const std::string where = line ? path + ":" + std::to_string(line) : path;
+        const std::string source = utf8(po_message_msgid(message), where);
         if (source.empty())
             continue;
         const char* context = po_message_msgctxt(message);
         // "t.po:12" and its context, as messages name an entry.
-        const std::string name = (line ? path + ":" + std::to_string(line) : path) +
-                                 (context ? " (msgctxt " + Quote(utf8(context)) + ")" : "");
+        const std::string name =
+            where + (context ? " (msgctxt " + Quote(utf8(context, where)) + ")" : "");
         std::optional<std::string> target;
-        const std::string msgstr = utf8(po_message_msgstr(message));
+        const std::string msgstr = utf8(po_message_msgstr(message), name);
         if (const std::optional<std::string> what = UnholdableIn(msgstr))
             throw Error(name + ": the msgstr of " + Quote(source) + " holds " + *what);
         if (!msgstr.empty() && (takeFuzzy || !po_message_is_fuzzy(message)))

@@ -329,8 +329,8 @@ void ApplySite(const std::vector<std::string>& pageArgs, const std::string& exch
             } else if (content.ByText) {
                 if (const auto twice = content.TranslatedTwice.find(source);
                     twice != content.TranslatedTwice.end())
-                    throw Error(path + ": its text " + std::to_string(k + 1) + " " +
-                                Quote(source) + " has two translations, in " + twice->second +
+                    throw Error(path + ": its text " + std::to_string(k + 1) + " " + Quote(source) +
+                                " has two translations, in " + twice->second +
                                 ", and neither names this place");
                 const auto text = content.Texts.find(source);
                 if (text == content.Texts.end())
