@@ -23,25 +23,34 @@ bool IsDigit(char c, bool hex) {
 
 } // namespace
 
-std::optional<std::string> UnholdableIn(std::string_view text) {
-    for (std::size_t i = 0; i < text.size(); ++i) {
+namespace {
+
+// The first unholdable character at or after `from`: where it stands, how
+// many bytes it takes, and its code.
+struct Found {
+    std::size_t At = std::string_view::npos;
+    std::size_t Size = 0;
+    std::uint32_t Code = 0;
+};
+
+Found FindUnholdable(std::string_view text, std::size_t from) {
+    for (std::size_t i = from; i < text.size(); ++i) {
         const auto c = static_cast<unsigned char>(text[i]);
         if (Unholdable(c))
-            return Named(c) + ", a control character that no page can hold";
+            return {i, 1, c};
         if (c != '&' || i + 2 >= text.size() || text[i + 1] != '#')
             continue;
         // A browser reads the digits of "&#" as far as they go, with or
         // without the semicolon.
         const bool hex = text[i + 2] == 'x' || text[i + 2] == 'X';
         std::size_t end = i + (hex ? 3 : 2);
+        const std::size_t first = end;
         std::uint32_t code = 0;
         bool large = false;
-        const std::size_t first = end;
         for (; end < text.size() && IsDigit(text[end], hex); ++end) {
             const char d = text[end];
-            const std::uint32_t value = d <= '9'
-                                            ? static_cast<std::uint32_t>(d - '0')
-                                            : static_cast<std::uint32_t>((d | 0x20) - 'a' + 10);
+            const auto value =
+                static_cast<std::uint32_t>(d <= '9' ? d - '0' : (d | 0x20) - 'a' + 10);
             large = large || code > 0x10FFFF;
             code = code * (hex ? 16 : 10) + value;
         }
@@ -49,9 +58,33 @@ std::optional<std::string> UnholdableIn(std::string_view text) {
             continue;
         if (end < text.size() && text[end] == ';')
             ++end;
-        return std::string(text.substr(i, end - i)) + ", a reference to the control character " +
-               Named(code) + " that no page can hold";
+        return {i, end - i, code};
     }
+    return {};
+}
+
+std::string Describe(std::string_view text, const Found& found) {
+    if (found.Size == 1)
+        return Named(found.Code) + ", a control character that no page can hold";
+    return std::string(text.substr(found.At, found.Size)) +
+           ", a reference to the control character " + Named(found.Code) + " that no page can hold";
+}
+
+} // namespace
+
+std::optional<std::string> UnholdableIn(std::string_view text) {
+    const Found found = FindUnholdable(text, 0);
+    if (found.At == std::string_view::npos)
+        return std::nullopt;
+    return Describe(text, found);
+}
+
+std::optional<std::string> UnholdableAdded(std::string_view translation,
+                                           std::string_view original) {
+    for (Found found = FindUnholdable(translation, 0); found.At != std::string_view::npos;
+         found = FindUnholdable(translation, found.At + found.Size))
+        if (original.find(translation.substr(found.At, found.Size)) == std::string_view::npos)
+            return Describe(translation, found);
     return std::nullopt;
 }
 

@@ -14,4 +14,9 @@ namespace ravelto {
 // "U+0001, a control character that no page can hold".
 std::optional<std::string> UnholdableIn(std::string_view text);
 
+// The same for a translation of original, leaving out what the original
+// holds itself: a page that held a control character in a text gets it back
+// from the text file of its export, but no text gets one it did not have.
+std::optional<std::string> UnholdableAdded(std::string_view translation, std::string_view original);
+
 } // namespace ravelto

@@ -8,7 +8,8 @@
 // translation entry, and that the file the export would write of those
 // places (WritePoFile) reads back with the same pages, numbers and texts.
 // Left out of that check are places the export never writes: a page whose
-// path holds a blank or a colon, a reference without a number, and texts
+// path holds a blank or a colon, a reference without a number or one
+// beyond what gettext writes (a signed long), and texts
 // with a carriage return (no page gives one: the scanner splits texts at
 // line breaks).
 #include "FuzzSupport.h"
@@ -16,7 +17,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <map>
+#include <limits>
 #include <string>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -51,7 +52,10 @@ fuzz::Places PlacesOf(const ExchangeContent& content) {
 }
 
 bool Exported(const std::string& page, const ExchangeUnit& unit) {
-    return unit.Number > 0 && page.find_first_of(" \t\n\r\f\v:") == std::string::npos &&
+    // gettext writes a reference's number as a signed long.
+    return unit.Number > 0 &&
+           unit.Number <= static_cast<std::size_t>(std::numeric_limits<long>::max()) &&
+           page.find_first_of(" \t\n\r\f\v:") == std::string::npos &&
            unit.Source.find('\r') == std::string::npos;
 }
 
