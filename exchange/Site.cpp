@@ -190,6 +190,51 @@ std::vector<const ExchangeUnit*> UnitsOfItems(const ExchangeContent& content,
     return byItem;
 }
 
+// The pages a template may belong to: those whose path, without its
+// extension, ends in the template's name; of several, for templates found
+// below a folder, the ones with the fewest folders: its template "index" is
+// that of site/index.html, "sub/index" that of site/sub/index.html. Every
+// ending of every page's path is looked up at once, so that many templates
+// take no longer each than a few.
+class PagesByName {
+public:
+    explicit PagesByName(const ExchangeContent& content) {
+        for (const ExchangeFilePage& page : content.Pages) {
+            const std::string stem = "/" + Normal(WithoutExtension(page.Path));
+            const auto folders =
+                static_cast<std::size_t>(std::count(stem.begin(), stem.end(), '/'));
+            for (std::size_t at = stem.find('/'); at != std::string::npos;
+                 at = stem.find('/', at + 1))
+                byEnding_[stem.substr(at)].push_back({&page.Path, folders});
+        }
+    }
+
+    std::vector<std::string> Of(const FoundFile& templ) const {
+        std::vector<std::string> candidates;
+        const auto pages = byEnding_.find("/" + templ.Name);
+        if (pages == byEnding_.end())
+            return candidates;
+        std::size_t fewest = std::string::npos;
+        for (const Named& page : pages->second) {
+            if (page.Folders < fewest && templ.BelowFolder)
+                candidates.clear();
+            if ((page.Folders <= fewest || !templ.BelowFolder) &&
+                std::find(candidates.begin(), candidates.end(), *page.Path) == candidates.end()) {
+                fewest = std::min(fewest, page.Folders);
+                candidates.push_back(*page.Path);
+            }
+        }
+        return candidates;
+    }
+
+private:
+    struct Named {
+        const std::string* Path;
+        std::size_t Folders;
+    };
+    std::unordered_map<std::string, std::vector<Named>> byEnding_;
+};
+
 } // namespace
 
 std::vector<FoundFile> FindFiles(const std::vector<std::string>& args,
@@ -376,6 +421,7 @@ void CombineSite(const std::string& exchangeFile, const std::vector<std::string>
     const ExchangeContent content = ReadExchange(exchangeFile, options);
     const auto byPage = UnitsByPage(content);
     const std::vector<FoundFile> templates = FindFiles(templateArgs, {".templ"});
+    const PagesByName pagesByName(content);
 
     Staging staging;
     ProgressLine progress(options.Progress, templates.size());
@@ -383,28 +429,7 @@ void CombineSite(const std::string& exchangeFile, const std::vector<std::string>
     for (std::size_t i = 0; i < templates.size(); ++i) {
         const FoundFile& templ = templates[i];
         progress.Page(i, templ.Path);
-        // The page whose path, without its extension, ends in the template's
-        // name; of several, for templates found below a folder, the one with
-        // the fewest folders: its template "index" is that of
-        // site/index.html, "sub/index" that of site/sub/index.html.
-        const std::string suffix = "/" + templ.Name;
-        std::vector<std::string> candidates;
-        std::size_t fewest = std::string::npos;
-        for (const ExchangeFilePage& page : content.Pages) {
-            const std::string stem = "/" + Normal(WithoutExtension(page.Path));
-            if (stem.size() < suffix.size() ||
-                stem.compare(stem.size() - suffix.size(), suffix.size(), suffix) != 0)
-                continue;
-            const auto folders =
-                static_cast<std::size_t>(std::count(stem.begin(), stem.end(), '/'));
-            if (folders < fewest && templ.BelowFolder)
-                candidates.clear();
-            if ((folders <= fewest || !templ.BelowFolder) &&
-                std::find(candidates.begin(), candidates.end(), page.Path) == candidates.end()) {
-                fewest = std::min(fewest, folders);
-                candidates.push_back(page.Path);
-            }
-        }
+        const std::vector<std::string> candidates = pagesByName.Of(templ);
         if (candidates.empty())
             throw Error(exchangeFile + " has no page for the template " + templ.Path);
         if (candidates.size() > 1)
