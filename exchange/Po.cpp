@@ -18,11 +18,11 @@
 #include <unordered_map>
 
 // libgettextpo 0.21 keeps the name of every file it reads (its lexer's copy,
-// which nothing frees), and its grammar drops the strings of an entry it
-// cannot parse. A sanitizer build leaves those to the library; every other
-// allocation of it is freed with the file it read or wrote. The library has
-// no frame pointers, so only the slow unwinding finds these functions in an
-// allocation's stack.
+// which nothing frees), and its grammar drops strings of some entries (one
+// it cannot parse, a msgctxt). A sanitizer build leaves those to the
+// library; every other allocation of it is freed with the file it read or
+// wrote. The library has no frame pointers, so only the slow unwinding
+// finds these functions in an allocation's stack.
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
 #define RAVELTO_ASAN 1
@@ -34,6 +34,9 @@ extern "C" const char* __lsan_default_suppressions() {
 }
 extern "C" const char* __asan_default_options() {
     return "fast_unwind_on_malloc=0";
+}
+extern "C" const char* __lsan_default_options() {
+    return "print_suppressions=0";
 }
 #endif
 
@@ -137,31 +140,26 @@ std::string Quote(std::string_view text) {
     return "\"" + std::string(text) + "\"";
 }
 
-// The lines a PO file's active entries begin on (their msgid), in order:
-// the entries the library reads, obsolete ones (#~) left out.
-std::vector<std::size_t> EntryLines(std::string_view bytes) {
-    std::vector<std::size_t> lines;
-    std::size_t line = 1;
-    for (std::size_t at = 0; at < bytes.size(); ++line) {
-        std::size_t end = bytes.find('\n', at);
-        if (end == std::string_view::npos)
-            end = bytes.size();
-        std::string_view text = bytes.substr(at, end - at);
-        text.remove_prefix(std::min(text.find_first_not_of(" \t"), text.size()));
-        if (text.starts_with("msgid") && text.size() > 5 &&
-            (text[5] == ' ' || text[5] == '\t' || text[5] == '"'))
-            lines.push_back(line);
-        at = end + 1;
-    }
-    return lines;
-}
-
-// A NUL in a PO file, as a byte or as an escape ("\0", "\x00") in a string,
-// would cut its string there: the file is refused, with the line.
-void RefuseNul(std::string_view bytes, const std::string& path) {
+// A PO file read as the library's lexer reads it, for what the library
+// does not tell: the line of each active entry (its msgid keyword), in
+// order, and a NUL, as a byte or as an escape ("\0", "\x00") in a string,
+// which would cut its string there and is refused with the line. Comments,
+// obsolete entries (#~) among them, are skipped. A file of several domains
+// gives no lines: the entries read are those of the default domain alone.
+std::vector<std::size_t> ScanPo(std::string_view bytes, const std::string& path) {
+    std::vector<std::size_t> entries;
+    bool domains = false;
     std::size_t line = 1;
     bool quoted = false;
     bool comment = false;
+    const auto keyword = [&](std::size_t i, std::string_view word) {
+        const std::size_t end = i + word.size();
+        return bytes.substr(i, word.size()) == word &&
+               (i == 0 || bytes[i - 1] == ' ' || bytes[i - 1] == '\t' || bytes[i - 1] == '\n' ||
+                bytes[i - 1] == '\r' || bytes[i - 1] == '"') &&
+               (end == bytes.size() || bytes[end] == ' ' || bytes[end] == '\t' ||
+                bytes[end] == '"' || bytes[end] == '\n' || bytes[end] == '\r');
+    };
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         const char c = bytes[i];
         if (c == '\0')
@@ -173,6 +171,10 @@ void RefuseNul(std::string_view bytes, const std::string& path) {
             continue;
         } else if (!quoted && c == '#') {
             comment = true;
+        } else if (!quoted && c == 'm' && keyword(i, "msgid")) {
+            entries.push_back(line);
+        } else if (!quoted && c == 'd' && keyword(i, "domain")) {
+            domains = true;
         } else if (c == '"') {
             quoted = !quoted;
         } else if (quoted && c == '\\' && i + 1 < bytes.size()) {
@@ -209,6 +211,14 @@ void RefuseNul(std::string_view bytes, const std::string& path) {
                             "\" stands for NUL, which no text can hold");
         }
     }
+    if (domains)
+        entries.clear();
+    return entries;
+}
+
+bool IsAscii(std::string_view text) {
+    return std::all_of(text.begin(), text.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
 } // namespace
@@ -261,7 +271,7 @@ bool WritePoFile(const std::vector<ExchangePage>& pages, const std::string& lang
 
 ExchangeContent ReadPoFile(const std::string& path, bool takeFuzzy) {
     const std::string bytes = ReadFileBytes(path); // a missing file is told as every other one
-    RefuseNul(bytes, path);
+    const std::vector<std::size_t> lines = ScanPo(bytes, path);
     PoProblems problems;
     const po_file_t file = Guarded(problems, [&] { return po_file_read(path.c_str(), &Handler); });
     if (!file || !problems.First.empty()) {
@@ -277,12 +287,11 @@ ExchangeContent ReadPoFile(const std::string& path, bool takeFuzzy) {
     const auto utf8 = [&](const char* text, const std::string& entry) {
         if (encoding != Encoding::Utf8)
             return TextToUtf8(text, encoding);
-        if (!ConvertToUtf8(text, "UTF-8", false))
+        if (!IsAscii(text) && !ConvertToUtf8(text, "UTF-8", false))
             throw Error(entry + ": " + Quote(text) +
                         " is not UTF-8, and the header names no other charset");
         return std::string(text);
     };
-    const std::vector<std::size_t> lines = EntryLines(bytes);
 
     ExchangeContent content;
     content.FilePath = path;

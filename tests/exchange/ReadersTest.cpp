@@ -219,6 +219,10 @@ TEST(ReadersTest, po_hostileFiles_areRefusedWithTheEntry) {
          PoHeader + "#: b.html:1\nmsgctxt \"nav\"\nmsgid \"One\"\nmsgstr \"\\b\"\n",
          ":6 (msgctxt \"nav\"): the msgstr of \"One\" holds U+0008, a control character that no "
          "page can hold"},
+        {"an entry on one line, after an obsolete one",
+         PoHeader +
+             "#~ msgid \"Old\"\n#~ msgstr \"Alt\"\n\n#: b.html:1\nmsgid \"One\" msgstr \"\\f\"\n",
+         ":8: the msgstr of \"One\" holds U+000C, a control character that no page can hold"},
         {"\\0 in the msgstr (it cut the text there)", PoHeader + entry + "\"Ei\\0ns\"\n",
          ":6: the escape \"\\0\" stands for NUL, which no text can hold"},
         {"\\000 in the msgstr", PoHeader + entry + "\"Ei\\000ns\"\n",
