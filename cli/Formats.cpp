@@ -34,7 +34,11 @@ const char* const FormatsHelp =
     "  combine  Fills each template (or every .templ below a folder) with its\n"
     "           page's translations, or its texts where none is given, and writes\n"
     "           the page into DESTFOLDER.\n"
-    "  A run writes all of its files or, when one page fails, none.\n";
+    "  A run writes all of its files or, when one page fails, none. Apply writes\n"
+    "  only below the folder it runs in (or a PAGE folder), combine below\n"
+    "  DESTFOLDER: a page the file names that is absolute, climbs out with \"..\",\n"
+    "  leads out through a symbolic link or has several hard links is refused;\n"
+    "  a page outside is written only when the command line names it.\n";
 
 namespace {
 

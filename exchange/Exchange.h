@@ -37,6 +37,7 @@ struct ExchangeUnit {
 struct ExchangeFilePage {
     std::string Path;
     std::vector<ExchangeUnit> Units;
+    std::size_t Line = 0; // where the file names it (XLIFF's <file>); 0 when unknown
 };
 
 struct ExchangeContent {

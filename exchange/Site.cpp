@@ -10,6 +10,7 @@
 #include "exchange/Apply.h"
 #include "exchange/ExportFiles.h"
 #include "exchange/Po.h"
+#include "exchange/SitePaths.h"
 #include "exchange/Xliff.h"
 
 #include <algorithm>
@@ -235,6 +236,19 @@ private:
     std::unordered_map<std::string, std::vector<Named>> byEnding_;
 };
 
+// The one page of a template, or an error that says why there is none.
+std::string PageOfTemplate(const ExchangeContent& content, const PagesByName& pagesByName,
+                           const FoundFile& templ) {
+    const std::vector<std::string> candidates = pagesByName.Of(templ);
+    if (candidates.empty())
+        throw Error(content.FilePath + " has no page for the template " + templ.Path);
+    if (candidates.size() > 1)
+        throw Error("the template " + templ.Path + " may belong to " + EscapedPath(candidates[0]) +
+                    " or " + EscapedPath(candidates[1]) +
+                    "; give the folder the templates were exported to, so that their names tell");
+    return candidates.front();
+}
+
 } // namespace
 
 std::vector<FoundFile> FindFiles(const std::vector<std::string>& args,
@@ -245,7 +259,7 @@ std::vector<FoundFile> FindFiles(const std::vector<std::string>& args,
         std::error_code error;
         if (!fs::is_directory(arg, error)) {
             if (seen.insert(Normal(arg)).second)
-                found.push_back({arg, fs::path(arg).stem().string(), false});
+                found.push_back({arg, fs::path(arg).stem().string(), false, {}});
             continue;
         }
         std::string folder = arg;
@@ -271,7 +285,7 @@ std::vector<FoundFile> FindFiles(const std::vector<std::string>& args,
         for (const std::string& relative : below) {
             const std::string path = folder == "/" ? "/" + relative : folder + "/" + relative;
             if (seen.insert(Normal(path)).second)
-                found.push_back({path, WithoutExtension(relative), true});
+                found.push_back({path, WithoutExtension(relative), true, folder});
         }
     }
     return found;
@@ -342,8 +356,11 @@ void ApplySite(const std::vector<std::string>& pageArgs, const std::string& exch
                 paths.push_back(page.Path);
         if (paths.empty())
             throw Error(exchangeFile + " names no page");
+        RefusePagesOutside(content, paths);
     } else {
-        for (const FoundFile& page : FindFiles(pageArgs, {".htm", ".html"}))
+        const std::vector<FoundFile> found = FindFiles(pageArgs, {".htm", ".html"});
+        RefuseFoundOutside(found);
+        for (const FoundFile& page : found)
             paths.push_back(page.Path);
     }
 
@@ -423,24 +440,28 @@ void CombineSite(const std::string& exchangeFile, const std::vector<std::string>
     const std::vector<FoundFile> templates = FindFiles(templateArgs, {".templ"});
     const PagesByName pagesByName(content);
 
+    // Every template's page and where it goes, checked before anything is written.
+    std::vector<std::string> pages;
+    std::vector<CombineTarget> targets;
+    std::set<std::string> written;
+    for (const FoundFile& templ : templates) {
+        pages.push_back(PageOfTemplate(content, pagesByName, templ));
+        const std::string name = templ.Name + fs::path(pages.back()).extension().string();
+        const std::string destination = OutputPath(destFolder, name, "");
+        if (!written.insert(Normal(destination)).second)
+            throw Error("two templates would both be combined into " + destination);
+        targets.push_back({name, templ.Path, pages.back()});
+    }
+    RefuseTargetsOutside(content, destFolder, targets);
+
     Staging staging;
     ProgressLine progress(options.Progress, templates.size());
-    std::set<std::string> written;
     for (std::size_t i = 0; i < templates.size(); ++i) {
         const FoundFile& templ = templates[i];
         progress.Page(i, templ.Path);
-        const std::vector<std::string> candidates = pagesByName.Of(templ);
-        if (candidates.empty())
-            throw Error(exchangeFile + " has no page for the template " + templ.Path);
-        if (candidates.size() > 1)
-            throw Error("the template " + templ.Path + " may belong to " + candidates[0] + " or " +
-                        candidates[1] + "; give the folder the templates were " +
-                        "exported to, so that their names tell");
-        const std::string& page = candidates.front();
+        const std::string& page = pages[i];
         const std::string destination =
             OutputPath(destFolder, templ.Name, fs::path(page).extension().string());
-        if (!written.insert(Normal(destination)).second)
-            throw Error("two templates would both be combined into " + destination);
 
         const std::string bytes = ReadFileBytes(templ.Path);
         const std::string_view text = std::string_view(bytes).substr(0, bytes.find('\0'));

@@ -25,11 +25,13 @@ struct SiteOptions {
 // below it whose name ends in one of the extensions (in any letter case), in
 // sorted order. Name is where the file's own outputs go below an output
 // folder, without extension: the file's name for a file given, its path
-// below the folder for one found there.
+// below the folder for one found there; Folder the folder given it was found
+// below, empty for a file given.
 struct FoundFile {
     std::string Path;
     std::string Name;
     bool BelowFolder = false;
+    std::string Folder;
 };
 std::vector<FoundFile> FindFiles(const std::vector<std::string>& args,
                                  const std::vector<std::string>& extensions);

@@ -276,7 +276,7 @@ ExchangeContent ReadXliff(std::string_view bytes, const std::string& path) {
     for (const pugi::xml_node& file : root.children()) {
         if (file.type() != pugi::node_element || LocalName(file) != "file")
             continue;
-        ExchangeFilePage page{reader.Attribute(file, "original"), {}};
+        ExchangeFilePage page{reader.Attribute(file, "original"), {}, reader.LineOf(file)};
         if (page.Path.empty())
             reader.Fail(file, "expected <file> with an original attribute");
         for (const pugi::xml_node& unit : reader.UnitsBelow(Child(file, "body"))) {
