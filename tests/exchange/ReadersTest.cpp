@@ -245,6 +245,13 @@ TEST(ReadersTest, po_hostileFiles_areRefusedWithTheEntry) {
          PoHeader + "#: b.html:1\nmsgid \"One\"\nmsgstr \"\"\n\n"
                     "#: b.html:1\nmsgid \"Two\"\nmsgstr \"\"\n",
          ":9: b.html:1 is named by this entry and by PATH:5, which give it other texts"},
+        // Found by fuzz_po: the texts were read as they stood, and the export
+        // of what was read failed to write them.
+        {"a msgid not UTF-8 in a file whose header lost its Content-Type",
+         "msgid \"\"\nmsgstr \"MIME-Version: 1.0\\n\"\n\n#: b.html:1\nmsgid \"Gr\xfc\xdf"
+         "e\"\nmsgstr \"\"\n",
+         ":5: \"Gr\xfc\xdf"
+         "e\" is not UTF-8, and the header names no other charset"},
         {"bytes that are not UTF-8 where the header names no charset",
          "#: b.html:1\nmsgid \"One\"\nmsgstr \"Ein\xe4\"\n",
          ":2: \"Ein\xe4\" is not UTF-8, and the header names no other charset"},
