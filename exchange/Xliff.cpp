@@ -6,6 +6,7 @@
 #include "exchange/Holdable.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cstdint>
 #include <pugixml.hpp>
@@ -99,10 +100,17 @@ public:
             text.append(raw.substr(at, amp - at));
             if (amp == std::string_view::npos)
                 break;
-            const std::size_t semicolon = raw.find(';', amp);
-            const std::string_view name = semicolon == std::string_view::npos
-                                              ? std::string_view()
-                                              : raw.substr(amp + 1, semicolon - amp - 1);
+            // A reference's name is letters, digits and "#" up to the ";"; the
+            // search stops at anything else, so that a text of many "&" is
+            // read in one pass.
+            std::size_t semicolon = amp + 1;
+            while (semicolon < raw.size() &&
+                   (std::isalnum(static_cast<unsigned char>(raw[semicolon])) != 0 ||
+                    raw[semicolon] == '#'))
+                ++semicolon;
+            const std::string_view name = semicolon < raw.size() && raw[semicolon] == ';'
+                                              ? raw.substr(amp + 1, semicolon - amp - 1)
+                                              : std::string_view();
             at = amp + 1;
             if (name.size() > 1 && name[0] == '#') {
                 const bool hex = name[1] == 'x';
