@@ -1,7 +1,12 @@
 // Load and save of real and generated pages, next to the floor of reading the
 // same file and splitting it into lines. Run by bench/run; not a test.
 //
-//   bench_engine [--sizes=1,10,100] [--page=PATH]... [benchmark flags]
+//   bench_engine [--sizes=1,10,100] [--nul-sizes=1,2,4,8] [--page=PATH]...
+//                [benchmark flags]
+//
+// --nul-sizes: pages of that many MB of NUL bytes, which end texts: one run
+// between two paragraphs (nul-run), one inside a pre element (nul-pre), and
+// a text whose every third byte is a NUL (nul-text); 0 for none.
 #include "bench/PageGenerator.h"
 #include "engine/Lines.h"
 #include "engine/Scanner.h"
@@ -135,6 +140,27 @@ Page WriteGeneratedPage(const fs::path& folder, std::size_t megabytes) {
     return page;
 }
 
+// A page of about megabytes MB, most of it NUL bytes, in one of the shapes
+// above.
+Page WriteNulPage(const fs::path& folder, std::string_view shape, std::size_t megabytes) {
+    Page page;
+    page.Name = std::string(shape) + "-" + std::to_string(megabytes) + "MB";
+    page.Path = (folder / (page.Name + ".html")).string();
+    const std::size_t size = megabytes * 1000 * 1000;
+    std::string bytes = "<html><body>";
+    if (shape == "nul-run")
+        bytes += "<p>First</p>" + std::string(size, '\0') + "<p>Last</p>";
+    else if (shape == "nul-pre")
+        bytes += "<pre>First" + std::string(size, '\0') + "</pre><p>Last</p>";
+    else
+        for (bytes += "<p>"; bytes.size() < size;)
+            bytes.append("ab\0", 3);
+    bytes += "</body></html>\n";
+    std::ofstream(page.Path, std::ios::binary).write(bytes.data(), std::ssize(bytes));
+    page.Size = std::ssize(bytes);
+    return page;
+}
+
 Page ExistingPage(const std::string& path) {
     return {fs::path(path).filename().string(), path,
             static_cast<std::int64_t>(fs::file_size(path))};
@@ -163,11 +189,14 @@ void Register(const Page& page, const fs::path& folder) {
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     std::vector<std::size_t> sizes = {1, 10, 100};
+    std::vector<std::size_t> nulSizes = {1, 2, 4, 8};
     std::vector<std::string> paths;
     for (int i = 1; i < argc; ++i) {
         std::string_view const arg = argv[i];
         if (arg.starts_with("--sizes=")) {
             sizes = ParseSizes(arg.substr(8));
+        } else if (arg.starts_with("--nul-sizes=")) {
+            nulSizes = ParseSizes(arg.substr(12));
         } else if (arg.starts_with("--page=")) {
             paths.emplace_back(arg.substr(7));
         } else {
@@ -190,6 +219,10 @@ int main(int argc, char** argv) {
     for (std::size_t megabytes : sizes) {
         pages.push_back(WriteGeneratedPage(folder, megabytes));
     }
+    for (const char* shape : {"nul-run", "nul-pre", "nul-text"})
+        for (std::size_t megabytes : nulSizes)
+            if (megabytes > 0)
+                pages.push_back(WriteNulPage(folder, shape, megabytes));
     for (const Page& page : pages) {
         Register(page, folder);
     }

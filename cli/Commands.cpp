@@ -5,6 +5,7 @@
 #include "engine/Charset.h"
 #include "engine/Document.h"
 #include "engine/Errors.h"
+#include "engine/MetaContent.h"
 #include "engine/PageLanguage.h"
 #include "engine/PageLock.h"
 #include "engine/Scanner.h"
@@ -45,7 +46,8 @@ constexpr const char* Help =
     "  --tags MASK  which texts are taken, the sum of\n"
     "                1  texts between tags\n"
     "                2  alternative texts of images (alt)\n"
-    "                4  content values of the header (meta content)\n"
+    "                4  meta content that is reading matter (description, keywords,\n"
+    "                   author, Open Graph and Twitter titles and descriptions, ...)\n"
     "                8  attribute texts: title, aria-label, placeholder, the captions\n"
     "                   of input buttons (value) and the label of option, optgroup\n"
     "                   and track\n"
@@ -141,10 +143,12 @@ std::variant<Call, std::string> ParseCall(const std::vector<std::string>& args) 
     return call;
 }
 
-// The document loaded as the main window loads it.
-Document Load(const std::string& path, std::uint8_t tagMask) {
+// The document loaded as the main window loads it (earlierContent: with
+// the content values that are no texts, as earlier versions listed them).
+Document Load(const std::string& path, std::uint8_t tagMask, bool earlierContent = false) {
     Document doc;
     doc.TagMask = tagMask;
+    doc.EarlierContent = earlierContent;
     ReadingFile(path, [&] { return LoadDocument(doc, path); });
     return doc;
 }
@@ -187,12 +191,31 @@ void Apply(const Call& call, std::ostream& err) {
     Document doc = Load(page, call.TagMask);
     const TextFile file =
         ReadingFile(textPath, [&] { return ReadTextFile(textPath, call.TextEncoding); });
+    // A text file of an earlier version has a line for each content value
+    // that is no text too; the page keeps those values.
+    std::vector<std::string> warnings;
+    if (file.Lines.size() != doc.TextItems.size() && (call.TagMask & TagContent)) {
+        Document earlier = Load(page, call.TagMask, true);
+        if (earlier.TextItems.size() == file.Lines.size()) {
+            doc = std::move(earlier);
+            for (std::size_t k = 0; k < doc.TextItems.size(); ++k)
+                if (doc.TextItems[k].IsBehaviour)
+                    warnings.push_back(
+                        page + ": line " + std::to_string(k + 1) + " of " + textPath +
+                        " stands for " +
+                        BehaviourMetaAround(doc.Source, doc.Spans[k].Begin).value_or("a meta tag") +
+                        ", which tells browsers what to do and is no text; the page keeps its "
+                        "own value");
+        }
+    }
     CheckTextLines(doc, file.Lines, textPath);
     ApplyTextLines(doc, LinesIn(file, doc.Encoding));
     if (call.Language.empty())
         Save(doc, page);
     else if (!SaveWithLanguage(doc, page, call.Language))
         TellNoHtmlTag(page, err);
+    for (const std::string& warning : warnings)
+        err << "ravelto-cli: " << warning << '\n';
 }
 
 void Run(const Call& call, std::ostream& err) {
@@ -202,8 +225,11 @@ void Run(const Call& call, std::ostream& err) {
         TellEncoding(doc, paths[0], err);
         ExportFiles(doc, paths[0], paths[1]);
     } else if (call.Command == "combine") {
-        if (!Combine(paths[1], paths[0], paths[2], call.TextEncoding, call.Language))
+        std::vector<std::string> warnings;
+        if (!Combine(paths[1], paths[0], paths[2], call.TextEncoding, call.Language, &warnings))
             TellNoHtmlTag(paths[2], err);
+        for (const std::string& warning : warnings)
+            err << "ravelto-cli: " << warning << '\n';
     } else {
         Apply(call, err);
     }

@@ -199,6 +199,8 @@ void RunFormatsCall(const FormatsCall& call, std::ostream& err) {
     SiteOptions options = call.Options;
     if (&err == &std::cerr && ::isatty(STDERR_FILENO))
         options.Progress = &err;
+    std::vector<std::string> warnings;
+    options.Warnings = &warnings;
     const std::vector<std::string>& paths = call.Paths;
     if (call.Command == "export") {
         ExportSite({paths.begin(), paths.end() - 1}, paths.back(), options);
@@ -207,6 +209,8 @@ void RunFormatsCall(const FormatsCall& call, std::ostream& err) {
     } else {
         CombineSite(paths.front(), {paths.begin() + 1, paths.end() - 1}, paths.back(), options);
     }
+    for (const std::string& warning : warnings)
+        err << "ravelto-cli: " << warning << '\n';
 }
 
 } // namespace ravelto

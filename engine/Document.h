@@ -56,9 +56,14 @@ struct Document {
     std::vector<TextSpan> Spans;           // one per item, where its text stands in Source
     std::vector<std::string> LoadedTexts;  // loaded texts that differ from their bytes
     std::uint8_t TagMask = 3;
+    // With bit 4, every content value is an item, as earlier versions listed
+    // them, those that are no text (IsReadingMeta) marked IsBehaviour: only
+    // to read exchange files of those versions, never to change them.
+    bool EarlierContent = false;
     std::size_t ItemCount = 0;
     ravelto::Encoding Encoding = ravelto::Encoding::Windows1252;
     Storage PageStorage = Storage::Bytes; // UTF-16 or UTF-32 on disk, UTF-8 in Source
+    std::string StorageTail;              // bytes after the last whole UTF-16 or UTF-32 unit
     bool HasBom = false;                  // a UTF-8 byte-order mark precedes the first line
     FileStamp OnDisk;                     // what the page's file held when last read or written
 

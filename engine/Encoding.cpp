@@ -2,6 +2,7 @@
 
 #include "engine/Charset.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -367,6 +368,12 @@ Encoding DetectEncoding(std::string_view first, const std::vector<std::string>& 
     return utf8 ? Encoding::Utf8 : own;
 }
 
+bool IsUndeclaredAscii(std::string_view bytes) {
+    return std::all_of(bytes.begin(), bytes.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x80; }) &&
+           !EncodingOfLabel(DeclaredLabel(bytes)) && !DeclaresUtf8(bytes);
+}
+
 std::string_view CharBytes(unsigned char cp1252, Encoding encoding) {
     static constexpr unsigned char Codes[7] = {0xE4, 0xF6, 0xFC, 0xC4, 0xD6, 0xDC, 0xDF};
     static constexpr std::string_view Utf8Letters[7] = {
@@ -395,6 +402,30 @@ std::optional<std::string> StorageToUtf8(std::string_view bytes, Storage form) {
 std::string Utf8ToStorage(std::string_view utf8, Storage form) {
     const std::string valid = ConvertToUtf8(utf8, "UTF-8", true).value_or(std::string(utf8));
     return ConvertFromUtf8(valid, IconvNameOf(form), false).value_or(std::string());
+}
+
+PageText ReadPageText(std::string bytes) {
+    PageText page{{}, DetectPageEncoding(bytes), {}};
+    if (page.Found.Form != Storage::Bytes) {
+        const Storage form = page.Found.Form;
+        const std::size_t unit = form == Storage::Utf16LE || form == Storage::Utf16BE ? 2 : 4;
+        const std::size_t whole = bytes.size() - bytes.size() % unit;
+        if (std::optional<std::string> utf8 =
+                StorageToUtf8(std::string_view(bytes).substr(0, whole), form)) {
+            page.Text = std::move(*utf8);
+            page.Tail = bytes.substr(whole);
+            return page;
+        }
+        page.Found = {Encoding::Windows1252, Storage::Bytes};
+    }
+    page.Text = std::move(bytes);
+    return page;
+}
+
+std::string PageBytes(std::string_view text, Storage form, std::string_view tail) {
+    std::string bytes = form == Storage::Bytes ? std::string(text) : Utf8ToStorage(text, form);
+    bytes += tail;
+    return bytes;
 }
 
 std::string TextToUtf8(std::string_view text, Encoding encoding) {

@@ -66,6 +66,11 @@ Encoding DetectEncoding(std::string_view bytes);
 // UTF-8 and one of them holds a multi-byte sequence or declares UTF-8.
 Encoding DetectEncoding(std::string_view first, const std::vector<std::string>& rest);
 
+// Whether the bytes are ASCII alone and declare no charset (as
+// DetectPageEncoding looks for a declaration): bytes that UTF-8 and
+// Windows-1252 read alike, which tell neither.
+bool IsUndeclaredAscii(std::string_view bytes);
+
 // The bytes of one of the characters the entity tables know (ä ö ü Ä Ö Ü ß),
 // given by its Windows-1252 code, in the encoding; empty where the encoding
 // has no such character.
@@ -77,6 +82,20 @@ std::optional<std::string> StorageToUtf8(std::string_view bytes, Storage form);
 // UTF-8 bytes in that form again; a byte that is not valid UTF-8 becomes
 // U+FFFD.
 std::string Utf8ToStorage(std::string_view utf8, Storage form);
+
+// A page's bytes as the engine reads them. A page in UTF-16 or UTF-32 is read
+// as UTF-8 (StorageToUtf8) up to its last whole code unit; the bytes after it
+// (the odd last byte of a UTF-16 page) are kept aside as they stood, to be
+// written after the page again. A page whose bytes are not valid in its form
+// is read as the bytes it is, in Windows-1252.
+struct PageText {
+    std::string Text;
+    PageEncoding Found; // Form is Bytes where the page is read as its bytes
+    std::string Tail;   // the bytes after the last whole code unit
+};
+PageText ReadPageText(std::string bytes);
+// The page's bytes again: text, as the engine reads it, in form, then tail.
+std::string PageBytes(std::string_view text, Storage form, std::string_view tail);
 
 // A text in the encoding as UTF-8: bytes that are not valid in it become
 // U+FFFD. And back: a character the encoding lacks becomes "&#N;".

@@ -215,8 +215,7 @@ bool SaveWithLanguage(const Document& doc, const std::string& path, std::string_
         WritePage(doc, out);
     }
     const bool found = SetPageLanguage(page, code);
-    WriteFileAtomic(path, doc.PageStorage == Storage::Bytes ? page
-                                                            : Utf8ToStorage(page, doc.PageStorage));
+    WriteFileAtomic(path, PageBytes(page, doc.PageStorage, doc.StorageTail));
     return found;
 }
 

@@ -2,6 +2,7 @@
 
 #include "engine/Attributes.h"
 #include "engine/Lines.h"
+#include "engine/MetaContent.h"
 
 #include <algorithm>
 
@@ -35,6 +36,14 @@ bool OpensMarkup(std::string_view line, std::size_t i) {
         return false;
     const char next = line[i + 1];
     return IsLetter(next) || next == '/' || next == '!' || next == '?';
+}
+
+// The first "<" at or after from that opens markup, or npos.
+std::size_t FindMarkup(std::string_view line, std::size_t from) {
+    std::size_t lt = line.find('<', from);
+    while (lt != std::string_view::npos && !OpensMarkup(line, lt))
+        lt = line.find('<', lt + 1);
+    return lt;
 }
 
 bool OnlyBlanks(std::string_view text) {
@@ -161,6 +170,12 @@ ValueSpan FindValue(std::string_view tag, std::uint8_t tagMask) {
     return span;
 }
 
+// Whether a value found in a tag is a text: a content value only in a meta
+// tag of reading matter, an alt value always.
+bool ContentIsText(std::string_view tag, const ValueSpan& value) {
+    return !value.Kind || value.Kind != std::string_view("content") || IsReadingMeta(tag);
+}
+
 enum class Mode { Text, Tag, Comment, Raw };
 
 // The characters at which the reading of a tag's text has to look closer.
@@ -189,7 +204,7 @@ private:
     void ClearPending();
     void EndRun(std::string_view piece, bool atLineStart);
     void MakeTextItem(std::string_view run, bool pending);
-    void EndTag(std::string_view tag, bool pending, const ValueSpan& value);
+    void EndTag(std::string_view tag, bool pending, ValueSpan value);
     void MakeAttributeItem(std::string_view tag, bool pending, const ValueSpan& value);
     void MakeTagItems(std::string_view tag, bool pending, const ValueSpan& value);
     bool TagIsMarked(std::string_view tag);
@@ -198,6 +213,7 @@ private:
     std::size_t ScanTag(std::string_view line, std::size_t i, std::size_t lineStart);
     std::size_t ScanRaw(std::string_view line, std::size_t i, bool lastLine);
     std::size_t NextNul(std::string_view line, std::size_t from);
+    std::size_t NextMarkup(std::string_view line, std::size_t from);
     std::size_t SourceAt(std::string_view text, bool pending, std::size_t pos) const;
     void AddSpan(std::string_view text, bool pending, std::size_t start, std::size_t length,
                  const std::string& loaded, Quoting quote = Quoting::Text);
@@ -229,6 +245,7 @@ private:
     std::size_t n_ = 0;            // the next item number
     std::size_t words_ = 0;        // the word count of the items' texts so far
     std::size_t nul_ = 0;          // the line's next NUL byte at or after the last look, or npos
+    std::size_t markup_ = 0;       // the same for its next "<" that opens markup
     // The elements that turn translation off (translate="no", the class
     // notranslate) or on again (translate="yes") inside such an element, the
     // innermost last; Depth counts the open elements of its name.
@@ -336,6 +353,7 @@ void Scan::MakeAttributeItem(std::string_view tag, bool pending, const ValueSpan
     item.Normalize(doc_.Encoding);
     item.IsImage = value.Kind == std::string_view("image");
     item.IsContent = value.Kind == std::string_view("content");
+    item.IsBehaviour = item.IsContent && !IsReadingMeta(tag);
     item.IsAttribute = value.Kind == std::string_view("attribute");
     words_ += WordCount(item.Text);
     AddSpan(tag, pending, value.Start, value.Length, item.Text, value.Quote);
@@ -466,9 +484,10 @@ void Scan::MakeTagItems(std::string_view tag, bool pending, const ValueSpan& val
                 return; // empty, or blanks only
             // An unquoted value with a quote or "=" is left as it is: HTML
             // does not allow them there, and the scanner may have taken them
-            // for the start of a quoted part.
+            // for the start of a quoted part; one with a form feed too,
+            // which ends it for browsers.
             if (a.Quote == Quoting::Unquoted &&
-                text.find_first_of("\"'=") != std::string_view::npos)
+                text.find_first_of("\"'=\f") != std::string_view::npos)
                 return;
             if (value.Length > 0 && a.ValueStart < value.Start + value.Length &&
                 value.Start < a.ValueStart + a.ValueLength)
@@ -484,7 +503,9 @@ void Scan::MakeTagItems(std::string_view tag, bool pending, const ValueSpan& val
 
 // At the ">" that ends a tag: an extracted value becomes an item, and the
 // tag tells whether raw or preformatted contents follow.
-void Scan::EndTag(std::string_view tag, bool pending, const ValueSpan& value) {
+void Scan::EndTag(std::string_view tag, bool pending, ValueSpan value) {
+    if (!doc_.EarlierContent && !ContentIsText(tag, value))
+        value = {};
     if (doc_.TagMask & (TagAttributes | TagSkipMarked))
         MakeTagItems(tag, pending, value);
     else if (value.Length > 0)
@@ -581,6 +602,14 @@ std::size_t Scan::NextNul(std::string_view line, std::size_t from) {
     return nul_;
 }
 
+// The same for the line's next "<" that opens markup: a text run that NUL
+// bytes end many times over looks for it once, not once per piece.
+std::size_t Scan::NextMarkup(std::string_view line, std::size_t from) {
+    if (markup_ != std::string_view::npos && markup_ < from)
+        markup_ = FindMarkup(line, from);
+    return markup_;
+}
+
 // Contents of a script or style element, from line[i] on, up to the
 // element's end tag: no texts.
 std::size_t Scan::ScanRaw(std::string_view line, std::size_t i, bool lastLine) {
@@ -596,6 +625,7 @@ void Scan::Line(std::string_view line, bool lastLine, std::size_t offset) {
     lineOffset_ = offset;
     spans_ = offset != std::string_view::npos;
     nul_ = line.find('\0');
+    markup_ = FindMarkup(line, 0);
     if (p_ == " ")
         ClearPending();
     std::size_t i = 0;
@@ -633,15 +663,14 @@ void Scan::Line(std::string_view line, bool lastLine, std::size_t offset) {
             break;
         }
         case Mode::Text: {
-            std::size_t lt = line.find('<', i);
-            while (lt != std::string_view::npos && !OpensMarkup(line, lt))
-                lt = line.find('<', lt + 1);
+            const std::size_t lt = NextMarkup(line, i);
             // A NUL byte ends a text run as a tag does; it stays in the page
             // where it stood and goes into no item.
             const std::size_t nul = NextNul(line, i);
             if (nul < lt) {
                 EndRun(line.substr(i, nul - i), i == lineStart);
-                i = nul + 1;
+                // The NUL bytes that follow end nothing more.
+                i = std::min(line.find_first_not_of('\0', nul + 1), line.size());
                 break;
             }
             if (lt == std::string_view::npos) {
@@ -691,6 +720,7 @@ void ClearDocument(Document& doc) {
     doc.DisplayTexts.clear();
     doc.Spans.clear();
     doc.LoadedTexts.clear();
+    doc.StorageTail.clear();
     doc.OnDisk = {};
 }
 
@@ -698,19 +728,13 @@ namespace {
 
 // The page's bytes become Source and, split, LineBuffer. A page in UTF-16 or
 // UTF-32 is read as UTF-8 (one whose bytes are not valid in that form, as
-// the bytes they are).
-void TakeSource(Document& doc, std::string bytes) {
-    const PageEncoding found = DetectPageEncoding(bytes);
-    Encoding encoding = found.Text;
-    doc.PageStorage = Storage::Bytes;
-    if (found.Form != Storage::Bytes) {
-        if (std::optional<std::string> utf8 = StorageToUtf8(bytes, found.Form)) {
-            bytes = std::move(*utf8);
-            doc.PageStorage = found.Form;
-        } else {
-            encoding = Encoding::Windows1252;
-        }
-    }
+// the bytes they are), its bytes after the last whole unit kept aside.
+void TakeSource(Document& doc, std::string read) {
+    PageText page = ReadPageText(std::move(read));
+    const Encoding encoding = page.Found.Text;
+    doc.PageStorage = page.Found.Form;
+    doc.StorageTail = std::move(page.Tail);
+    std::string bytes = std::move(page.Text);
     const bool bom = encoding == Encoding::Utf8 && bytes.starts_with(Utf8Bom);
     std::vector<LineSpan>().swap(doc.LineBuffer); // the old lines go before the new come
     doc.Source = std::move(bytes);
@@ -777,7 +801,7 @@ ExtractStats ExtractItems(Document& doc, const Progress& progress) {
 AttributeText ExtractAttributeText(std::string_view tag, std::uint8_t tagMask) {
     const ValueSpan span = FindValue(tag, tagMask);
     AttributeText found;
-    if (span.Kind) {
+    if (span.Kind && ContentIsText(tag, span)) {
         found.Kind = span.Kind;
         found.Value = std::string(tag.substr(span.Start, span.Length));
         found.Offset = span.Start;

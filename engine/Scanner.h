@@ -44,7 +44,8 @@ struct AttributeText {
     std::size_t Offset = 0; // where Value starts in the tag's text
 };
 
-// Finds the alt= (bit 2) or else the content= (bit 4) value of a tag's text.
+// Finds the alt= (bit 2) or else the content= (bit 4) value of a tag's text;
+// a content value only in a meta tag of reading matter (IsReadingMeta).
 AttributeText ExtractAttributeText(std::string_view tag, std::uint8_t tagMask);
 
 // ClearDocument, ReadLines, PrepareLines and ExtractItems in one call.

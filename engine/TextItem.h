@@ -29,6 +29,7 @@ public:
     bool IsImage = false;
     bool IsContent = false;
     bool IsAttribute = false;    // the value of title, placeholder, aria-label, value or label
+    bool IsBehaviour = false;    // a content value that is no text (only with EarlierContent)
     bool IsPreformatted = false; // a line of pre, textarea, listing or xmp text
     bool TrailingSpace = false;
     bool LeadingSpace = false;

@@ -39,7 +39,8 @@ std::string_view EntityOf(unsigned char byte) {
 }
 
 // The character reference of a character that would end a value in single
-// quotes or without quotes before its end.
+// quotes or without quotes before its end: the quote, and unquoted every
+// blank of markup, "=" and "`" (which browsers take for a quote).
 std::string_view ReferenceOf(unsigned char byte) {
     switch (byte) {
     case '\'':
@@ -48,6 +49,12 @@ std::string_view ReferenceOf(unsigned char byte) {
         return "&#32;";
     case '\t':
         return "&#9;";
+    case '\n':
+        return "&#10;";
+    case '\f':
+        return "&#12;";
+    case '\r':
+        return "&#13;";
     case '=':
         return "&#61;";
     case '`':
@@ -55,6 +62,18 @@ std::string_view ReferenceOf(unsigned char byte) {
     default:
         return {};
     }
+}
+
+// Whether text at pos (an "&") begins one of the entities the scanner decodes
+// when it reads a page. A text holds these decoded, so one that stands in it
+// as written was typed so, and is written with "&amp;" to be shown as typed.
+bool BeginsDecodedEntity(std::string_view text, std::size_t pos) {
+    const std::string_view rest = text.substr(pos);
+    for (const std::string_view entity : {"&quot;", "&amp;", "&lt;", "&gt;", "&auml;", "&ouml;",
+                                          "&uuml;", "&Auml;", "&Ouml;", "&Uuml;", "&szlig;"})
+        if (rest.starts_with(entity))
+            return true;
+    return false;
 }
 
 // The bytes at which AppendEncoded may have to write an entity or a
@@ -73,7 +92,7 @@ struct SpecialBytes {
         }
         constexpr auto quote = static_cast<unsigned char>('\'');
         Windows1252[1][quote] = Utf8[1][quote] = true;
-        for (const unsigned char b : {' ', '\t', '\'', '=', '`'})
+        for (const unsigned char b : {' ', '\t', '\n', '\f', '\r', '\'', '=', '`'})
             Windows1252[2][b] = Utf8[2][b] = true;
     }
 };
@@ -88,9 +107,10 @@ int QuotingRow(Quoting quote) {
 // The replacements of the entity table in one pass: none of them produces a
 // text that another one (or itself) would replace, so this gives what
 // applying them one after the other gives. An "&" is written as "&amp;"
-// only before a blank: one before anything else may begin an entity that
-// the text kept undecoded. blankFollows: the text goes before a blank, so
-// an "&" at its end is written as "&amp;" too.
+// before a blank and where it begins an entity that the scanner decodes;
+// one before anything else may begin an entity that the text kept
+// undecoded. blankFollows: the text goes before a blank, so an "&" at its
+// end is written as "&amp;" too.
 void Put(std::string& out, std::string_view bytes) {
     out += bytes;
 }
@@ -112,7 +132,7 @@ void AppendEncoded(Sink& out, std::string_view text, Encoding encoding, bool bla
         std::string_view entity;
         std::size_t length = 1;
         if (byte == '&') {
-            if (i + 1 < n ? text[i + 1] == ' ' : blankFollows)
+            if (i + 1 < n ? text[i + 1] == ' ' || BeginsDecodedEntity(text, i) : blankFollows)
                 entity = "&amp;";
         } else if (byte == 0xC3 && encoding == Encoding::Utf8) {
             // U+00C0 to U+00FF are 0xC3 and a continuation byte 0x40 below
@@ -247,7 +267,11 @@ void WritePage(const Document& doc, Output& out) {
     });
 }
 
-void WriteTemplate(const Document& doc, Output& out) {
+namespace {
+
+// The template as the engine reads it: UTF-8 for a page kept in UTF-16 or
+// UTF-32.
+void WriteTemplateText(const Document& doc, Output& out) {
     const std::string_view source(doc.Source);
     std::size_t at = 0;
     for (std::size_t k = 0; k < doc.Spans.size(); ++k) {
@@ -261,10 +285,17 @@ void WriteTemplate(const Document& doc, Output& out) {
     AppendTemplateText(out, source.substr(at), !doc.Spans.empty());
 }
 
+} // namespace
+
+void WriteTemplate(const Document& doc, Output& out) {
+    WriteInForm(out, doc.PageStorage, doc.StorageTail,
+                [&](Output& text) { WriteTemplateText(doc, text); });
+}
+
 namespace {
 
-// The page as UTF-8, for a page kept in UTF-16 or UTF-32.
-std::string PageText(const Document& doc) {
+// The page as the engine reads it: UTF-8 for a page kept in UTF-16 or UTF-32.
+std::string PageUtf8(const Document& doc) {
     std::string bytes;
     bytes.reserve(doc.Source.size() + doc.Source.size() / 16);
     StringOutput out(bytes);
@@ -276,9 +307,23 @@ std::string PageText(const Document& doc) {
 } // namespace
 
 std::string SaveToBytes(const Document& doc) {
-    if (doc.PageStorage != Storage::Bytes)
-        return Utf8ToStorage(PageText(doc), doc.PageStorage);
-    return PageText(doc);
+    if (doc.PageStorage == Storage::Bytes)
+        return PageUtf8(doc);
+    return PageBytes(PageUtf8(doc), doc.PageStorage, doc.StorageTail);
+}
+
+void WriteInForm(Output& out, Storage form, std::string_view tail,
+                 const std::function<void(Output&)>& write) {
+    if (form == Storage::Bytes) {
+        write(out);
+        out.Append(tail);
+        return;
+    }
+    std::string text;
+    StringOutput utf8(text);
+    write(utf8);
+    utf8.Drain();
+    out.Append(PageBytes(text, form, tail));
 }
 
 std::string TemplateFileBytes(const Document& doc) {

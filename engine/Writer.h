@@ -4,6 +4,7 @@
 #include "engine/Document.h"
 #include "engine/Output.h"
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -17,8 +18,9 @@ std::string EncodeItem(const TTextItem& item, Encoding encoding = Encoding::Wind
 // blankFollows: it goes before a blank, so an "&" at its end is encoded too.
 // In an attribute's value in single quotes, or without quotes, quote adds
 // the characters that would end it early, written as references ("&#39;"
-// and, unquoted, "&#32;", "&#9;", "&#61;", "&#96;"); an empty unquoted value
-// is written as "".
+// and, unquoted, every blank of markup as "&#32;", "&#9;", "&#10;", "&#12;",
+// "&#13;", then "&#61;", "&#96;"); an empty unquoted value is written as "".
+// So no byte of a text can end its value or its tag, nor open a tag.
 std::string EncodeHtmlText(std::string_view text, Encoding encoding, bool blankFollows = false,
                            Quoting quote = Quoting::Text);
 void WriteHtmlText(Output& out, std::string_view text, Encoding encoding, bool blankFollows,
@@ -36,9 +38,16 @@ Quoting QuotingBefore(std::string_view page, std::size_t pos);
 void WritePage(const Document& doc, Output& out);
 std::string SaveToBytes(const Document& doc);
 
+// What write writes, as the engine reads a page, in the page's form on disk:
+// streamed as it is for a page kept as its bytes, put into UTF-16 or UTF-32
+// otherwise; tail (the bytes after the last whole unit) after it.
+void WriteInForm(Output& out, Storage form, std::string_view tail,
+                 const std::function<void(Output&)>& write);
+
 // The template file: the page with each item's span replaced by its
 // placeholder, the page's own bytes marked so that none reads as one
-// (TemplateText).
+// (TemplateText); in the page's own form (UTF-16 for a UTF-16 page, its odd
+// last byte after it), so that a combine writes the page in it again.
 void WriteTemplate(const Document& doc, Output& out);
 std::string TemplateFileBytes(const Document& doc);
 

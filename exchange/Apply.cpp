@@ -41,6 +41,8 @@ void ApplyTextLines(Document& doc, const std::vector<std::string>& textLines) {
     if (textLines.size() < count)
         ThrowListIndex(static_cast<long long>(textLines.size()));
     for (std::size_t i = 0; i < count; ++i) {
+        if (doc.TextItems[i].IsBehaviour)
+            continue; // the page keeps what it does
         std::string text =
             CleanAcceptedText(CutText(textLines[i], i), doc.TextItems[i].IsPreformatted);
         if (text.empty())

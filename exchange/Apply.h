@@ -26,7 +26,8 @@ void CheckTextLines(const Document& doc, const std::vector<std::string>& textLin
 
 // Line k of a text file (cut as Combine cuts it) becomes the text of item
 // k - 1 (and its row), cleaned as an accepted text; a line that cleans to
-// nothing leaves its item as it was, and lines beyond the items are ignored.
+// nothing leaves its item as it was, and so does every line of an item that
+// is no text (IsBehaviour); lines beyond the items are ignored.
 // Throws "Der Index der Liste überschreitet das Maximum (%d)" with the first
 // item that has no line, before anything is changed.
 void ApplyTextLines(Document& doc, const std::vector<std::string>& textLines);

@@ -4,6 +4,7 @@
 #include "engine/Encoding.h"
 #include "engine/Errors.h"
 #include "engine/Lines.h"
+#include "engine/MetaContent.h"
 #include "engine/Output.h"
 #include "engine/PageLanguage.h"
 #include "engine/TemplateText.h"
@@ -11,6 +12,7 @@
 #include "exchange/TextFile.h"
 
 #include <charconv>
+#include <optional>
 
 namespace ravelto {
 
@@ -51,28 +53,43 @@ std::string CutText(std::string_view line, std::size_t n) {
     return std::string(CutView(line, n));
 }
 
-void WriteCombined(std::string_view templ, const std::vector<std::string>& textLines, Output& out) {
-    // A page whose only multi-byte characters stand in its texts is UTF-8 too.
-    WriteCombined(templ, textLines, DetectEncoding(templ, textLines), out);
+void WriteFilled(const PageText& templ, const std::vector<std::string_view>& texts,
+                 Encoding encoding, Output& out) {
+    const std::string_view text(templ.Text);
+    WriteInForm(out, templ.Found.Form, templ.Tail, [&](Output& page) {
+        std::size_t at = 0;
+        for (std::size_t n = 0;; ++n) {
+            const std::string placeholder = PlaceholderOf(n);
+            const std::size_t p = text.find(placeholder, at);
+            if (p == std::string_view::npos)
+                break;
+            if (n >= texts.size())
+                ThrowListIndex(static_cast<long long>(n));
+            AppendPageText(page, text.substr(at, p - at), n > 0);
+            at = p + placeholder.size();
+            const bool blankFollows = at < text.size() && text[at] == ' ';
+            WriteHtmlText(page, texts[n], encoding, blankFollows, QuotingBefore(text, p));
+        }
+        AppendPageText(page, text.substr(at), at > 0);
+    });
 }
 
-void WriteCombined(std::string_view templ, const std::vector<std::string>& textLines,
-                   Encoding encoding, Output& out) {
-    std::size_t at = 0;
-    for (std::size_t n = 0;; ++n) {
-        const std::string placeholder = PlaceholderOf(n);
-        const std::size_t p = templ.find(placeholder, at);
-        if (p == std::string_view::npos)
-            break;
-        if (n >= textLines.size())
-            ThrowListIndex(static_cast<long long>(n));
-        AppendPageText(out, templ.substr(at, p - at), n > 0);
-        at = p + placeholder.size();
-        const bool blankFollows = at < templ.size() && templ[at] == ' ';
-        WriteHtmlText(out, CutView(textLines[n], n), encoding, blankFollows,
-                      QuotingBefore(templ, p));
-    }
-    AppendPageText(out, templ.substr(at), at > 0);
+namespace {
+
+std::vector<std::string_view> CutTexts(const std::vector<std::string>& textLines) {
+    std::vector<std::string_view> texts;
+    texts.reserve(textLines.size());
+    for (std::size_t n = 0; n < textLines.size(); ++n)
+        texts.push_back(CutView(textLines[n], n));
+    return texts;
+}
+
+} // namespace
+
+void WriteCombined(std::string_view templ, const std::vector<std::string>& textLines, Output& out) {
+    const PageText text = ReadPageText(std::string(templ));
+    // A page whose only multi-byte characters stand in its texts is UTF-8 too.
+    WriteFilled(text, CutTexts(textLines), DetectEncoding(text.Text, textLines), out);
 }
 
 std::string CombineText(std::string_view templ, const std::vector<std::string>& textLines) {
@@ -81,6 +98,23 @@ std::string CombineText(std::string_view templ, const std::vector<std::string>& 
     WriteCombined(templ, textLines, out);
     out.Drain();
     return combined;
+}
+
+std::vector<BehaviourPlaceholder> BehaviourPlaceholders(std::string_view templ) {
+    std::vector<BehaviourPlaceholder> found;
+    std::size_t at = 0;
+    for (std::size_t n = 0;; ++n) {
+        const std::string placeholder = PlaceholderOf(n);
+        const std::size_t p = templ.find(placeholder, at);
+        if (p == std::string_view::npos)
+            break;
+        at = p + placeholder.size();
+        if (QuotingBefore(templ, p) == Quoting::Text)
+            continue;
+        if (std::optional<std::string> tag = BehaviourMetaAround(templ, p))
+            found.push_back({n, std::move(*tag)});
+    }
+    return found;
 }
 
 bool IsTextLine(std::string_view line, std::size_t k) {
@@ -100,8 +134,8 @@ void CheckTextFrames(const std::vector<std::string>& textLines, const std::strin
 
 bool Combine(const std::string& templatePath, const std::string& textPath,
              const std::string& destinationPath, std::string_view textEncoding,
-             std::string_view language) {
-    const std::string read = ReadFileBytes(templatePath);
+             std::string_view language, std::vector<std::string>* warnings) {
+    PageText templ = ReadPageText(ReadFileBytes(templatePath));
     const TextFile file =
         ReadingFile(textPath, [&] { return ReadTextFile(textPath, textEncoding); });
     CheckTextFrames(file.Lines, textPath);
@@ -109,17 +143,24 @@ bool Combine(const std::string& templatePath, const std::string& textPath,
     RefuseWriteOver(destinationPath, templatePath);
     RefuseWriteOver(destinationPath, textPath);
     // The language goes into the template's <html> tag, which no text fills.
-    std::string templ = read;
-    const bool tagged = language.empty() || SetPageLanguage(templ, language);
+    const bool tagged = language.empty() || SetPageLanguage(templ.Text, language);
     // The page's encoding as the template (and texts taken as they stand)
     // tell it; a text file in an encoding of its own is put into that one.
     const Encoding encoding =
-        file.Decoded ? DetectEncoding(templ) : DetectEncoding(templ, file.Lines);
+        file.Decoded ? DetectEncoding(templ.Text) : DetectEncoding(templ.Text, file.Lines);
     const std::vector<std::string> textLines = LinesIn(file, encoding);
     // A missing text line stops the writing; the destination stays as it was.
     // The template is read whole: a NUL byte in it is the page's own.
     WriteFileAtomic(destinationPath,
-                    [&](Output& out) { WriteCombined(templ, textLines, encoding, out); });
+                    [&](Output& out) { WriteFilled(templ, CutTexts(textLines), encoding, out); });
+    if (warnings)
+        for (const BehaviourPlaceholder& b : BehaviourPlaceholders(templ.Text))
+            warnings->push_back(templatePath + ": text " + std::to_string(b.Item + 1) +
+                                " stands in " + b.Tag +
+                                ", which tells browsers what to do and is no text; line " +
+                                std::to_string(b.Item + 1) + " of " + textPath +
+                                " is written there as it stands: check that it is the page's "
+                                "own value");
     return tagged;
 }
 

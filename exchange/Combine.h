@@ -25,13 +25,28 @@ std::string CutText(std::string_view line, std::size_t n);
 // goes on after the place where "%_n-1_%" stood. The bytes between them are
 // the page's own, their marks dropped (TemplateText). Each text is written as a
 // save writes an item's text, in the template's encoding, so that nothing a
-// text holds becomes markup. Throws "Der Index der Liste überschreitet das
-// Maximum (%d)" when the text lines run out.
+// text holds becomes markup. The template is read as a page is (ReadPageText):
+// one of a UTF-16 page gives a UTF-16 page, its odd last byte kept. Throws
+// "Der Index der Liste überschreitet das Maximum (%d)" when the text lines
+// run out.
 std::string CombineText(std::string_view templ, const std::vector<std::string>& textLines);
 void WriteCombined(std::string_view templ, const std::vector<std::string>& textLines, Output& out);
-// The same with the page's encoding given.
-void WriteCombined(std::string_view templ, const std::vector<std::string>& textLines,
-                   Encoding encoding, Output& out);
+// The same for a template read, with the texts themselves (text n fills
+// "%_n_%", in encoding, not yet written as HTML), written in the template's
+// form; every combine writes its pages with it.
+void WriteFilled(const PageText& templ, const std::vector<std::string_view>& texts,
+                 Encoding encoding, Output& out);
+
+// A placeholder of a template made by an earlier version that stands in the
+// content of a meta tag that is not reading matter (a refresh, a security
+// policy, a viewport; BehaviourMetaAround): the item's number from 0 and the
+// tag's text, "<" to ">".
+struct BehaviourPlaceholder {
+    std::size_t Item = 0;
+    std::string Tag;
+};
+// Those of a template, its placeholders found as WriteCombined finds them.
+std::vector<BehaviourPlaceholder> BehaviourPlaceholders(std::string_view templ);
 
 // Whether line reads "<k>...</>", k in decimal without leading zeros.
 bool IsTextLine(std::string_view line, std::size_t k);
@@ -49,9 +64,12 @@ void CheckTextFrames(const std::vector<std::string>& textLines, const std::strin
 // ReadTextFile reads it, in textEncoding when that names one, and its texts
 // go in in the page's encoding. A language given becomes the written page's
 // (SetPageLanguage); the result is false when it was given and the page has
-// no <html> tag, which is then written as it is.
+// no <html> tag, which is then written as it is. A placeholder that stands
+// where no text is (BehaviourPlaceholders) is filled with its line as it
+// stands, the only value there is, and warnings, if given, receives a line
+// that names the tag.
 bool Combine(const std::string& templatePath, const std::string& textPath,
              const std::string& destinationPath, std::string_view textEncoding = {},
-             std::string_view language = {});
+             std::string_view language = {}, std::vector<std::string>* warnings = nullptr);
 
 } // namespace ravelto

@@ -7,8 +7,10 @@ namespace ravelto {
 
 namespace {
 
+// The C0 controls but HTML's white space (tab, line feed, form feed,
+// carriage return), which a page holds as text.
 bool Unholdable(std::uint32_t code) {
-    return code < 0x20 && code != '\t' && code != '\n' && code != '\r';
+    return code < 0x20 && code != '\t' && code != '\n' && code != '\f' && code != '\r';
 }
 
 std::string Named(std::uint32_t code) {

@@ -7,8 +7,9 @@
 namespace ravelto {
 
 // The first character of a translation (UTF-8, entities as the page writes
-// them) that no page can hold as text: NUL and the other C0 controls but tab,
-// line feed and carriage return, as bytes or as a numeric character
+// them) that no page can hold as text: NUL and the other C0 controls but
+// HTML's white space (tab, line feed, form feed, carriage return), as bytes
+// or as a numeric character
 // reference ("&#1;", "&#x1b"), which a browser turns into the control
 // itself. Nothing when it holds none; else its name and what it is, as
 // "U+0001, a control character that no page can hold".

@@ -4,16 +4,19 @@
 #include "engine/Encoding.h"
 #include "engine/Errors.h"
 #include "engine/Lines.h"
+#include "engine/MetaContent.h"
 #include "engine/Output.h"
 #include "engine/Scanner.h"
 #include "engine/Writer.h"
 #include "exchange/Apply.h"
+#include "exchange/Combine.h"
 #include "exchange/ExportFiles.h"
 #include "exchange/Po.h"
 #include "exchange/SitePaths.h"
 #include "exchange/Xliff.h"
 
 #include <algorithm>
+#include <exception>
 #include <filesystem>
 #include <map>
 #include <ostream>
@@ -128,9 +131,10 @@ std::string Quote(std::string_view text) {
     return "\"" + std::string(text) + "\"";
 }
 
-Document Load(const std::string& path, std::uint8_t tagMask) {
+Document Load(const std::string& path, std::uint8_t tagMask, bool earlierContent = false) {
     Document doc;
     doc.TagMask = tagMask;
+    doc.EarlierContent = earlierContent;
     LoadDocument(doc, path);
     return doc;
 }
@@ -191,6 +195,48 @@ std::vector<const ExchangeUnit*> UnitsOfItems(const ExchangeContent& content,
     return byItem;
 }
 
+// The translation of each item of a page from the exchange file (none: the
+// item stays), after checking that the file has every text of the page as
+// it is, by its number (units, where the file names the page) or by its text.
+std::vector<std::optional<std::string>> TargetsOf(const Document& doc, const std::string& path,
+                                                  const ExchangeContent& content,
+                                                  const std::vector<const ExchangeUnit*>* units) {
+    const std::size_t count = doc.TextItems.size();
+    const std::vector<const ExchangeUnit*> byItem =
+        units ? UnitsOfItems(content, *units, path, count)
+              : std::vector<const ExchangeUnit*>(count, nullptr);
+    const std::string& exchangeFile = content.FilePath;
+    std::vector<std::optional<std::string>> targets(count);
+    for (std::size_t k = 0; k < count; ++k) {
+        const std::string source = TextToUtf8(doc.TextItems[k].Text, doc.Encoding);
+        const ExchangeUnit* unit = byItem[k];
+        if (unit && unit->Source != source)
+            throw Error(path + " changed since the export: its text " + std::to_string(k + 1) +
+                        " is " + Quote(source) + ", " + Where(content, *unit) + " has " +
+                        Quote(unit->Source));
+        if (content.ByText && unit) {
+            targets[k] = unit->Target;
+        } else if (content.ByText) {
+            if (const auto twice = content.TranslatedTwice.find(source);
+                twice != content.TranslatedTwice.end())
+                throw Error(path + ": its text " + std::to_string(k + 1) + " " + Quote(source) +
+                            " has two translations, in " + twice->second +
+                            ", and neither names this place");
+            const auto text = content.Texts.find(source);
+            if (text == content.Texts.end())
+                throw Error(path + " changed since the export: its text " + std::to_string(k + 1) +
+                            " " + Quote(source) + " is not in " + exchangeFile);
+            targets[k] = text->second;
+        } else if (!unit) {
+            throw Error(path + " changed since the export: " + exchangeFile + " has no text " +
+                        std::to_string(k + 1) + " " + Quote(source) + " of it");
+        } else {
+            targets[k] = unit->Target;
+        }
+    }
+    return targets;
+}
+
 // The pages a template may belong to: those whose path, without its
 // extension, ends in the template's name; of several, for templates found
 // below a folder, the ones with the fewest folders: its template "index" is
@@ -247,6 +293,38 @@ std::string PageOfTemplate(const ExchangeContent& content, const PagesByName& pa
                     " or " + EscapedPath(candidates[1]) +
                     "; give the folder the templates were exported to, so that their names tell");
     return candidates.front();
+}
+
+// A text for a template whose bytes tell no encoding (IsUndeclaredAscii):
+// its page was UTF-8 or Windows-1252, its other characters all in its
+// texts. The text goes in as ASCII, so that the page reads the same in
+// either: every other character a reference, but the letters of the entity
+// table, which stay UTF-8 for the writing to make entities.
+std::string AsciiText(std::string_view utf8) {
+    std::string out;
+    out.reserve(utf8.size());
+    for (std::size_t i = 0; i < utf8.size();) {
+        const auto lead = static_cast<unsigned char>(utf8[i]);
+        if (lead < 0x80) {
+            out += utf8[i++];
+            continue;
+        }
+        const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+        char32_t code = length == 1 ? 0xFFFD : lead & (0x7F >> length);
+        std::size_t k = 1;
+        for (; k < length && i + k < utf8.size() &&
+               (static_cast<unsigned char>(utf8[i + k]) & 0xC0) == 0x80;
+             ++k)
+            code = code << 6 | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+        if (k < length)
+            code = 0xFFFD; // a sequence cut short
+        if (code <= 0xFF && !CharBytes(static_cast<unsigned char>(code), Encoding::Utf8).empty())
+            out += utf8.substr(i, k);
+        else
+            out += "&#" + std::to_string(static_cast<std::uint32_t>(code)) + ";";
+        i += k;
+    }
+    return out;
 }
 
 } // namespace
@@ -373,39 +451,42 @@ void ApplySite(const std::vector<std::string>& pageArgs, const std::string& exch
         if (units == byPage.end() && !content.ByText)
             throw Error(exchangeFile + " has no texts of " + path);
         Document doc = Load(path, options.TagMask);
+        const std::vector<const ExchangeUnit*>* pageUnits =
+            units == byPage.end() ? nullptr : &units->second;
+        std::vector<std::optional<std::string>> targets;
+        try {
+            targets = TargetsOf(doc, path, content, pageUnits);
+        } catch (const Error&) {
+            // A file of an earlier version numbers the page's content values
+            // that are no texts too; the page keeps those.
+            const std::exception_ptr mismatch = std::current_exception();
+            Document earlier = Load(path, options.TagMask, true);
+            if (earlier.TextItems.size() == doc.TextItems.size())
+                std::rethrow_exception(mismatch);
+            try {
+                targets = TargetsOf(earlier, path, content, pageUnits);
+            } catch (const Error&) {
+                std::rethrow_exception(mismatch);
+            }
+            doc = std::move(earlier);
+            for (std::size_t k = 0; k < targets.size(); ++k) {
+                if (!doc.TextItems[k].IsBehaviour)
+                    continue;
+                targets[k].reset();
+                const std::optional<std::string> tag =
+                    BehaviourMetaAround(doc.Source, doc.Spans[k].Begin);
+                if (options.Warnings)
+                    options.Warnings->push_back(
+                        path + ": text " + std::to_string(k + 1) + " in " + exchangeFile +
+                        " stands in " + tag.value_or("a meta tag") +
+                        ", which tells browsers what to do and is no text; the page keeps its "
+                        "own value");
+            }
+        }
         const std::size_t count = doc.TextItems.size();
-        const std::vector<const ExchangeUnit*> byItem =
-            units == byPage.end() ? std::vector<const ExchangeUnit*>(count, nullptr)
-                                  : UnitsOfItems(content, units->second, path, count);
         for (std::size_t k = 0; k < count; ++k) {
             TTextItem& item = doc.TextItems[k];
-            const std::string source = TextToUtf8(item.Text, doc.Encoding);
-            const ExchangeUnit* unit = byItem[k];
-            if (unit && unit->Source != source)
-                throw Error(path + " changed since the export: its text " + std::to_string(k + 1) +
-                            " is " + Quote(source) + ", " + Where(content, *unit) + " has " +
-                            Quote(unit->Source));
-            std::optional<std::string> target;
-            if (content.ByText && unit) {
-                target = unit->Target;
-            } else if (content.ByText) {
-                if (const auto twice = content.TranslatedTwice.find(source);
-                    twice != content.TranslatedTwice.end())
-                    throw Error(path + ": its text " + std::to_string(k + 1) + " " + Quote(source) +
-                                " has two translations, in " + twice->second +
-                                ", and neither names this place");
-                const auto text = content.Texts.find(source);
-                if (text == content.Texts.end())
-                    throw Error(path + " changed since the export: its text " +
-                                std::to_string(k + 1) + " " + Quote(source) + " is not in " +
-                                exchangeFile);
-                target = text->second;
-            } else if (!unit) {
-                throw Error(path + " changed since the export: " + exchangeFile + " has no text " +
-                            std::to_string(k + 1) + " " + Quote(source) + " of it");
-            } else {
-                target = unit->Target;
-            }
+            const std::optional<std::string>& target = targets[k];
             if (!target)
                 continue;
             // A text is one line; line breaks a translator typed become blanks.
@@ -463,9 +544,12 @@ void CombineSite(const std::string& exchangeFile, const std::vector<std::string>
         const std::string destination =
             OutputPath(destFolder, templ.Name, fs::path(page).extension().string());
 
-        const std::string bytes = ReadFileBytes(templ.Path);
-        const std::string_view text = std::string_view(bytes).substr(0, bytes.find('\0'));
-        const Encoding encoding = DetectEncoding(text);
+        // The template is read whole, as a page is: a NUL byte in it is the
+        // page's own, and one of a UTF-16 page is UTF-16 too.
+        const PageText read = ReadPageText(ReadFileBytes(templ.Path));
+        const std::string_view text(read.Text);
+        const bool ascii = read.Found.Form == Storage::Bytes && IsUndeclaredAscii(text);
+        const Encoding encoding = ascii ? Encoding::Utf8 : read.Found.Text;
         // The placeholders in turn, each searched for after the one before,
         // as the filling below and a combine of the text file find them.
         std::size_t count = 0;
@@ -478,6 +562,15 @@ void CombineSite(const std::string& exchangeFile, const std::vector<std::string>
         }
         const std::vector<const ExchangeUnit*>& units = byPage.at(Normal(page));
         const std::vector<const ExchangeUnit*> byItem = UnitsOfItems(content, units, page, count);
+        std::vector<bool> behaviour(count, false);
+        std::vector<std::string> warnings;
+        for (const BehaviourPlaceholder& b : BehaviourPlaceholders(text)) {
+            behaviour[b.Item] = true;
+            warnings.push_back(templ.Path + ": text " + std::to_string(b.Item + 1) + " stands in " +
+                               b.Tag +
+                               ", which tells browsers what to do and is no text; the page's own "
+                               "value is written, not its translation");
+        }
         std::vector<std::string> texts(count);
         for (std::size_t k = 0; k < count; ++k) {
             const ExchangeUnit* unit = byItem[k];
@@ -485,25 +578,15 @@ void CombineSite(const std::string& exchangeFile, const std::vector<std::string>
                 throw Error(exchangeFile + " has no text " + std::to_string(k + 1) + " of " + page +
                             " (" + templ.Path + ")");
             const std::optional<std::string>& target = unit->Target;
-            std::string typed = target ? *target : unit->Source;
+            std::string typed = target && !behaviour[k] ? *target : unit->Source;
             std::replace_if(
                 typed.begin(), typed.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
-            texts[k] = TextFromUtf8(typed, encoding);
+            texts[k] = ascii ? AsciiText(typed) : TextFromUtf8(typed, encoding);
         }
-        staging.Add(destination, [&](Output& out) {
-            std::size_t at = 0;
-            for (std::size_t n = 0; n < count; ++n) {
-                const std::string placeholder = PlaceholderOf(n);
-                const std::size_t p = text.find(placeholder, at);
-                if (p == std::string_view::npos)
-                    break;
-                out.Append(text.substr(at, p - at));
-                at = p + placeholder.size();
-                const bool blankFollows = at < text.size() && text[at] == ' ';
-                WriteHtmlText(out, texts[n], encoding, blankFollows);
-            }
-            out.Append(text.substr(at));
-        });
+        const std::vector<std::string_view> views(texts.begin(), texts.end());
+        staging.Add(destination, [&](Output& out) { WriteFilled(read, views, encoding, out); });
+        if (options.Warnings)
+            options.Warnings->insert(options.Warnings->end(), warnings.begin(), warnings.end());
     }
     staging.Commit();
 }

@@ -18,7 +18,8 @@ struct SiteOptions {
     std::string SourceLanguage = "en";
     std::string TargetLanguage;
     bool TakeFuzzy = false;
-    std::ostream* Progress = nullptr; // where "pages done of total" goes, if anywhere
+    std::ostream* Progress = nullptr;             // where "pages done of total" goes, if anywhere
+    std::vector<std::string>* Warnings = nullptr; // where warnings go, if anywhere
 };
 
 // The files the arguments name: a file as it is, a folder as every file
@@ -43,13 +44,19 @@ void ExportSite(const std::vector<std::string>& pageArgs, const std::string& fol
 
 // Puts the exchange file's translations into the pages named, or, when none
 // are, into every page the file names (by its path, from the working folder).
-// A page is written only when one of its texts changed.
+// A page is written only when one of its texts changed. A file of an earlier
+// version that numbered a page's content values that are no texts (a
+// refresh, a policy) applies too: those keep the page's value, with a
+// warning that names the tag.
 void ApplySite(const std::vector<std::string>& pageArgs, const std::string& exchangeFile,
                const SiteOptions& options);
 
 // Fills each template with its page's texts from the exchange file (the
 // translation, else the text itself) and writes the page into destFolder.
-// A template belongs to the page whose path ends in the template's name.
+// A template belongs to the page whose path ends in the template's name. A
+// placeholder of an earlier version's template that stands where no text is
+// (BehaviourPlaceholders) gets the page's own value, the unit's source, with
+// a warning that names the tag.
 void CombineSite(const std::string& exchangeFile, const std::vector<std::string>& templateArgs,
                  const std::string& destFolder, const SiteOptions& options);
 

@@ -72,6 +72,9 @@ constexpr StringEntry kStrings[] = {
     {67, "Find &previous"},
     {68, "Search wrapped"},
     {69, "%s was written only in part; its complete new contents are in %s"},
+    {72, "The preview was stopped: the page took more than %d MB of memory."},
+    {74, "The preview was stopped: the page kept the processor busy and did not answer."},
+    {75, "The preview stopped: the page's process ended."},
     {77, "The settings were damaged and could not be read. Ravelto starts with the default "
          "settings; the damaged file was kept as %s."},
     {79, "Fill &identical texts"},
@@ -140,6 +143,10 @@ constexpr StringEntry kStrings[] = {
     {167, "Rückwärts s&uchen"},
     {168, "Suche fortgesetzt"},
     {169, "Datei %s wurde nur zum Teil geschrieben; ihr vollständiger neuer Inhalt steht in %s"},
+    {172, "Die Vorschau wurde angehalten: die Seite belegte mehr als %d MB Speicher."},
+    {174, "Die Vorschau wurde angehalten: die Seite hielt den Prozessor beschäftigt und "
+          "antwortete nicht."},
+    {175, "Die Vorschau ist stehen geblieben: der Prozess der Seite hat sich beendet."},
     {177, "Die Einstellungen waren beschädigt und konnten nicht gelesen werden. Ravelto startet "
           "mit den Standardeinstellungen; die beschädigte Datei wurde als %s aufbewahrt."},
     {179, "&Gleiche Texte mitfüllen"},

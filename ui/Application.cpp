@@ -6,6 +6,7 @@
 #include "settings/wininfo.h"
 #include "ui/History.h"
 #include "ui/Main.h"
+#include "ui/PreviewGuard.h"
 
 #include <QDir>
 #include <QMessageBox>
@@ -32,6 +33,19 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
 void PrepareWebView() {
     if (::geteuid() == 0)
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    // The engine's switches are the program's own, whoever starts it; only
+    // the user's switches for drawing and logging are kept.
+    QStringList dropped;
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS",
+            PreviewChromiumFlags(qgetenv("QTWEBENGINE_CHROMIUM_FLAGS"), &dropped));
+    if (!dropped.isEmpty())
+        qWarning("Ravelto leaves out these QTWEBENGINE_CHROMIUM_FLAGS: %s",
+                 qPrintable(dropped.join(QLatin1Char(' '))));
+    // A debugging port would let any program of the machine steer the page.
+    if (qEnvironmentVariableIsSet("QTWEBENGINE_REMOTE_DEBUGGING")) {
+        qunsetenv("QTWEBENGINE_REMOTE_DEBUGGING");
+        qWarning("Ravelto leaves out QTWEBENGINE_REMOTE_DEBUGGING");
+    }
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 }
 

@@ -21,8 +21,11 @@ public:
 };
 
 // What the embedded web view needs before the application object exists: a
-// shared OpenGL context and, only when the program runs as root (as in CI),
-// its sandbox switched off, since the sandbox refuses to start as root.
+// shared OpenGL context, the engine's switches that keep the preview off the
+// network (QTWEBENGINE_CHROMIUM_FLAGS, see PreviewChromiumFlags) and, only
+// when the program runs as root (as in CI), Chromium's sandbox switched off,
+// since the sandbox refuses to start as root. The switches are the same
+// either way.
 void PrepareWebView();
 
 // Shows Message in the standard error box (or hands it to ErrorBoxHook).

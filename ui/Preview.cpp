@@ -1,4 +1,5 @@
 #include "ui/Preview.h"
+#include "ui/PreviewGuard.h"
 
 #include <functional>
 
@@ -263,6 +264,7 @@ void TPreview::Show(const QUrl& url, std::vector<TPreviewItem> items, int chosen
         if (page == page_)
             Map();
     });
+    WatchPreviewPage(view_, page_);
     view_->setPage(page_);
     page_->setUrl(url);
 }

@@ -334,7 +334,9 @@ TEST(CliTest, export_tellsALegacyOrUtf16Encoding) {
     result = RunCli({"export", dir / "u.htm", dir.Path()});
     EXPECT_EQ(result.err, "ravelto-cli: " + (dir / "u.htm") + " is read as utf-16le\n");
     EXPECT_EQ(ReadBytes(dir / "u.txt"), "<1>\xC3\xBC</>\r\n");
-    EXPECT_EQ(ReadBytes(dir / "u.templ"), "\xEF\xBB\xBF<p>%_0_%");
+    EXPECT_EQ(ReadBytes(dir / "u.templ"), std::string("\xFF\xFE<\0p\0>\0%\0_\0"
+                                                      "0\0_\0%\0",
+                                                      18));
 
     WriteBytes(dir / "w.htm", Page);
     EXPECT_EQ(RunCli({"export", dir / "w.htm", dir.Path()}).err, "");

@@ -59,7 +59,7 @@ const PageCase Pages[] = {
      3,
      {"t"}},
     {"alt and content values",
-     "<meta name=\"d\" content=\"  About  us \">\n<img\n alt=\"A &quot;B&quot;\n C\" "
+     "<meta name=\"description\" content=\"  About  us \">\n<img\n alt=\"A &quot;B&quot;\n C\" "
      "src=\"a.png\"><img alt=\"  \">",
      7,
      {"About  us", "A &quot;B&quot;\n C", ""}},

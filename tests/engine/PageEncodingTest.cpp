@@ -3,6 +3,8 @@
 // page's encoding. The pages are made, and read back, with iconv itself.
 #include "EngineTestSupport.h"
 
+#include "engine/Lines.h"
+#include "engine/PageLanguage.h"
 #include "engine/Writer.h"
 #include "exchange/Combine.h"
 
@@ -227,15 +229,61 @@ TEST(PageEncoding, brokenUtf16IsKeptAsItsBytes) {
     EXPECT_EQ(SaveToBytes(doc), page);
 }
 
-// The template of a UTF-16 page is UTF-8 and combines into a UTF-8 page that
-// reads as the page does.
-TEST(PageEncoding, utf16PagesExportUtf8Templates) {
+// A UTF-16 or UTF-32 page whose byte count its units do not divide is read
+// up to its last whole unit; the bytes after it stay after the page, in a
+// save, a changed save, the page with its language set and the template.
+TEST(PageEncoding, bytesAfterTheLastWholeUnitStayAfterThePage) {
+    struct Case {
+        const char* name;
+        const char* iconvName;
+        std::string mark;
+        Storage form;
+        std::string tail;
+    };
+    const Case cases[] = {
+        {"UTF-16LE", "UTF-16LE", "\xFF\xFE", Storage::Utf16LE, "\n"},
+        {"UTF-16BE", "UTF-16BE", "\xFE\xFF", Storage::Utf16BE, "\xD8"},
+        {"UTF-16LE without a mark", "UTF-16LE", "", Storage::Utf16LE, "x"},
+        {"UTF-32LE", "UTF-32LE", std::string("\xFF\xFE\0\0", 4), Storage::Utf32LE, "ab"},
+        {"UTF-32BE", "UTF-32BE", std::string("\0\0\xFE\xFF", 4), Storage::Utf32BE,
+         std::string("\0\0\0", 3)},
+    };
+    const auto inForm = [](const Case& c, std::string_view utf8) {
+        return c.mark + Iconv(utf8, c.iconvName, "UTF-8") + c.tail;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string page = inForm(c, "<html><p>Gr\xC3\xBC\xC3\x9F"
+                                           "e \xD0\x96</p></html>\n");
+        Document doc = test::LoadBytes(page);
+        ASSERT_EQ(doc.PageStorage, c.form);
+        ASSERT_EQ(test::ItemTexts(doc), Lines{"Gr\xC3\xBC\xC3\x9F"
+                                              "e \xD0\x96"});
+        EXPECT_EQ(SaveToBytes(doc), page);
+        EXPECT_EQ(TemplateFileBytes(doc), inForm(c, "<html><p>%_0_%</p></html>\n"));
+        doc.TextItems[0].Text = "Neu";
+        EXPECT_EQ(SaveToBytes(doc), inForm(c, "<html><p>Neu</p></html>\n"));
+        const std::string path = ::testing::TempDir() + "/ravelto-tail.html";
+        ASSERT_TRUE(SaveWithLanguage(doc, path, "de"));
+        EXPECT_EQ(ReadFileBytes(path), inForm(c, "<html lang=\"de\"><p>Neu</p></html>\n"));
+        std::remove(path.c_str());
+    }
+}
+
+// The template of a UTF-16 page is UTF-16 and combines into the UTF-16
+// page; one that an older version wrote in UTF-8 still combines, into a
+// UTF-8 page that reads as the page does.
+TEST(PageEncoding, utf16PagesExportUtf16Templates) {
     const std::string page = "\xFF\xFE" + Iconv("<p>Gr\xC3\xBC\xC3\x9F"
                                                 "e</p>",
                                                 "UTF-16LE", "UTF-8");
     const Document doc = test::LoadBytes(page);
-    EXPECT_EQ(TemplateFileBytes(doc), "\xEF\xBB\xBF<p>%_0_%</p>");
-    EXPECT_EQ(CombineText(TemplateFileBytes(doc), {"<1>" + doc.TextItems[0].Text + "</>"}),
+    const std::string templ = TemplateFileBytes(doc);
+    EXPECT_EQ(templ, "\xFF\xFE" + Iconv("<p>%_0_%</p>", "UTF-16LE", "UTF-8"));
+    const std::vector<std::string> lines = {"<1>" + doc.TextItems[0].Text + "</>"};
+    EXPECT_EQ(CombineText(templ, lines),
+              "\xFF\xFE" + Iconv("<p>Gr&uuml;&szlig;e</p>", "UTF-16LE", "UTF-8"));
+    EXPECT_EQ(CombineText("\xEF\xBB\xBF<p>%_0_%</p>", lines),
               "\xEF\xBB\xBF<p>Gr&uuml;&szlig;e</p>");
 }
 

@@ -1,6 +1,7 @@
 #include "EngineTestSupport.h"
 
 #include "engine/Errors.h"
+#include "engine/MetaContent.h"
 #include "engine/Writer.h"
 
 #include <gtest/gtest.h>
@@ -108,19 +109,19 @@ TEST(ExtractItems, attributeValues) {
          "<meta content=\"C\" alt=\"%_0_%\">",
          {"A"}},
         {"content with bit 4",
-         "<meta name=\"d\" content=\"About us\">",
+         "<meta name=\"description\" content=\"About us\">",
          4,
-         "<meta name=\"d\" content=\"%_0_%\">",
+         "<meta name=\"description\" content=\"%_0_%\">",
          {"About us"}},
         {"content without bit 4",
-         "<meta name=\"d\" content=\"About us\">",
+         "<meta name=\"description\" content=\"About us\">",
          3,
-         "<meta name=\"d\" content=\"About us\">",
+         "<meta name=\"description\" content=\"About us\">",
          {}},
         {"any letter case",
-         "<IMG ALT=\"Big\"><META Content=\"Mixed\">",
+         "<IMG ALT=\"Big\"><META NAME=\"Keywords\" Content=\"Mixed\">",
          7,
-         "<IMG ALT=\"%_0_%\"><META Content=\"%_1_%\">",
+         "<IMG ALT=\"%_0_%\"><META NAME=\"Keywords\" Content=\"%_1_%\">",
          {"Big", "Mixed"}},
         {"empty alt", "<img alt=\"\" content=\"c\">", 7, "<img alt=\"\" content=\"c\">", {}},
         {"single quotes and blanks not recognised",
@@ -138,10 +139,115 @@ TEST(ExtractItems, attributeValues) {
     };
     for (const auto& c : cases)
         ExpectScan(c);
-    const Document doc = LoadBytes("<img alt=\"A\"><meta content=\"B\">", 7);
+    const Document doc = LoadBytes("<img alt=\"A\"><meta name=author content=\"B\">", 7);
     ASSERT_EQ(doc.TextItems.size(), 2u);
     EXPECT_TRUE(doc.TextItems[0].IsImage && !doc.TextItems[0].IsContent);
     EXPECT_TRUE(doc.TextItems[1].IsContent && !doc.TextItems[1].IsImage);
+}
+
+// A content value is a text only where a meta tag names reading matter;
+// one that tells a browser or a robot what to do never is.
+TEST(ExtractItems, metaContent_listedOnlyForReadingMatter) {
+    struct Case {
+        std::string tag;
+        bool listed;
+    };
+    const Case cases[] = {
+        {"<meta name=\"description\" content=\"T\">", true},
+        {"<meta name=keywords content=\"T\">", true},
+        {"<meta name='author' content=\"T\">", true},
+        {"<meta name=\"subject\" content=\"T\">", true},
+        {"<meta name=\"abstract\" content=\"T\">", true},
+        {"<meta name=\"application-name\" content=\"T\">", true},
+        {"<meta name=\"apple-mobile-web-app-title\" content=\"T\">", true},
+        {"<meta property=\"og:title\" content=\"T\">", true},
+        {"<meta property=\"og:description\" content=\"T\">", true},
+        {"<meta property=\"og:site_name\" content=\"T\">", true},
+        {"<meta property=\"og:image:alt\" content=\"T\">", true},
+        {"<meta name=\"twitter:title\" content=\"T\">", true},
+        {"<meta name=\"twitter:description\" content=\"T\">", true},
+        {"<meta name=\"twitter:image:alt\" content=\"T\">", true},
+        {"<META NAME=\"Description\" CONTENT=\"T\">", true},
+        {"<meta content=\"T\" property=\"OG:Title\">", true},
+        {"<meta name=\"description\" property=\"og:description\" content=\"T\">", true},
+        // Behaviour: every http-equiv, whatever else the tag says.
+        {"<meta http-equiv=\"refresh\" content=\"0; url=https://example.org/\">", false},
+        {"<meta http-equiv=\"Content-Security-Policy\" content=\"script-src 'self'\">", false},
+        {"<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">", false},
+        {"<meta http-equiv=\"X-UA-Compatible\" content=\"IE=edge\">", false},
+        {"<meta HTTP-EQUIV=refresh content=\"5\">", false},
+        {"<meta http-equiv=\"refresh\" name=\"description\" content=\"5\">", false},
+        {"<meta name=\"description\" http-equiv content=\"5\">", false},
+        // Names of behaviour, data and names not known.
+        {"<meta name=\"viewport\" content=\"width=device-width\">", false},
+        {"<meta name=\"robots\" content=\"noindex\">", false},
+        {"<meta name=\"referrer\" content=\"no-referrer\">", false},
+        {"<meta name=\"theme-color\" content=\"#fff\">", false},
+        {"<meta name=\"generator\" content=\"Hugo\">", false},
+        {"<meta name=\"color-scheme\" content=\"dark light\">", false},
+        {"<meta property=\"og:image\" content=\"https://example.org/a.png\">", false},
+        {"<meta property=\"og:url\" content=\"https://example.org/\">", false},
+        {"<meta name=\"twitter:card\" content=\"summary\">", false},
+        {"<meta name=\"d\" content=\"T\">", false},
+        {"<meta name=\"description \" content=\"T\">", false},
+        {"<meta name content=\"T\">", false},
+        {"<meta content=\"T\">", false},
+        {"<meta itemprop=\"description\" content=\"T\">", false},
+        {"<meta name=\"description\" property=\"og:url\" content=\"T\">", false},
+        {"<meta charset=\"utf-8\" content=\"T\">", false},
+        // Not a meta tag.
+        {"<span property=\"og:title\" content=\"T\">", false},
+        {"<div name=\"description\" content=\"T\">", false},
+        {"<metadata name=\"description\" content=\"T\">", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tag);
+        // On one line, and spread over lines (which the scanner reads apart).
+        std::string spread = c.tag;
+        for (std::size_t at = 0; (at = spread.find("\" ", at)) != std::string::npos; at += 3)
+            spread.replace(at, 2, "\"\n ");
+        for (const std::string& page : {c.tag, spread}) {
+            const Document doc = LoadBytes("<head>" + page + "</head>", 4);
+            EXPECT_EQ(ItemTexts(doc), c.listed ? Lines{"T"} : Lines()) << page;
+            const AttributeText found =
+                ExtractAttributeText(std::string_view(c.tag).substr(1, c.tag.size() - 2), 4);
+            EXPECT_EQ(found.Kind, c.listed ? "content" : "") << c.tag;
+        }
+        // Other texts are listed as ever.
+        const Document doc = LoadBytes("<p>a</p>" + c.tag + "<img alt=\"b\"><p>c</p>", 7);
+        const Lines expected = c.listed ? Lines{"a", "T", "b", "c"} : Lines{"a", "b", "c"};
+        EXPECT_EQ(ItemTexts(doc), expected);
+    }
+}
+
+// Where a template of an earlier version has a placeholder in a content
+// value that is no text: the tag around it, as the template holds it.
+TEST(BehaviourMetaAround, findsTheTagOfAContentValueThatIsNoText) {
+    struct Case {
+        std::string templ;
+        std::string tag; // empty: none
+    };
+    const Case cases[] = {
+        {"<meta http-equiv=\"refresh\" content=\"%_0_%\">",
+         "<meta http-equiv=\"refresh\" content=\"%_0_%\">"},
+        {"<head><META\r\n  HTTP-EQUIV=refresh\r\n  Content=' %_0_% '/></head>",
+         "<META\r\n  HTTP-EQUIV=refresh\r\n  Content=' %_0_% '/>"},
+        {"<meta name=viewport content=%_0_%>", "<meta name=viewport content=%_0_%>"},
+        {"<meta name=\"x\" data-content=\"%_0_%\">", "<meta name=\"x\" data-content=\"%_0_%\">"},
+        {"<meta content=\"%_0_%\" name=\"a>b\">", "<meta content=\"%_0_%\" name=\"a>b\">"},
+        {"<meta name=\"description\" content=\"%_0_%\">", ""},
+        {"<meta property=\"og:title\" content=\"%_0_%\">", ""},
+        {"<meta http-equiv=\"refresh\" title=\"%_0_%\" content=\"5\">", ""},
+        {"<span content=\"%_0_%\">", ""},
+        {"<metadata content=\"%_0_%\">", ""},
+        {"<p>%_0_%</p>", ""},
+        {"<meta name=\"robots\" content=\"x\"><p title=\"%_0_%\">", ""},
+    };
+    for (const Case& c : cases) {
+        const std::size_t pos = c.templ.find("%_0_%");
+        const std::optional<std::string> tag = BehaviourMetaAround(c.templ, pos);
+        EXPECT_EQ(tag.value_or(""), c.tag) << c.templ;
+    }
 }
 
 TEST(ExtractAttributeText, findsTheValueAndItsOffset) {
@@ -155,7 +261,8 @@ TEST(ExtractAttributeText, findsTheValueAndItsOffset) {
         {"img alt=\"Logo\" src=\"x\"", 2, "image", "Logo", 9},
         {"img ALT=\"Logo\"", 2, "image", "Logo", 9},
         {"img alt=\"Logo\"", 4, "", "", 0},
-        {"meta content=\"x y\"", 4, "content", "x y", 14},
+        {"meta name=author content=\"x y\"", 4, "content", "x y", 26},
+        {"meta name=robots content=\"x y\"", 4, "", "", 0},
         {"meta content=\"x\" alt=\"y\"", 6, "image", "y", 22},
         {"img alt=\"abc", 2, "image", "ab", 9}, // no closing quote: before the last character
         {"img alt=\"", 2, "image", "", 9},
@@ -314,6 +421,7 @@ TEST(ExtractItems, nothingIsLostAtTheEnd) {
 // ever holds one.
 TEST(ExtractItems, nulByteEndsATextAndStaysInThePage) {
     using namespace std::string_literals;
+    const std::string Nuls(4096, '\0');
     const ScanCase cases[] = {
         {"in a text run",
          "<p>Hello World and more\0tail</p>"s,
@@ -335,6 +443,23 @@ TEST(ExtractItems, nulByteEndsATextAndStaysInThePage) {
         {"in an alternative text", "<img alt=\"Lo\0go\">"s, 3, "<img alt=\"%_0_%\0go\">"s, {"Lo"}},
         {"first in an alternative text", "<img alt=\"\0go\">"s, 3, "<img alt=\"\0go\">"s, {}},
         {"in a tag", "<p\0 class=\"x\">y</p>"s, 3, "<p\0 class=\"x\">%_0_%</p>"s, {"y"}},
+        // Runs of them: each NUL ends a piece, and the "<" after the run
+        // (one that opens no markup first) is found as after a single one.
+        {"a run between texts",
+         "<p>one"s + Nuls + "two < three <b>four</b>" + Nuls + "</p>",
+         3,
+         "<p>%_0_%"s + Nuls + "%_1_% <b>%_2_%</b>" + Nuls + "</p>",
+         {"one", "two < three", "four"}},
+        {"runs in preformatted lines",
+         "<pre>a"s + Nuls + "b\n" + Nuls + "\n  c" + Nuls + "</pre><p>d</p>",
+         3,
+         "<pre>%_0_%"s + Nuls + "%_1_%\n" + Nuls + "\n  %_2_%" + Nuls + "</pre><p>%_3_%</p>",
+         {"a", "b", "c", "d"}},
+        {"between pieces, tags and a comment",
+         "<p>x\0\0y\0<b>z</b>\0<!-- <i>c</i> -->\0w<\0</p>"s,
+         3,
+         "<p>%_0_%\0\0%_1_%\0<b>%_2_%</b>\0<!-- <i>c</i> -->\0%_3_%\0</p>"s,
+         {"x", "y", "z", "w<"}},
     };
     for (const auto& c : cases) {
         ExpectScan(c);

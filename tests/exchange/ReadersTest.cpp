@@ -84,8 +84,8 @@ TEST(ReadersTest, xliff_hostileFiles_areRefusedWithLineAndWhat) {
         {"a raw control byte in the target", Unit("One", "Ei\x07ns"),
          "3: <trans-unit id=\"1\"> of b.html: its <target> holds U+0007, a control character "
          "that no page can hold"},
-        {"a form feed in the target", Unit("One", "Ei\fns"),
-         "3: <trans-unit id=\"1\"> of b.html: its <target> holds U+000C, a control character "
+        {"a vertical tab in the target", Unit("One", "Ei\vns"),
+         "3: <trans-unit id=\"1\"> of b.html: its <target> holds U+000B, a control character "
          "that no page can hold"},
         {"an HTML reference to a control in the target, which the page would decode",
          Unit("One", "Ei&amp;#1;ns"),
@@ -110,8 +110,8 @@ TEST(ReadersTest, xliff_nestingReferencesAndEntities_readRight) {
          "One", "Eins"},
         {"groups 64 deep", Repeat("<group>", 64) + Unit("One", "Eins") + Repeat("</group>", 64),
          "One", "Eins"},
-        {"tab and line breaks as references", Unit("One", "a&#9;b&#10;c&#xD;d"), "One",
-         "a\tb\nc\rd"},
+        {"HTML's white space as references", Unit("One", "a&#9;b&#10;c&#xD;d&#12;"), "One",
+         "a\tb\nc\rd\f"},
         {"a control character in the source, the page's own", Unit("O&#1;ne", "Eins"), "O\x01ne",
          "Eins"},
         {"the named entities and references to letters",
@@ -221,8 +221,8 @@ TEST(ReadersTest, po_hostileFiles_areRefusedWithTheEntry) {
          "page can hold"},
         {"an entry on one line, after an obsolete one",
          PoHeader +
-             "#~ msgid \"Old\"\n#~ msgstr \"Alt\"\n\n#: b.html:1\nmsgid \"One\" msgstr \"\\f\"\n",
-         ":8: the msgstr of \"One\" holds U+000C, a control character that no page can hold"},
+             "#~ msgid \"Old\"\n#~ msgstr \"Alt\"\n\n#: b.html:1\nmsgid \"One\" msgstr \"\\v\"\n",
+         ":8: the msgstr of \"One\" holds U+000B, a control character that no page can hold"},
         {"\\0 in the msgstr (it cut the text there)", PoHeader + entry + "\"Ei\\0ns\"\n",
          ":6: the escape \"\\0\" stands for NUL, which no text can hold"},
         {"\\000 in the msgstr", PoHeader + entry + "\"Ei\\000ns\"\n",
@@ -300,8 +300,8 @@ TEST(ReadersTest, unholdable_controlsAndTheirReferences_butNotWhatAPageHoldsItse
         std::optional<std::string> found;
     };
     const Case cases[] = {
-        {"plain text, tab\tLF\nCR\r", std::nullopt},
-        {"&#9;&#10;&#13;&#x41;&amp;&#;&#x;", std::nullopt},
+        {"plain text, tab\tLF\nCR\rFF\f", std::nullopt},
+        {"&#9;&#10;&#12;&#13;&#x41;&amp;&#;&#x;", std::nullopt},
         {"\x7f and \xc2\x80 are no C0 controls", std::nullopt},
         {"a\x1f", "U+001F, a control character that no page can hold"},
         {std::string("a\0b", 3), "U+0000, a control character that no page can hold"},

@@ -8,8 +8,8 @@
 #include "ui/TextBox.h"
 
 #include <QAction>
-#include <QPaintEvent>
 #include <QCheckBox>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QProgressBar>
 #include <QRegion>

@@ -349,6 +349,36 @@ TEST_F(TranslateTest, typedCharacters_reachTheFileInTheDocumentsEncoding) {
     }
 }
 
+// An accepted attribute text that holds quotes, blanks, "=" or ">" is
+// written in its value's own quoting so that it ends neither the value nor
+// the tag; the rest of the page stays.
+TEST_F(TranslateTest, acceptedAttributeText_cannotEndItsValue) {
+    struct Case {
+        std::string page;
+        QString typed;
+        std::string written;
+    };
+    const Case cases[] = {
+        {"<p title=\"tip\">x</p>", QStringLiteral("a\" onclick=\"alert(1)"),
+         "<p title=\"a&quot; onclick=&quot;alert(1)\">x</p>"},
+        {"<p title='tip'>x</p>", QStringLiteral("a' onclick='alert(1)"),
+         "<p title='a&#39; onclick=&#39;alert(1)'>x</p>"},
+        {"<input placeholder=tip>", QStringLiteral("n autofocus onfocus=alert(2)>"),
+         "<input placeholder=n&#32;autofocus&#32;onfocus&#61;alert(2)&gt;>"},
+    };
+    Form1->Doc.TagMask = 1 | 8;
+    for (const Case& c : cases) {
+        const QString file = WriteFile(QStringLiteral("attr.html"), c.page);
+        Open(file);
+        ASSERT_GE(Rows(), 1);
+        ClickRow(0);
+        Accept(c.typed);
+        ASSERT_TRUE(Errors.isEmpty());
+        EXPECT_EQ(ReadFile(file), c.written);
+        EXPECT_EQ(Row(0), c.typed);
+    }
+}
+
 // A line of a pre block keeps its place, its indentation and the blanks
 // typed inside it; the other lines stay as they stood.
 TEST_F(TranslateTest, preformattedLine_keepsItsPlaceAndItsBlanks) {
