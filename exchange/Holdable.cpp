@@ -1,5 +1,8 @@
 #include "exchange/Holdable.h"
 
+#include "engine/Charset.h"
+
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 
@@ -88,6 +91,12 @@ std::optional<std::string> UnholdableAdded(std::string_view translation,
         if (original.find(translation.substr(found.At, found.Size)) == std::string_view::npos)
             return Describe(translation, found);
     return std::nullopt;
+}
+
+bool IsUtf8(std::string_view text) {
+    const bool ascii = std::all_of(text.begin(), text.end(),
+                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    return ascii || ConvertToUtf8(text, "UTF-8", false).has_value();
 }
 
 } // namespace ravelto

@@ -20,4 +20,7 @@ std::optional<std::string> UnholdableIn(std::string_view text);
 // from the text file of its export, but no text gets one it did not have.
 std::optional<std::string> UnholdableAdded(std::string_view translation, std::string_view original);
 
+// Whether text is valid UTF-8, as every text the exchange readers give is.
+bool IsUtf8(std::string_view text);
+
 } // namespace ravelto

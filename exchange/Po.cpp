@@ -216,11 +216,6 @@ std::vector<std::size_t> ScanPo(std::string_view bytes, const std::string& path)
     return entries;
 }
 
-bool IsAscii(std::string_view text) {
-    return std::all_of(text.begin(), text.end(),
-                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
-
 } // namespace
 
 bool WritePoFile(const std::vector<ExchangePage>& pages, const std::string& language,
@@ -287,7 +282,7 @@ ExchangeContent ReadPoFile(const std::string& path, bool takeFuzzy) {
     const auto utf8 = [&](const char* text, const std::string& entry) {
         if (encoding != Encoding::Utf8)
             return TextToUtf8(text, encoding);
-        if (!IsAscii(text) && !ConvertToUtf8(text, "UTF-8", false))
+        if (!IsUtf8(text))
             throw Error(entry + ": " + Quote(text) +
                         " is not UTF-8, and the header names no other charset");
         return std::string(text);

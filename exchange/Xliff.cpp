@@ -298,9 +298,19 @@ ExchangeContent ReadXliff(std::string_view bytes, const std::string& path) {
             const pugi::xml_node source = Child(unit, "source");
             if (!source)
                 reader.Fail(unit, "expected <source> in <trans-unit id=\"" + id + "\">");
+            // The parser takes the bytes of a file that is not UTF-16 or
+            // Latin-1 as UTF-8, which they must be.
+            const auto notUtf8 = [&](const pugi::xml_node& node) {
+                reader.Fail(node, "<trans-unit id=\"" + id + "\"> of " + page.Path + ": its <" +
+                                      std::string(LocalName(node)) + "> is not UTF-8");
+            };
             ExchangeUnit read{number, reader.TextOf(source), std::nullopt, reader.LineOf(unit)};
+            if (!IsUtf8(read.Source))
+                notUtf8(source);
             if (const pugi::xml_node target = Child(unit, "target")) {
                 std::string text = reader.TextOf(target);
+                if (!IsUtf8(text))
+                    notUtf8(target);
                 if (const std::optional<std::string> what = UnholdableIn(text))
                     reader.Fail(target, "<trans-unit id=\"" + id + "\"> of " + page.Path +
                                             ": its <target> holds " + *what);

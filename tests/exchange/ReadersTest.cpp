@@ -87,6 +87,13 @@ TEST(ReadersTest, xliff_hostileFiles_areRefusedWithLineAndWhat) {
         {"a vertical tab in the target", Unit("One", "Ei\vns"),
          "3: <trans-unit id=\"1\"> of b.html: its <target> holds U+000B, a control character "
          "that no page can hold"},
+        {"a target that is not UTF-8 (its byte went into the page as it stood)",
+         Unit("One", "Ei\xffns"), "3: <trans-unit id=\"1\"> of b.html: its <target> is not UTF-8"},
+        {"a source that is not UTF-8",
+         Unit("Gr\xfc\xdf"
+              "e",
+              "Eins"),
+         "3: <trans-unit id=\"1\"> of b.html: its <source> is not UTF-8"},
         {"an HTML reference to a control in the target, which the page would decode",
          Unit("One", "Ei&amp;#1;ns"),
          "3: <trans-unit id=\"1\"> of b.html: its <target> holds &#1;, a reference to the "
