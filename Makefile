@@ -48,12 +48,14 @@ bench: deps
 	@cmake --build build-bench -j$(JOBS)
 	@./bench/run build-bench
 
-# `make fuzz FUZZ_SECONDS=60` for a shorter run; FUZZ_JOBS sets the workers.
+# `make fuzz FUZZ_SECONDS=60` for a shorter run; FUZZ_JOBS sets the workers,
+# FUZZ_TARGET the target: roundtrip (the default), po or xliff.
+FUZZ_TARGET ?= roundtrip
 fuzz: deps
 	@CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRAVELTO_GUI=OFF \
 	    -DRAVELTO_FUZZ=ON >/dev/null
-	@cmake --build build-fuzz -j$(JOBS) --target fuzz_roundtrip
-	@./fuzz/run build-fuzz $(or $(FUZZ_SECONDS),600)
+	@cmake --build build-fuzz -j$(JOBS) --target fuzz_$(FUZZ_TARGET)
+	@FUZZ_TARGET=$(FUZZ_TARGET) ./fuzz/run build-fuzz $(or $(FUZZ_SECONDS),600)
 
 format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i

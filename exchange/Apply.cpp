@@ -2,6 +2,7 @@
 
 #include "engine/Errors.h"
 #include "exchange/Combine.h"
+#include "exchange/Holdable.h"
 
 namespace ravelto {
 
@@ -29,6 +30,10 @@ void CheckTextLines(const Document& doc, const std::vector<std::string>& textLin
     CheckTextFrames(textLines, textPath);
     if (textLines.size() != doc.TextItems.size())
         ThrowTextLineCount(textPath, textLines.size(), doc.TextItems.size());
+    for (std::size_t i = 0; i < textLines.size(); ++i)
+        if (const std::optional<std::string> what =
+                UnholdableAdded(CutText(textLines[i], i), doc.TextItems[i].Text))
+            throw Error(textPath + ":" + std::to_string(i + 1) + ": the text holds " + *what);
 }
 
 void ApplyTextLines(Document& doc, const std::vector<std::string>& textLines) {

@@ -19,7 +19,8 @@ std::string CleanAcceptedText(std::string_view text, bool preformatted = false);
 // each line must read "<k>...</>" with k its own number (CheckTextFrames),
 // and there must be exactly one line per text (else "the text file %s has
 // %d line(s), but the page has %d text(s)"), so that no text lands in another
-// text's place.
+// text's place; and no line may give its text a control character that the
+// page's text does not hold ("FILE:LINE: the text holds U+0001, ...").
 void CheckTextLines(const Document& doc, const std::vector<std::string>& textLines,
                     const std::string& textPath);
 

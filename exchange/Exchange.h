@@ -47,6 +47,10 @@ struct ExchangeContent {
     // whose text is here takes it. Empty for XLIFF, whose units alone count.
     bool ByText = false;
     std::unordered_map<std::string, std::optional<std::string>> Texts;
+    // PO: the texts that entries of different msgctxt translate differently,
+    // with what names those entries. Such a text goes only where a reference
+    // of one of them points; any other place of it has no one translation.
+    std::unordered_map<std::string, std::string> TranslatedTwice;
 };
 
 } // namespace ravelto

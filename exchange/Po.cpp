@@ -5,18 +5,52 @@
 #include "engine/Errors.h"
 #include "engine/Lines.h"
 
+#include "exchange/Holdable.h"
+
+#include <algorithm>
+#include <cctype>
 #include <csetjmp>
 #include <cstdlib>
 #include <gettext-po.h>
+#include <memory>
+#include <string_view>
+#include <type_traits>
 #include <unordered_map>
+
+// libgettextpo 0.21 keeps the name of every file it reads (its lexer's copy,
+// which nothing frees), and its grammar drops strings of some entries (one
+// it cannot parse, a msgctxt). A sanitizer build leaves those to the
+// library; every other allocation of it is freed with the file it read or
+// wrote. The library has no frame pointers, so only the slow unwinding
+// finds these functions in an allocation's stack.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define RAVELTO_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(RAVELTO_ASAN)
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libgettextpo_lex_start\nleak:libgettextpo_po_gram_parse\n";
+}
+extern "C" const char* __asan_default_options() {
+    return "fast_unwind_on_malloc=0";
+}
+extern "C" const char* __lsan_default_options() {
+    return "print_suppressions=0";
+}
+#endif
 
 namespace ravelto {
 
 namespace {
 
-// libgettextpo reports problems through a handler that must not return on a
-// fatal one; the handler notes the first problem and jumps back to the call,
-// which frees nothing the library had allocated (the command ends soon after).
+// libgettextpo reports problems through a handler; the handler notes the
+// first one. A fatal problem in the middle of a read or a write must not
+// return (the library would go on with what failed): the handler jumps back
+// to the call, which frees nothing the library had allocated (the command
+// ends soon after). The count of errors a read ends with is the one fatal
+// problem after which the library finishes the read as it should, so the
+// handler returns from that one, and the read's file is freed.
 struct PoProblems {
     std::string First;
     std::jmp_buf Back;
@@ -37,7 +71,8 @@ void NoteProblem(int severity, po_message_t, const char* filename, std::size_t l
             what.pop_back();
         Problems->First = where.empty() ? what : where + ": " + what;
     }
-    if (severity == PO_SEVERITY_FATAL_ERROR)
+    const bool endOfRead = !filename && lineno == static_cast<std::size_t>(-1);
+    if (severity == PO_SEVERITY_FATAL_ERROR && !endOfRead)
         std::longjmp(Problems->Back, 1);
 }
 
@@ -77,10 +112,12 @@ std::string Header(const std::string& language) {
 // The encoding the header's Content-Type names (msgconv may have changed
 // it); UTF-8 when it names none.
 Encoding PoEncoding(po_file_t file, const std::string& path) {
-    const char* header = po_file_domain_header(file, nullptr);
+    // Both strings are the caller's to free.
+    char* header = const_cast<char*>(po_file_domain_header(file, nullptr));
     char* type = header ? po_header_field(header, "Content-Type") : nullptr;
     std::string label = type ? type : "";
     std::free(type);
+    std::free(header);
     const std::size_t at = label.find("charset=");
     if (at == std::string::npos)
         return Encoding::Utf8;
@@ -97,6 +134,86 @@ Encoding PoEncoding(po_file_t file, const std::string& path) {
         if (const Charset* charset = CharsetNamed(*name))
             return Encoding::Of(*charset);
     throw Error(path + ": the charset " + label + " of its header is not known");
+}
+
+std::string Quote(std::string_view text) {
+    return "\"" + std::string(text) + "\"";
+}
+
+// A PO file read as the library's lexer reads it, for what the library
+// does not tell: the line of each active entry (its msgid keyword), in
+// order, and a NUL, as a byte or as an escape ("\0", "\x00") in a string,
+// which would cut its string there and is refused with the line. Comments,
+// obsolete entries (#~) among them, are skipped. A file of several domains
+// gives no lines: the entries read are those of the default domain alone.
+std::vector<std::size_t> ScanPo(std::string_view bytes, const std::string& path) {
+    std::vector<std::size_t> entries;
+    bool domains = false;
+    std::size_t line = 1;
+    bool quoted = false;
+    bool comment = false;
+    const auto keyword = [&](std::size_t i, std::string_view word) {
+        const std::size_t end = i + word.size();
+        return bytes.substr(i, word.size()) == word &&
+               (i == 0 || bytes[i - 1] == ' ' || bytes[i - 1] == '\t' || bytes[i - 1] == '\n' ||
+                bytes[i - 1] == '\r' || bytes[i - 1] == '"') &&
+               (end == bytes.size() || bytes[end] == ' ' || bytes[end] == '\t' ||
+                bytes[end] == '"' || bytes[end] == '\n' || bytes[end] == '\r');
+    };
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const char c = bytes[i];
+        if (c == '\0')
+            throw Error(path + ":" + std::to_string(line) + ": a NUL byte, which no text can hold");
+        if (c == '\n') {
+            ++line;
+            quoted = comment = false;
+        } else if (comment) {
+            continue;
+        } else if (!quoted && c == '#') {
+            comment = true;
+        } else if (!quoted && c == 'm' && keyword(i, "msgid")) {
+            entries.push_back(line);
+        } else if (!quoted && c == 'd' && keyword(i, "domain")) {
+            domains = true;
+        } else if (c == '"') {
+            quoted = !quoted;
+        } else if (quoted && c == '\\' && i + 1 < bytes.size()) {
+            // The library reads up to three octal digits, or "x" and every
+            // hex digit that follows, and keeps the value's low byte.
+            const std::size_t start = i;
+            const auto digit = [&](bool hex) {
+                return i + 1 < bytes.size() &&
+                       (hex ? std::isxdigit(static_cast<unsigned char>(bytes[i + 1])) != 0
+                            : bytes[i + 1] >= '0' && bytes[i + 1] <= '7');
+            };
+            bool number = false;
+            unsigned value = 0;
+            if (digit(false)) {
+                number = true;
+                for (int n = 0; n < 3 && digit(false); ++n)
+                    value = value * 8 + static_cast<unsigned>(bytes[++i] - '0');
+            } else if (bytes[i + 1] == 'x') {
+                ++i;
+                while (digit(true)) {
+                    number = true;
+                    const char d =
+                        static_cast<char>(std::tolower(static_cast<unsigned char>(bytes[++i])));
+                    value =
+                        (value * 16 + static_cast<unsigned>(d <= '9' ? d - '0' : d - 'a' + 10)) &
+                        0xFF;
+                }
+            } else if (bytes[i + 1] != '\n') {
+                ++i;
+            }
+            if (number && (value & 0xFF) == 0)
+                throw Error(path + ":" + std::to_string(line) + ": the escape \"" +
+                            std::string(bytes.substr(start, i + 1 - start)) +
+                            "\" stands for NUL, which no text can hold");
+        }
+    }
+    if (domains)
+        entries.clear();
+    return entries;
 }
 
 } // namespace
@@ -148,7 +265,8 @@ bool WritePoFile(const std::vector<ExchangePage>& pages, const std::string& lang
 }
 
 ExchangeContent ReadPoFile(const std::string& path, bool takeFuzzy) {
-    ReadFileBytes(path); // a missing or unreadable file is told as every other one
+    const std::string bytes = ReadFileBytes(path); // a missing file is told as every other one
+    const std::vector<std::size_t> lines = ScanPo(bytes, path);
     PoProblems problems;
     const po_file_t file = Guarded(problems, [&] { return po_file_read(path.c_str(), &Handler); });
     if (!file || !problems.First.empty()) {
@@ -156,47 +274,81 @@ ExchangeContent ReadPoFile(const std::string& path, bool takeFuzzy) {
             po_file_free(file);
         throw Error(problems.First.empty() ? path + ": not a PO file" : problems.First);
     }
-
-    const Encoding encoding = [&] {
-        try {
-            return PoEncoding(file, path);
-        } catch (...) {
-            po_file_free(file);
-            throw;
-        }
-    }();
-    const auto utf8 = [&](const char* text) {
-        return encoding == Encoding::Utf8 ? std::string(text) : TextToUtf8(text, encoding);
+    // The library frees the file and its messages in every case.
+    const std::unique_ptr<std::remove_pointer_t<po_file_t>, void (*)(po_file_t)> owner(
+        file, po_file_free);
+    const Encoding encoding = PoEncoding(file, path);
+    // A file that names no charset is taken as UTF-8, which its texts must be.
+    const auto utf8 = [&](const char* text, const std::string& entry) {
+        if (encoding != Encoding::Utf8)
+            return TextToUtf8(text, encoding);
+        if (!IsUtf8(text))
+            throw Error(entry + ": " + Quote(text) +
+                        " is not UTF-8, and the header names no other charset");
+        return std::string(text);
     };
+
     ExchangeContent content;
     content.FilePath = path;
     content.ByText = true;
+    // The entry that first translated each text, and the one that names each
+    // place, so that two entries that disagree are both named.
+    struct Entry {
+        std::string Name;
+        std::optional<std::string> Target;
+        const std::string* Source = nullptr;
+    };
+    std::unordered_map<std::string, Entry> firstOfText;
+    std::unordered_map<std::string, Entry> ofPlace;
     std::unordered_map<std::string, std::size_t> pageAt;
-    const po_message_iterator_t it = po_message_iterator(file, nullptr);
-    while (const po_message_t message = po_next_message(it)) {
-        const std::string source = utf8(po_message_msgid(message));
-        if (po_message_is_obsolete(message) || source.empty())
+    std::size_t active = 0;
+    const std::unique_ptr<std::remove_pointer_t<po_message_iterator_t>,
+                          void (*)(po_message_iterator_t)>
+        it(po_message_iterator(file, nullptr), po_message_iterator_free);
+    while (const po_message_t message = po_next_message(it.get())) {
+        if (po_message_is_obsolete(message))
             continue;
+        const std::size_t line = active < lines.size() ? lines[active] : 0;
+        ++active;
+        const std::string where = line ? path + ":" + std::to_string(line) : path;
+        const std::string source = utf8(po_message_msgid(message), where);
+        if (source.empty())
+            continue;
+        const char* context = po_message_msgctxt(message);
+        // "t.po:12" and its context, as messages name an entry.
+        const std::string name =
+            where + (context ? " (msgctxt " + Quote(utf8(context, where)) + ")" : "");
         std::optional<std::string> target;
-        const std::string msgstr = utf8(po_message_msgstr(message));
+        const std::string msgstr = utf8(po_message_msgstr(message), name);
+        if (const std::optional<std::string> what = UnholdableIn(msgstr))
+            throw Error(name + ": the msgstr of " + Quote(source) + " holds " + *what);
         if (!msgstr.empty() && (takeFuzzy || !po_message_is_fuzzy(message)))
             target = msgstr;
-        content.Texts[source] = target;
+        const auto [first, isNew] = firstOfText.try_emplace(source, Entry{name, target});
+        if (isNew)
+            content.Texts[source] = target;
+        else if (first->second.Target != target)
+            content.TranslatedTwice.try_emplace(source, first->second.Name + " and " + name);
         for (int i = 0;; ++i) {
             const po_filepos_t place = po_message_filepos(message, i);
             if (!place)
                 break;
             const std::string page = po_filepos_file(place);
-            const std::size_t number = po_filepos_start_line(place);
-            auto [at, isNew] = pageAt.try_emplace(page, content.Pages.size());
-            if (isNew)
+            std::size_t number = po_filepos_start_line(place);
+            if (number == static_cast<std::size_t>(-1))
+                number = 0;
+            const auto [named, isFirst] = ofPlace.try_emplace(page + ':' + std::to_string(number),
+                                                              Entry{name, target, &first->first});
+            if (!isFirst && (*named->second.Source != source || named->second.Target != target))
+                throw Error(name + ": " + page + ":" + std::to_string(number) +
+                            " is named by this entry and by " + named->second.Name +
+                            ", which give it other texts");
+            auto [at, isNewPage] = pageAt.try_emplace(page, content.Pages.size());
+            if (isNewPage)
                 content.Pages.push_back({page, {}});
-            content.Pages[at->second].Units.push_back(
-                {number == static_cast<std::size_t>(-1) ? 0 : number, source, target, 0});
+            content.Pages[at->second].Units.push_back({number, source, target, 0});
         }
     }
-    po_message_iterator_free(it);
-    po_file_free(file);
     return content;
 }
 

@@ -161,7 +161,14 @@ std::vector<std::optional<std::string>> TargetsOf(const Document& doc, const std
             throw Error(path + " changed since the export: its text " + std::to_string(k + 1) +
                         " is " + Quote(source) + ", " + Where(content, *unit) + " has " +
                         Quote(unit->Source));
-        if (content.ByText) {
+        if (content.ByText && unit) {
+            targets[k] = unit->Target;
+        } else if (content.ByText) {
+            if (const auto twice = content.TranslatedTwice.find(source);
+                twice != content.TranslatedTwice.end())
+                throw Error(path + ": its text " + std::to_string(k + 1) + " " + Quote(source) +
+                            " has two translations, in " + twice->second +
+                            ", and neither names this place");
             const auto text = content.Texts.find(source);
             if (text == content.Texts.end())
                 throw Error(path + " changed since the export: its text " + std::to_string(k + 1) +
@@ -177,28 +184,55 @@ std::vector<std::optional<std::string>> TargetsOf(const Document& doc, const std
     return targets;
 }
 
-// The page whose path, without its extension, ends in the template's name;
-// of several, for templates found below a folder, the one with the fewest
-// folders: its template "index" is that of site/index.html, "sub/index" that
-// of site/sub/index.html.
-std::string PageOfTemplate(const ExchangeContent& content, const FoundFile& templ) {
-    const std::string suffix = "/" + templ.Name;
-    std::vector<std::string> candidates;
-    std::size_t fewest = std::string::npos;
-    for (const ExchangeFilePage& page : content.Pages) {
-        const std::string stem = "/" + Normal(WithoutExtension(page.Path));
-        if (stem.size() < suffix.size() ||
-            stem.compare(stem.size() - suffix.size(), suffix.size(), suffix) != 0)
-            continue;
-        const auto folders = static_cast<std::size_t>(std::count(stem.begin(), stem.end(), '/'));
-        if (folders < fewest && templ.BelowFolder)
-            candidates.clear();
-        if ((folders <= fewest || !templ.BelowFolder) &&
-            std::find(candidates.begin(), candidates.end(), page.Path) == candidates.end()) {
-            fewest = std::min(fewest, folders);
-            candidates.push_back(page.Path);
+// The pages a template may belong to: those whose path, without its
+// extension, ends in the template's name; of several, for templates found
+// below a folder, the ones with the fewest folders: its template "index" is
+// that of site/index.html, "sub/index" that of site/sub/index.html. Every
+// ending of every page's path is looked up at once, so that many templates
+// take no longer each than a few.
+class PagesByName {
+public:
+    explicit PagesByName(const ExchangeContent& content) {
+        for (const ExchangeFilePage& page : content.Pages) {
+            const std::string stem = "/" + Normal(WithoutExtension(page.Path));
+            const auto folders =
+                static_cast<std::size_t>(std::count(stem.begin(), stem.end(), '/'));
+            for (std::size_t at = stem.find('/'); at != std::string::npos;
+                 at = stem.find('/', at + 1))
+                byEnding_[stem.substr(at)].push_back({&page.Path, folders});
         }
     }
+
+    std::vector<std::string> Of(const FoundFile& templ) const {
+        std::vector<std::string> candidates;
+        const auto pages = byEnding_.find("/" + templ.Name);
+        if (pages == byEnding_.end())
+            return candidates;
+        std::size_t fewest = std::string::npos;
+        for (const Named& page : pages->second) {
+            if (page.Folders < fewest && templ.BelowFolder)
+                candidates.clear();
+            if ((page.Folders <= fewest || !templ.BelowFolder) &&
+                std::find(candidates.begin(), candidates.end(), *page.Path) == candidates.end()) {
+                fewest = std::min(fewest, page.Folders);
+                candidates.push_back(*page.Path);
+            }
+        }
+        return candidates;
+    }
+
+private:
+    struct Named {
+        const std::string* Path;
+        std::size_t Folders;
+    };
+    std::unordered_map<std::string, std::vector<Named>> byEnding_;
+};
+
+// The one page of a template, or an error that says why there is none.
+std::string PageOfTemplate(const ExchangeContent& content, const PagesByName& pagesByName,
+                           const FoundFile& templ) {
+    const std::vector<std::string> candidates = pagesByName.Of(templ);
     if (candidates.empty())
         throw Error(content.FilePath + " has no page for the template " + templ.Path);
     if (candidates.size() > 1)
@@ -341,8 +375,9 @@ void ApplySite(const std::vector<std::string>& pageArgs, const std::string& exch
     const auto byPage = UnitsByPage(content);
     std::vector<std::string> paths;
     if (pageArgs.empty()) {
+        std::set<std::string_view> named;
         for (const ExchangeFilePage& page : content.Pages)
-            if (std::find(paths.begin(), paths.end(), page.Path) == paths.end())
+            if (named.insert(page.Path).second)
                 paths.push_back(page.Path);
         if (paths.empty())
             throw Error(exchangeFile + " names no page");
@@ -434,13 +469,14 @@ void CombineSite(const std::string& exchangeFile, const std::vector<std::string>
     const ExchangeContent content = ReadExchange(exchangeFile, options);
     const auto byPage = UnitsByPage(content);
     const std::vector<FoundFile> templates = FindFiles(templateArgs, {".templ"});
+    const PagesByName pagesByName(content);
 
     // Every template's page and where it goes, checked before anything is written.
     std::vector<std::string> pages;
     std::vector<CombineTarget> targets;
     std::set<std::string> written;
     for (const FoundFile& templ : templates) {
-        pages.push_back(PageOfTemplate(content, templ));
+        pages.push_back(PageOfTemplate(content, pagesByName, templ));
         const std::string name = templ.Name + fs::path(pages.back()).extension().string();
         const std::string destination = OutputPath(destFolder, name, "");
         if (!written.insert(Normal(destination)).second)
@@ -492,9 +528,7 @@ void CombineSite(const std::string& exchangeFile, const std::vector<std::string>
             if (!unit)
                 throw Error(exchangeFile + " has no text " + std::to_string(k + 1) + " of " + page +
                             " (" + templ.Path + ")");
-            std::optional<std::string> target = unit->Target;
-            if (content.ByText)
-                target = content.Texts.at(unit->Source);
+            const std::optional<std::string>& target = unit->Target;
             std::string typed = target && !behaviour[k] ? *target : unit->Source;
             std::replace_if(
                 typed.begin(), typed.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');

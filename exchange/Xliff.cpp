@@ -3,11 +3,15 @@
 #include "engine/Errors.h"
 #include "engine/Lines.h"
 #include "engine/Output.h"
+#include "exchange/Holdable.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
+#include <cstdint>
 #include <pugixml.hpp>
 #include <unordered_map>
+#include <utility>
 
 namespace ravelto {
 
@@ -51,18 +55,6 @@ private:
     std::size_t line_ = 1;
 };
 
-// Every character of the element, inline elements' texts too.
-std::string TextOf(const pugi::xml_node& node) {
-    std::string text;
-    for (const pugi::xml_node& child : node.children()) {
-        if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata)
-            text += child.value();
-        else if (child.type() == pugi::node_element)
-            text += TextOf(child);
-    }
-    return text;
-}
-
 // The local name of an element, without its prefix.
 std::string_view LocalName(const pugi::xml_node& node) {
     std::string_view name = node.name();
@@ -77,16 +69,162 @@ pugi::xml_node Child(const pugi::xml_node& node, std::string_view name) {
     return {};
 }
 
-void CollectUnits(const pugi::xml_node& node, std::vector<pugi::xml_node>& units) {
-    for (const pugi::xml_node& child : node.children()) {
-        if (child.type() != pugi::node_element)
-            continue;
-        if (LocalName(child) == "trans-unit")
-            units.push_back(child);
-        else
-            CollectUnits(child, units);
+// How deep <group> elements below <body>, and inline elements inside a
+// <source> or <target>, may nest. Files the program writes have no groups
+// and no inline elements; translation tools nest a few levels.
+constexpr std::size_t MaxDepth = 64;
+
+// Reads the file's nodes; every walk over the tree is a loop that keeps
+// its depth, never a recursion, so that no nesting can exhaust the stack.
+class Reader {
+public:
+    Reader(std::string_view bytes, const std::string& path) : path_(path), lines_(bytes) {}
+
+    [[noreturn]] void Fail(const pugi::xml_node& node, const std::string& what) {
+        Fail(node.offset_debug(), what);
     }
-}
+    [[noreturn]] void Fail(std::ptrdiff_t offset, const std::string& what) {
+        throw Error(path_ + ":" + std::to_string(lines_.LineAt(offset)) + ": " + what);
+    }
+    std::size_t LineOf(const pugi::xml_node& node) { return lines_.LineAt(node.offset_debug()); }
+
+    // The characters of raw XML text (the parser leaves references as they
+    // stand): the five named entities and character references decoded,
+    // anything else that starts with "&" kept as it is. A reference to no
+    // character (&#0;, a surrogate, beyond U+10FFFF) is refused.
+    std::string Decoded(std::string_view raw, const pugi::xml_node& node) {
+        std::string text;
+        text.reserve(raw.size());
+        for (std::size_t at = 0; at < raw.size();) {
+            const std::size_t amp = raw.find('&', at);
+            text.append(raw.substr(at, amp - at));
+            if (amp == std::string_view::npos)
+                break;
+            // A reference's name is letters, digits and "#" up to the ";"; the
+            // search stops at anything else, so that a text of many "&" is
+            // read in one pass.
+            std::size_t semicolon = amp + 1;
+            while (semicolon < raw.size() &&
+                   (std::isalnum(static_cast<unsigned char>(raw[semicolon])) != 0 ||
+                    raw[semicolon] == '#'))
+                ++semicolon;
+            const std::string_view name = semicolon < raw.size() && raw[semicolon] == ';'
+                                              ? raw.substr(amp + 1, semicolon - amp - 1)
+                                              : std::string_view();
+            at = amp + 1;
+            if (name.size() > 1 && name[0] == '#') {
+                const bool hex = name[1] == 'x';
+                const std::string_view digits = name.substr(hex ? 2 : 1);
+                std::uint32_t code = 0;
+                const auto [stop, error] = std::from_chars(
+                    digits.data(), digits.data() + digits.size(), code, hex ? 16 : 10);
+                if (digits.empty() || stop != digits.data() + digits.size() ||
+                    (error != std::errc() && error != std::errc::result_out_of_range)) {
+                    text += '&';
+                    continue;
+                }
+                if (error != std::errc() || code == 0 || code > 0x10FFFF ||
+                    (code >= 0xD800 && code <= 0xDFFF))
+                    Fail(node, "&" + std::string(name) + "; is no character");
+                AppendUtf8(text, code);
+                at = semicolon + 1;
+                continue;
+            }
+            static constexpr std::pair<std::string_view, char> Named[] = {
+                {"lt", '<'}, {"gt", '>'}, {"amp", '&'}, {"apos", '\''}, {"quot", '"'}};
+            char named = '&';
+            for (const auto& [entity, c] : Named)
+                if (name == entity)
+                    named = c;
+            text += named;
+            if (named != '&' || name == "amp")
+                at = semicolon + 1;
+        }
+        return text;
+    }
+
+    std::string Attribute(const pugi::xml_node& node, const char* name) {
+        return Decoded(node.attribute(name).value(), node);
+    }
+
+    // Every character of the element, inline elements' texts too.
+    std::string TextOf(const pugi::xml_node& element) {
+        std::string text;
+        std::size_t depth = 0; // of node below element
+        for (pugi::xml_node node = element.first_child(); node;) {
+            if (node.type() == pugi::node_pcdata)
+                text += Decoded(node.value(), node);
+            else if (node.type() == pugi::node_cdata)
+                text += node.value();
+            if (node.type() == pugi::node_element && node.first_child()) {
+                if (++depth > MaxDepth)
+                    Fail(node, "<" + std::string(node.name()) + "> inside <" + element.name() +
+                                   "> is nested deeper than " + std::to_string(MaxDepth) +
+                                   " levels");
+                node = node.first_child();
+                continue;
+            }
+            node = Next(node, element, depth);
+        }
+        return text;
+    }
+
+    // The <trans-unit> elements below body, in the file's order, however
+    // the <group> elements between hold them.
+    std::vector<pugi::xml_node> UnitsBelow(const pugi::xml_node& body) {
+        std::vector<pugi::xml_node> units;
+        std::size_t depth = 0;
+        for (pugi::xml_node node = body.first_child(); node;) {
+            if (node.type() == pugi::node_element) {
+                if (LocalName(node) == "trans-unit") {
+                    units.push_back(node);
+                } else if (node.first_child()) {
+                    if (++depth > MaxDepth)
+                        Fail(node, "<" + std::string(node.name()) + "> is nested deeper than " +
+                                       std::to_string(MaxDepth) + " levels");
+                    node = node.first_child();
+                    continue;
+                }
+            }
+            node = Next(node, body, depth);
+        }
+        return units;
+    }
+
+private:
+    // The node after node in document order that is not inside it, below
+    // top; none at the end. depth goes down with every level climbed.
+    static pugi::xml_node Next(pugi::xml_node node, const pugi::xml_node& top, std::size_t& depth) {
+        while (!node.next_sibling()) {
+            node = node.parent();
+            if (!node || node == top)
+                return {};
+            --depth;
+        }
+        return node.next_sibling();
+    }
+
+    static void AppendUtf8(std::string& out, std::uint32_t code) {
+        if (code < 0x80) {
+            out += static_cast<char>(code);
+        } else if (code < 0x800) {
+            out += static_cast<char>(0xC0 | (code >> 6));
+            out += static_cast<char>(0x80 | (code & 0x3F));
+        } else if (code < 0x10000) {
+            out += static_cast<char>(0xE0 | (code >> 12));
+            out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (code & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (code >> 18));
+            out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (code & 0x3F));
+        }
+    }
+
+    const std::string& path_;
+    LineCounter lines_;
+};
 
 } // namespace
 
@@ -127,47 +265,55 @@ void WriteXliff(const std::vector<ExchangePage>& pages, const std::string& sourc
     out.Append('\n');
 }
 
-ExchangeContent ReadXliffFile(const std::string& path) {
-    const std::string bytes = ReadFileBytes(path);
+ExchangeContent ReadXliff(std::string_view bytes, const std::string& path) {
     pugi::xml_document doc;
+    // References are decoded by the reader, which refuses those of no
+    // character instead of cutting the text at a NUL.
     const pugi::xml_parse_result parsed =
-        doc.load_buffer(bytes.data(), bytes.size(), pugi::parse_default | pugi::parse_ws_pcdata);
-    LineCounter lines(bytes);
-    const auto fail = [&](std::ptrdiff_t offset, const std::string& what) {
-        throw Error(path + ":" + std::to_string(lines.LineAt(offset)) + ": " + what);
-    };
+        doc.load_buffer(bytes.data(), bytes.size(),
+                        (pugi::parse_default | pugi::parse_ws_pcdata) & ~pugi::parse_escapes);
+    Reader reader(bytes, path);
     if (!parsed)
-        fail(parsed.offset, std::string("not well-formed XML: ") + parsed.description());
+        reader.Fail(parsed.offset, std::string("not well-formed XML: ") + parsed.description());
     const pugi::xml_node root = doc.document_element();
     if (LocalName(root) != "xliff")
-        fail(root.offset_debug(), "expected an <xliff> element");
+        reader.Fail(root, "expected an <xliff> element");
 
     ExchangeContent content;
     content.FilePath = path;
     for (const pugi::xml_node& file : root.children()) {
         if (file.type() != pugi::node_element || LocalName(file) != "file")
             continue;
-        const pugi::xml_attribute original = file.attribute("original");
-        if (!original || !*original.value())
-            fail(file.offset_debug(), "expected <file> with an original attribute");
-        ExchangeFilePage page{original.value(), {}, lines.LineAt(file.offset_debug())};
-        std::vector<pugi::xml_node> units;
-        CollectUnits(Child(file, "body"), units);
-        for (const pugi::xml_node& unit : units) {
-            const std::string id = unit.attribute("id").value();
+        ExchangeFilePage page{reader.Attribute(file, "original"), {}, reader.LineOf(file)};
+        if (page.Path.empty())
+            reader.Fail(file, "expected <file> with an original attribute");
+        for (const pugi::xml_node& unit : reader.UnitsBelow(Child(file, "body"))) {
+            const std::string id = reader.Attribute(unit, "id");
             std::size_t number = 0;
             const auto [stop, error] = std::from_chars(id.data(), id.data() + id.size(), number);
             if (id.empty() || error != std::errc() || stop != id.data() + id.size() || number == 0)
-                fail(unit.offset_debug(),
-                     "expected a text's number (1, 2, ...) as the id of <trans-unit>, found \"" +
-                         id + "\"");
+                reader.Fail(unit, "expected a text's number (1, 2, ...) as the id of <trans-unit>, "
+                                  "found \"" +
+                                      id + "\"");
             const pugi::xml_node source = Child(unit, "source");
             if (!source)
-                fail(unit.offset_debug(), "expected <source> in <trans-unit id=\"" + id + "\">");
-            ExchangeUnit read{number, TextOf(source), std::nullopt,
-                              lines.LineAt(unit.offset_debug())};
+                reader.Fail(unit, "expected <source> in <trans-unit id=\"" + id + "\">");
+            // The parser takes the bytes of a file that is not UTF-16 or
+            // Latin-1 as UTF-8, which they must be.
+            const auto notUtf8 = [&](const pugi::xml_node& node) {
+                reader.Fail(node, "<trans-unit id=\"" + id + "\"> of " + page.Path + ": its <" +
+                                      std::string(LocalName(node)) + "> is not UTF-8");
+            };
+            ExchangeUnit read{number, reader.TextOf(source), std::nullopt, reader.LineOf(unit)};
+            if (!IsUtf8(read.Source))
+                notUtf8(source);
             if (const pugi::xml_node target = Child(unit, "target")) {
-                std::string text = TextOf(target);
+                std::string text = reader.TextOf(target);
+                if (!IsUtf8(text))
+                    notUtf8(target);
+                if (const std::optional<std::string> what = UnholdableIn(text))
+                    reader.Fail(target, "<trans-unit id=\"" + id + "\"> of " + page.Path +
+                                            ": its <target> holds " + *what);
                 if (text.find_first_not_of(" \t\r\n") != std::string::npos)
                     read.Target = std::move(text);
             }
@@ -176,6 +322,10 @@ ExchangeContent ReadXliffFile(const std::string& path) {
         content.Pages.push_back(std::move(page));
     }
     return content;
+}
+
+ExchangeContent ReadXliffFile(const std::string& path) {
+    return ReadXliff(ReadFileBytes(path), path);
 }
 
 } // namespace ravelto

@@ -3,6 +3,7 @@
 #include "exchange/Exchange.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace ravelto {
@@ -18,7 +19,12 @@ void WriteXliff(const std::vector<ExchangePage>& pages, const std::string& sourc
 // Reads an XLIFF file: every <trans-unit> of a <file> becomes a unit of
 // that page, its <target> the translation (none when it is missing or
 // empty). Throws Error "FILE:LINE: what" for a file that does not parse or
-// lacks what a unit needs, and "Datei %s kann nicht geöffnet werden".
+// lacks what a unit needs, for a <target> that holds a character no page
+// can hold (a C0 control but tab and line breaks, raw or as a reference),
+// a reference to no character (&#0;), and <group> or inline elements nested
+// deeper than 64 levels; and "Datei %s kann nicht geöffnet werden".
 ExchangeContent ReadXliffFile(const std::string& path);
+// The same for the file's bytes, path naming it in messages.
+ExchangeContent ReadXliff(std::string_view bytes, const std::string& path);
 
 } // namespace ravelto
