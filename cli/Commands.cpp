@@ -209,7 +209,11 @@ void Apply(const Call& call, std::ostream& err) {
         }
     }
     CheckTextLines(doc, file.Lines, textPath);
-    ApplyTextLines(doc, LinesIn(file, doc.Encoding));
+    std::vector<std::string> pageTexts;
+    pageTexts.reserve(doc.TextItems.size());
+    for (const TTextItem& item : doc.TextItems)
+        pageTexts.push_back(item.Text);
+    ApplyTextLines(doc, LinesIn(file, doc.Encoding, {&pageTexts, {}}));
     if (call.Language.empty())
         Save(doc, page);
     else if (!SaveWithLanguage(doc, page, call.Language))

@@ -111,10 +111,7 @@ bool DeclaresUtf8(std::string_view bytes) {
 }
 
 // Valid multi-byte sequences and stray bytes of a text read as UTF-8.
-struct Utf8Counts {
-    std::size_t MultiByte = 0;
-    std::size_t Stray = 0;
-};
+} // namespace
 
 Utf8Counts CountUtf8(std::string_view bytes) {
     Utf8Counts counts;
@@ -134,6 +131,24 @@ Utf8Counts CountUtf8(std::string_view bytes) {
     }
     return counts;
 }
+
+std::string StrayUtf8Bytes(std::string_view bytes) {
+    std::string stray;
+    for (std::size_t i = 0; i < bytes.size();) {
+        if (static_cast<unsigned char>(bytes[i]) < 0x80) {
+            ++i;
+            continue;
+        }
+        const std::size_t length = SequenceLength(bytes, i);
+        if (length == 0)
+            stray += bytes[i++];
+        else
+            i += length;
+    }
+    return stray;
+}
+
+namespace {
 
 bool StartsWithNoCase(std::string_view text, std::size_t at, std::string_view word) {
     if (at > text.size() || text.size() - at < word.size())

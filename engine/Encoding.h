@@ -66,6 +66,16 @@ Encoding DetectEncoding(std::string_view bytes);
 // UTF-8 and one of them holds a multi-byte sequence or declares UTF-8.
 Encoding DetectEncoding(std::string_view first, const std::vector<std::string>& rest);
 
+// How many valid multi-byte UTF-8 sequences the bytes hold, and how many
+// bytes stand in none (stray bytes), as DetectPageEncoding counts them.
+struct Utf8Counts {
+    std::size_t MultiByte = 0;
+    std::size_t Stray = 0;
+};
+Utf8Counts CountUtf8(std::string_view bytes);
+// The stray bytes themselves, in their order.
+std::string StrayUtf8Bytes(std::string_view bytes);
+
 // Whether the bytes are ASCII alone and declare no charset (as
 // DetectPageEncoding looks for a declaration): bytes that UTF-8 and
 // Windows-1252 read alike, which tell neither.

@@ -148,7 +148,7 @@ bool Combine(const std::string& templatePath, const std::string& textPath,
     // tell it; a text file in an encoding of its own is put into that one.
     const Encoding encoding =
         file.Decoded ? DetectEncoding(templ.Text) : DetectEncoding(templ.Text, file.Lines);
-    const std::vector<std::string> textLines = LinesIn(file, encoding);
+    const std::vector<std::string> textLines = LinesIn(file, encoding, {nullptr, templ.Text});
     // A missing text line stops the writing; the destination stays as it was.
     // The template is read whole: a NUL byte in it is the page's own.
     WriteFileAtomic(destinationPath,

@@ -78,10 +78,39 @@ TextFile ReadTextFile(const std::string& path, std::string_view encodingLabel) {
     return file;
 }
 
-std::vector<std::string> LinesIn(const TextFile& file, Encoding page) {
+namespace {
+
+// Whether the stray bytes of lines are the page's own (see PageStrays).
+bool StraysOfPage(const std::vector<std::string>& lines, const PageStrays& strays) {
+    if (strays.Texts) {
+        if (strays.Texts->size() != lines.size())
+            return false;
+        for (std::size_t k = 0; k < lines.size(); ++k) {
+            const std::string own = StrayUtf8Bytes((*strays.Texts)[k]);
+            for (const char c : StrayUtf8Bytes(lines[k]))
+                if (own.find(c) == std::string::npos)
+                    return false;
+        }
+        return true;
+    }
+    if (strays.Template.empty())
+        return false;
+    Utf8Counts counts = CountUtf8(strays.Template);
+    for (const std::string& line : lines) {
+        const Utf8Counts more = CountUtf8(line);
+        counts.MultiByte += more.MultiByte;
+        counts.Stray += more.Stray;
+    }
+    return counts.MultiByte > counts.Stray;
+}
+
+} // namespace
+
+std::vector<std::string> LinesIn(const TextFile& file, Encoding page, const PageStrays& strays) {
     if (!file.Decoded) {
         // Bytes taken as they are must be valid in the page's encoding.
-        bool valid = file.Utf8 || page == Encoding::Windows1252;
+        bool valid = file.Utf8 || page == Encoding::Windows1252 ||
+                     (page == Encoding::Utf8 && StraysOfPage(file.Lines, strays));
         if (!valid && page.Which() == Encoding::Kind::Legacy) {
             valid = true;
             for (const std::string& line : file.Lines)

@@ -23,9 +23,23 @@ struct TextFile {
 };
 TextFile ReadTextFile(const std::string& path, std::string_view encodingLabel = {});
 
+// What a UTF-8 page holds of bytes that are no UTF-8 (stray bytes), which
+// the text file its export wrote holds too: the page's texts, one for each
+// line (apply), or, where only the page's template is at hand (combine), that
+// template.
+struct PageStrays {
+    const std::vector<std::string>* Texts = nullptr;
+    std::string_view Template;
+};
+
 // The file's lines in the page's encoding: decoded lines converted into it
 // (a character it lacks as "&#N;"), the bytes of the others checked in it.
-// Throws "Datei %s ist nicht in %s kodiert".
-std::vector<std::string> LinesIn(const TextFile& file, Encoding page);
+// Stray bytes in the lines of a UTF-8 page are taken where the page holds
+// them: a line may hold those its text holds; with a template alone, the
+// template and lines together must hold more multi-byte sequences than stray
+// bytes, as the page's encoding is detected. Throws "Datei %s ist nicht in
+// %s kodiert".
+std::vector<std::string> LinesIn(const TextFile& file, Encoding page,
+                                 const PageStrays& strays = {});
 
 } // namespace ravelto

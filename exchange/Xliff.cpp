@@ -55,6 +55,53 @@ private:
     std::size_t line_ = 1;
 };
 
+// A character XML 1.0 cannot hold (the C0 controls but tab, line feed and
+// carriage return; U+FFFE and U+FFFF) stands in a text as a placeholder
+// element whose native code is the character's reference, which
+// translation tools show as a tag and copy into the target:
+// <ph id="1" ctype="x-ravelto-control">&amp;#1;</ph>.
+constexpr const char* ControlType = "x-ravelto-control";
+
+// How many bytes of the character at text[at] XML cannot hold; 0 where it
+// can.
+std::size_t NoXmlAt(std::string_view text, std::size_t at) {
+    const auto c = static_cast<unsigned char>(text[at]);
+    if (c < 0x20 && c != '\t' && c != '\n' && c != '\r')
+        return 1;
+    if (c == 0xEF && (text.substr(at, 3) == "\xEF\xBF\xBE" || text.substr(at, 3) == "\xEF\xBF\xBF"))
+        return 3;
+    return 0;
+}
+
+void AppendXmlText(pugi::xml_node element, std::string_view text) {
+    if (text.empty()) {
+        element.text() = "";
+        return;
+    }
+    // Text before and after the placeholders, empty where there is none,
+    // keeps the indenting writer from putting blanks around them.
+    element.append_child(pugi::node_pcdata);
+    std::size_t ids = 0;
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const std::size_t size = NoXmlAt(text, i);
+        if (size == 0)
+            continue;
+        if (i > at)
+            element.append_child(pugi::node_pcdata)
+                .set_value(std::string(text.substr(at, i - at)).c_str());
+        const auto c = static_cast<unsigned char>(text[i]);
+        const unsigned code = size == 1 ? c : (text[i + 2] == '\xBE' ? 0xFFFEu : 0xFFFFu);
+        pugi::xml_node ph = element.append_child("ph");
+        ph.append_attribute("id") = std::to_string(++ids).c_str();
+        ph.append_attribute("ctype") = ControlType;
+        ph.text() = ("&#" + std::to_string(code) + ";").c_str();
+        i += size - 1;
+        at = i + 1;
+    }
+    element.append_child(pugi::node_pcdata).set_value(std::string(text.substr(at)).c_str());
+}
+
 // The local name of an element, without its prefix.
 std::string_view LocalName(const pugi::xml_node& node) {
     std::string_view name = node.name();
@@ -147,15 +194,46 @@ public:
         return Decoded(node.attribute(name).value(), node);
     }
 
-    // Every character of the element, inline elements' texts too.
-    std::string TextOf(const pugi::xml_node& element) {
+    // The character a placeholder of ours stands for (see ControlType).
+    std::string ControlOf(const pugi::xml_node& ph) {
+        std::string native;
+        for (const pugi::xml_node& child : ph.children())
+            if (child.type() == pugi::node_pcdata)
+                native += Decoded(child.value(), child);
+        std::uint32_t code = 0;
+        const char* digits = native.data() + 2;
+        const char* end = native.data() + native.size() - 1;
+        const bool form = native.size() > 3 && native.starts_with("&#") && native.ends_with(";");
+        if (!form || std::from_chars(digits, end, code).ptr != end ||
+            (code >= 0x20 && code != 0xFFFE && code != 0xFFFF) || code == '\t' || code == '\n' ||
+            code == '\r')
+            Fail(ph, "<ph ctype=\"" + std::string(ControlType) + "\"> holds \"" + native +
+                         "\", which is no reference to a character that XML cannot hold");
+        std::string text;
+        AppendUtf8(text, code);
+        return text;
+    }
+
+    // Every character of the element, inline elements' texts too; plain,
+    // where given, takes them without those our placeholders stand for.
+    std::string TextOf(const pugi::xml_node& element, std::string* plain = nullptr) {
         std::string text;
         std::size_t depth = 0; // of node below element
         for (pugi::xml_node node = element.first_child(); node;) {
+            std::string part;
             if (node.type() == pugi::node_pcdata)
-                text += Decoded(node.value(), node);
+                part = Decoded(node.value(), node);
             else if (node.type() == pugi::node_cdata)
-                text += node.value();
+                part = node.value();
+            text += part;
+            if (plain)
+                *plain += part;
+            if (node.type() == pugi::node_element && LocalName(node) == "ph" &&
+                std::string_view(node.attribute("ctype").value()) == ControlType) {
+                text += ControlOf(node);
+                node = Next(node, element, depth);
+                continue;
+            }
             if (node.type() == pugi::node_element && node.first_child()) {
                 if (++depth > MaxDepth)
                     Fail(node, "<" + std::string(node.name()) + "> inside <" + element.name() +
@@ -253,7 +331,7 @@ void WriteXliff(const std::vector<ExchangePage>& pages, const std::string& sourc
             unit.append_attribute("id") = std::to_string(item.Number).c_str();
             if (item.IsPreformatted)
                 unit.append_attribute("xml:space") = "preserve";
-            unit.append_child("source").text() = item.Source.c_str();
+            AppendXmlText(unit.append_child("source"), item.Source);
             if (item.IsImage)
                 unit.append_child("note").text() = "alt text";
             else if (item.IsContent)
@@ -308,10 +386,16 @@ ExchangeContent ReadXliff(std::string_view bytes, const std::string& path) {
             if (!IsUtf8(read.Source))
                 notUtf8(source);
             if (const pugi::xml_node target = Child(unit, "target")) {
-                std::string text = reader.TextOf(target);
+                // A control character comes into a text only as one of our
+                // placeholders, and only where the source holds it too.
+                std::string plain;
+                std::string text = reader.TextOf(target, &plain);
                 if (!IsUtf8(text))
                     notUtf8(target);
-                if (const std::optional<std::string> what = UnholdableIn(text))
+                std::optional<std::string> what = UnholdableIn(plain);
+                if (!what)
+                    what = UnholdableAdded(text, read.Source);
+                if (what)
                     reader.Fail(target, "<trans-unit id=\"" + id + "\"> of " + page.Path +
                                             ": its <target> holds " + *what);
                 if (text.find_first_not_of(" \t\r\n") != std::string::npos)
