@@ -57,13 +57,14 @@ bool ReadOrRefuse(Read read, const std::string& path, ravelto::ExchangeContent& 
 }
 
 // What the readers promise of what they read: every unit has its page's
-// path, and no translation holds a character that no page can hold.
+// path, and no translation holds a character that no page can hold, but
+// those its own source holds (XLIFF's placeholders carry them back).
 inline void CheckRead(const ravelto::ExchangeContent& content) {
     for (const ravelto::ExchangeFilePage& page : content.Pages) {
         if (page.Path.empty())
             Fail("a page without a path", "");
         for (const ravelto::ExchangeUnit& unit : page.Units)
-            if (unit.Target && ravelto::UnholdableIn(*unit.Target))
+            if (unit.Target && ravelto::UnholdableAdded(*unit.Target, unit.Source))
                 Fail("a translation holds a control character", Quoted(*unit.Target));
     }
     for (const auto& [source, target] : content.Texts)
