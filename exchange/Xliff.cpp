@@ -78,18 +78,16 @@ void AppendXmlText(pugi::xml_node element, std::string_view text) {
         element.text() = "";
         return;
     }
-    // Text before and after the placeholders, empty where there is none,
-    // keeps the indenting writer from putting blanks around them.
-    element.append_child(pugi::node_pcdata);
+    // Text before, between and after the placeholders, empty where there is
+    // none, keeps the indenting writer from putting blanks around them.
     std::size_t ids = 0;
     std::size_t at = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const std::size_t size = NoXmlAt(text, i);
         if (size == 0)
             continue;
-        if (i > at)
-            element.append_child(pugi::node_pcdata)
-                .set_value(std::string(text.substr(at, i - at)).c_str());
+        element.append_child(pugi::node_pcdata)
+            .set_value(std::string(text.substr(at, i - at)).c_str());
         const auto c = static_cast<unsigned char>(text[i]);
         const unsigned code = size == 1 ? c : (text[i + 2] == '\xBE' ? 0xFFFEu : 0xFFFFu);
         pugi::xml_node ph = element.append_child("ph");

@@ -87,7 +87,7 @@ const std::vector<std::string> ControlPages = {
     "b\x1f"
     "c caf\xC3\xA9</p>"
     "<p>plain</p></body></html>\n",
-    "<html><body><p>\x1b[1m bold \x1b[0m</p><p>x\x7f y</p>"
+    "<html><body><p>\x1b\x1b[1m bold \x1b[0m</p><p>x\x7f y</p>"
     "<img alt=\"i\x02\" src=\"i.png\"></body></html>\n",
 };
 
