@@ -359,9 +359,15 @@ void ExportSite(const std::vector<std::string>& pageArgs, const std::string& fol
                         OutputPath(folder, page.Name, ".templ"));
     }
 
-    MakeFolder(folder);
+    // Both folders are made, or, where one cannot be, neither.
+    std::vector<std::string> folders = {folder};
     if (!options.Output.empty() && !fs::path(options.Output).parent_path().empty())
-        MakeFolder(fs::path(options.Output).parent_path().string());
+        folders.push_back(fs::path(options.Output).parent_path().string());
+    for (const std::string& made : folders)
+        if (const std::optional<std::string> why = WhyFolderCannotBeMade(made))
+            throw Error("cannot create the folder " + made + ": " + *why);
+    for (const std::string& made : folders)
+        MakeFolder(made);
     Staging staging({folder, options.Output}, options.Notes);
     ProgressLine progress(options.Progress, pages.size());
     std::vector<ExchangePage> exchange;

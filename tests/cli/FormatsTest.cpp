@@ -530,9 +530,8 @@ TEST(FormatsTest, exchangeFileTellsItsTags_applyWithoutTagsAsWith_anotherTagsRef
                   0)
             << format;
         const std::string exported = ReadBytes(dir / ("out/" + Exchange(format)));
-        const std::string told = format == "po" ? "\"X-Ravelto-Tags: 27\\n\"\n"
-                                                : "<prop-group name=\"ravelto\">\n          <prop "
-                                                  "prop-type=\"tags\">27</prop>";
+        const std::string told =
+            format == "po" ? "\"X-Ravelto-Tags: 27\\n\"\n" : "<prop prop-type=\"tags\">27</prop>";
         EXPECT_NE(exported.find(told), std::string::npos) << format << "\n" << exported;
         if (format == "xliff" && HasTool("xmllint")) {
             EXPECT_EQ(Shell("xmllint --noout out/ravelto.xlf", dir.Path()).status, 0);
@@ -553,6 +552,7 @@ TEST(FormatsTest, exchangeFileTellsItsTags_applyWithoutTagsAsWith_anotherTagsRef
         EXPECT_EQ(ReadBytes(dir / "site/tip.html"), ReadBytes(dir / "before/tip.html"));
 
         // Without --tags as with --tags 27, in two copies of the site.
+        fs::create_directory(dir / "given");
         fs::copy(dir / "site", dir / "given/site", fs::copy_options::recursive);
         fs::copy_file(dir / file, dir / ("given/" + file));
         const Result without = RunCli({"apply", file}, dir.Path());
@@ -570,16 +570,14 @@ TEST(FormatsTest, exchangeFileTellsItsTags_applyWithoutTagsAsWith_anotherTagsRef
         // A file of an earlier version tells no kinds of text: --tags 27
         // applies it as before, and the default takes other texts.
         std::string earlier = Filled(format, exported);
-        const std::size_t at = earlier.find(told);
-        earlier.erase(at, told.size());
-        if (format == "xliff") // the rest of each prop-group
-            for (std::size_t p;
-                 (p = earlier.find("<prop-group name=\"ravelto\">")) != std::string::npos;) {
-                const std::size_t end = earlier.find("</prop-group>", p);
-                earlier.erase(p, end + 13 - p);
-            }
-        else
+        if (format == "po") {
+            earlier.erase(earlier.find(told), told.size());
             ASSERT_EQ(earlier.find("X-Ravelto-Tags"), std::string::npos);
+        }
+        for (std::size_t p;
+             (p = earlier.find("<prop-group name=\"ravelto\">")) != std::string::npos;)
+            earlier.erase(p, earlier.find("</prop-group>", p) + 13 - p);
+        ASSERT_EQ(earlier.find("prop-type"), std::string::npos);
         fs::remove_all(dir / "site");
         fs::copy(dir / "before", dir / "site", fs::copy_options::recursive);
         WriteBytes(dir / ("old-" + file), earlier);
@@ -648,17 +646,16 @@ TEST(FormatsTest, languageOfTheFileOrLang_setsThePagesLang_inApplyAndCombine) {
     // given stands for it. No page changes.
     TempDir dir;
     WriteTaggedSite(dir);
-    ASSERT_EQ(RunCli({"export", "--tags", "27", "--format", "po", "--target-lang", "German", "site",
-                      "out"},
+    ASSERT_EQ(RunCli({"export", "--tags", "27", "--format", "po", "--target-lang",
+                      "Deutsch, Schweiz", "site", "out"},
                      dir.Path())
                   .status,
               0);
     WriteBytes(dir / "t.po", FillPo(ReadBytes(dir / "out/ravelto.po"), "[M]"));
     const Result refused = RunCli({"apply", "t.po"}, dir.Path());
     EXPECT_EQ(refused.status, 1);
-    EXPECT_EQ(
-        refused.err,
-        "t.po: its language \"German\" is no language tag such as de or pt-BR; give --lang\n");
+    EXPECT_EQ(refused.err, "t.po: its language \"Deutsch, Schweiz\" is no language tag such as de "
+                           "or pt-BR; give --lang\n");
     for (const auto& [path, bytes] : Site)
         EXPECT_EQ(ReadBytes(dir / path), bytes) << path;
     const Result given = RunCli({"apply", "--lang", "de", "t.po"}, dir.Path());
