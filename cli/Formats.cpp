@@ -1,5 +1,7 @@
 #include "cli/Formats.h"
 
+#include "engine/PageLanguage.h"
+
 #include <charconv>
 #include <cstdint>
 #include <filesystem>
@@ -11,8 +13,10 @@ namespace ravelto {
 const char* const FormatsUsage =
     "       ravelto-cli export [--tags MASK] [--format txt|po|xliff] [--output FILE]\n"
     "                          [--source-lang LANG] [--target-lang LANG] PAGE... FOLDER\n"
-    "       ravelto-cli apply [--tags MASK] [--format po|xliff] [--fuzzy] [PAGE...] EXCHANGEFILE\n"
-    "       ravelto-cli combine --format po|xliff EXCHANGEFILE TEMPLATE... DESTFOLDER\n";
+    "       ravelto-cli apply [--tags MASK] [--format po|xliff] [--fuzzy] [--lang CODE]\n"
+    "                         [PAGE...] EXCHANGEFILE\n"
+    "       ravelto-cli combine --format po|xliff [--lang CODE] EXCHANGEFILE TEMPLATE...\n"
+    "                           DESTFOLDER\n";
 
 const char* const FormatsHelp =
     "\n"
@@ -25,12 +29,16 @@ const char* const FormatsHelp =
     "           place it stands. --format xliff writes one FOLDER/ravelto.xlf: a\n"
     "           <file> per page, a <trans-unit id=\"N\"> per text. --output FILE\n"
     "           names the file; --source-lang (default en) and --target-lang set\n"
-    "           the languages.\n"
+    "           the languages. A missing FOLDER is made, with its parents. The\n"
+    "           file tells its MASK (the PO header's X-Ravelto-Tags, a <prop> of\n"
+    "           XLIFF's <header>): apply takes it, and refuses another --tags.\n"
     "  apply    Puts the translations into the pages named, or into every page\n"
     "           the file names (by its path, from the folder apply runs in). An\n"
     "           empty msgstr or a fuzzy entry (unless --fuzzy), and a unit without\n"
     "           <target>, leave the text as it is. The format follows the file's\n"
-    "           ending (.po, .xlf, .xliff) unless --format names it.\n"
+    "           ending (.po, .xlf, .xliff) unless --format names it. Unless\n"
+    "           --lang is given, the PO header's Language (pt_BR read as pt-BR)\n"
+    "           or XLIFF's target-language is the pages' lang, as --lang sets it.\n"
     "  combine  Fills each template (or every .templ below a folder) with its\n"
     "           page's translations, or its texts where none is given, and writes\n"
     "           the page into DESTFOLDER.\n"
@@ -44,7 +52,8 @@ namespace {
 
 bool TakesValue(const std::string& option) {
     return option == "--tags" || option == "--format" || option == "--output" ||
-           option == "--source-lang" || option == "--target-lang" || option == "--text-encoding";
+           option == "--lang" || option == "--source-lang" || option == "--target-lang" ||
+           option == "--text-encoding";
 }
 
 bool EndsWith(const std::string& text, std::string_view end) {
@@ -127,6 +136,7 @@ std::optional<FormatsCall> ParseFormatsCall(const std::vector<std::string>& args
     SiteOptions& options = call.Options;
     std::optional<ExchangeFormat> format;
     bool tagsGiven = false, outputGiven = false, sourceGiven = false, targetGiven = false;
+    bool languageGiven = false;
     bool optionsEnded = false;
     for (std::size_t i = 1; i < args.size(); ++i) {
         const std::string& arg = args[i];
@@ -153,7 +163,12 @@ std::optional<FormatsCall> ParseFormatsCall(const std::vector<std::string>& args
             if (text.empty() || error != std::errc() || stop != end || value > 255)
                 return std::nullopt;
             options.TagMask = static_cast<std::uint8_t>(value);
-            tagsGiven = true;
+            tagsGiven = options.TagsGiven = true;
+        } else if (arg == "--lang" && hasValue && !languageGiven && call.Command != "export") {
+            options.Language = args[++i];
+            languageGiven = true;
+            if (!IsLanguageTag(options.Language))
+                return std::nullopt;
         } else if (arg == "--output" && hasValue && !outputGiven && call.Command == "export") {
             options.Output = args[++i];
             outputGiven = true;
@@ -175,8 +190,8 @@ std::optional<FormatsCall> ParseFormatsCall(const std::vector<std::string>& args
     if (call.Command == "export") {
         options.Format = format.value_or(ExchangeFormat::Txt);
         const bool languages = outputGiven || sourceGiven || targetGiven;
-        if (paths.size() < 2 || !IsFolder(paths.back()) ||
-            (languages && options.Format == ExchangeFormat::Txt))
+        // A missing FOLDER is made; one that cannot be is told with the reason.
+        if (paths.size() < 2 || (languages && options.Format == ExchangeFormat::Txt))
             return std::nullopt;
     } else if (call.Command == "apply") {
         if (paths.empty())

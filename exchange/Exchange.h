@@ -3,6 +3,7 @@
 // texts of its pages, by page and item number, and on the way back their
 // translations.
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -51,6 +52,11 @@ struct ExchangeContent {
     // with what names those entries. Such a text goes only where a reference
     // of one of them points; any other place of it has no one translation.
     std::unordered_map<std::string, std::string> TranslatedTwice;
+    // The kinds of text the export took (its TagMask) and the language the
+    // translations are in, where the file tells them; a file of an earlier
+    // version tells no kinds.
+    std::optional<std::uint8_t> TagMask;
+    std::string Language;
 };
 
 } // namespace ravelto

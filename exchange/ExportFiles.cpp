@@ -5,7 +5,12 @@
 #include "engine/Output.h"
 #include "engine/Writer.h"
 
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
 #include <string_view>
+#include <system_error>
+#include <unistd.h>
 
 namespace ravelto {
 
@@ -30,6 +35,41 @@ std::string ExportPath(const std::string& documentPath, const std::string& folde
 }
 
 } // namespace
+
+void MakeFolder(const std::string& folder) {
+    std::error_code error;
+    if (std::filesystem::is_directory(folder, error))
+        return;
+    if (const std::optional<std::string> why = WhyFolderCannotBeMade(folder))
+        throw Error("cannot create the folder " + folder + ": " + *why);
+    std::filesystem::create_directories(folder, error);
+    if (error)
+        throw Error("cannot create the folder " + folder + ": " + error.message());
+}
+
+std::optional<std::string> WhyFolderCannotBeMade(const std::string& folder) {
+    namespace fs = std::filesystem;
+    if (folder.empty())
+        return std::string(std::strerror(ENOENT));
+    // The nearest path of folder and the folders above it that is there.
+    fs::path at = fs::path(folder).lexically_normal();
+    bool missing = false;
+    std::error_code error;
+    while (!fs::exists(fs::symlink_status(at, error))) {
+        missing = true;
+        const fs::path up = at.parent_path();
+        if (up.empty() || up == at) {
+            at = ".";
+            break;
+        }
+        at = up;
+    }
+    if (!fs::is_directory(at, error))
+        return std::string(std::strerror(missing ? ENOTDIR : EEXIST));
+    if (missing && ::access(at.c_str(), W_OK | X_OK) != 0)
+        return std::string(std::strerror(errno));
+    return std::nullopt;
+}
 
 void WriteTextFile(const std::vector<TTextItem>& items, Output& out) {
     for (std::size_t i = 0; i < items.size(); ++i) {
@@ -60,6 +100,7 @@ void ExportFiles(const Document& doc, const std::string& documentPath, const std
     RefuseWriteOver(templatePath, documentPath);
     RefuseWriteOver(textPath, documentPath);
     RefuseWriteOver(textPath, templatePath);
+    MakeFolder(folder);
     RefuseUnwritable(templatePath);
     RefuseUnwritable(textPath);
     // The page's byte-order mark goes with its markup, so that the combined

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <csetjmp>
 #include <cstdlib>
 #include <gettext-po.h>
@@ -94,7 +95,7 @@ template <typename Call> po_file_t Guarded(PoProblems& problems, Call call) {
     return result;
 }
 
-std::string Header(const std::string& language) {
+std::string Header(const std::string& language, int tagMask) {
     // msgfmt --check warns of a PO file whose language is not told.
     std::string header = "Project-Id-Version: \n"
                          "PO-Revision-Date: \n"
@@ -106,6 +107,8 @@ std::string Header(const std::string& language) {
               "Content-Type: text/plain; charset=UTF-8\n"
               "Content-Transfer-Encoding: 8bit\n"
               "X-Generator: Ravelto " RAVELTO_VERSION "\n";
+    if (tagMask >= 0)
+        header += "X-Ravelto-Tags: " + std::to_string(tagMask) + "\n";
     return header;
 }
 
@@ -138,6 +141,21 @@ Encoding PoEncoding(po_file_t file, const std::string& path) {
 
 std::string Quote(std::string_view text) {
     return "\"" + std::string(text) + "\"";
+}
+
+// A field of the header, without the blanks around it; empty when it is
+// not there.
+std::string HeaderField(po_file_t file, const char* field) {
+    // Both strings are the caller's to free.
+    char* header = const_cast<char*>(po_file_domain_header(file, nullptr));
+    char* value = header ? po_header_field(header, field) : nullptr;
+    std::string text = value ? value : "";
+    std::free(value);
+    std::free(header);
+    const std::size_t first = text.find_first_not_of(" \t");
+    if (first == std::string::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(" \t") + 1 - first);
 }
 
 // A PO file read as the library's lexer reads it, for what the library
@@ -219,12 +237,12 @@ std::vector<std::size_t> ScanPo(std::string_view bytes, const std::string& path)
 } // namespace
 
 bool WritePoFile(const std::vector<ExchangePage>& pages, const std::string& language,
-                 const std::string& path) {
+                 const std::string& path, int tagMask) {
     const po_file_t file = po_file_create();
     const po_message_iterator_t at = po_message_iterator(file, nullptr);
     const po_message_t header = po_message_create();
     po_message_set_msgid(header, "");
-    po_message_set_msgstr(header, Header(language).c_str());
+    po_message_set_msgstr(header, Header(language, tagMask).c_str());
     po_message_insert(at, header);
 
     struct Entry {
@@ -291,6 +309,16 @@ ExchangeContent ReadPoFile(const std::string& path, bool takeFuzzy) {
     ExchangeContent content;
     content.FilePath = path;
     content.ByText = true;
+    content.Language = HeaderField(file, "Language");
+    if (const std::string tags = HeaderField(file, "X-Ravelto-Tags"); !tags.empty()) {
+        unsigned value = 0;
+        const char* end = tags.data() + tags.size();
+        const auto [stop, error] = std::from_chars(tags.data(), end, value);
+        if (error != std::errc() || stop != end || value > 255)
+            throw Error(path + ": the X-Ravelto-Tags " + Quote(tags) +
+                        " of its header is no kinds of text (0 to 255)");
+        content.TagMask = static_cast<std::uint8_t>(value);
+    }
     // The entry that first translated each text, and the one that names each
     // place, so that two entries that disagree are both named.
     struct Entry {

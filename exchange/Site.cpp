@@ -6,6 +6,7 @@
 #include "engine/Lines.h"
 #include "engine/MetaContent.h"
 #include "engine/Output.h"
+#include "engine/PageLanguage.h"
 #include "engine/Scanner.h"
 #include "engine/Writer.h"
 #include "exchange/Apply.h"
@@ -107,6 +108,37 @@ ExchangeContent ReadExchange(const std::string& path, const SiteOptions& options
                             " has text " + std::to_string(unit.Number) + " twice");
     }
     return content;
+}
+
+// The kinds of text the pages are read with: those given, which must be the
+// file's where it tells them, else the file's, else the default.
+std::uint8_t TagMaskFor(const ExchangeContent& content, const SiteOptions& options) {
+    if (!content.TagMask)
+        return options.TagMask;
+    if (options.TagsGiven && options.TagMask != *content.TagMask)
+        throw Error(content.FilePath + " holds the texts of --tags " +
+                    std::to_string(*content.TagMask) + ", not those of --tags " +
+                    std::to_string(options.TagMask) + " given; give --tags " +
+                    std::to_string(*content.TagMask) + " or none");
+    return *content.TagMask;
+}
+
+// The language the written pages declare: --lang, else the file's (a PO
+// header's ll_CC taken as ll-CC), checked as --lang is; empty for none.
+std::string LanguageFor(const ExchangeContent& content, const SiteOptions& options) {
+    if (!options.Language.empty())
+        return options.Language;
+    std::string language = content.Language;
+    if (content.ByText)
+        std::replace(language.begin(), language.end(), '_', '-');
+    if (!language.empty() && !IsLanguageTag(language))
+        throw Error(content.FilePath + ": its language \"" + content.Language +
+                    "\" is no language tag such as de or pt-BR; give --lang");
+    return language;
+}
+
+std::string NoHtmlTag(const std::string& path) {
+    return path + " has no <html> tag; its language is not set";
 }
 
 std::string Where(const ExchangeContent& content, const ExchangeUnit& unit) {
@@ -327,6 +359,15 @@ void ExportSite(const std::vector<std::string>& pageArgs, const std::string& fol
                         OutputPath(folder, page.Name, ".templ"));
     }
 
+    // Both folders are made, or, where one cannot be, neither.
+    std::vector<std::string> folders = {folder};
+    if (!options.Output.empty() && !fs::path(options.Output).parent_path().empty())
+        folders.push_back(fs::path(options.Output).parent_path().string());
+    for (const std::string& made : folders)
+        if (const std::optional<std::string> why = WhyFolderCannotBeMade(made))
+            throw Error("cannot create the folder " + made + ": " + *why);
+    for (const std::string& made : folders)
+        MakeFolder(made);
     Staging staging({folder, options.Output}, options.Notes);
     ProgressLine progress(options.Progress, pages.size());
     std::vector<ExchangePage> exchange;
@@ -357,13 +398,14 @@ void ExportSite(const std::vector<std::string>& pageArgs, const std::string& fol
         const std::string path =
             options.Output.empty() ? OutputPath(folder, "ravelto", ".po") : options.Output;
         staging.AddByName(path, [&](const std::string& temp) {
-            return WritePoFile(exchange, options.TargetLanguage, temp);
+            return WritePoFile(exchange, options.TargetLanguage, temp, options.TagMask);
         });
     } else if (options.Format == ExchangeFormat::Xliff) {
         const std::string path =
             options.Output.empty() ? OutputPath(folder, "ravelto", ".xlf") : options.Output;
         staging.Add(path, [&](Output& out) {
-            WriteXliff(exchange, options.SourceLanguage, options.TargetLanguage, out);
+            WriteXliff(exchange, options.SourceLanguage, options.TargetLanguage, out,
+                       options.TagMask);
         });
     }
     staging.Commit();
@@ -372,6 +414,8 @@ void ExportSite(const std::vector<std::string>& pageArgs, const std::string& fol
 void ApplySite(const std::vector<std::string>& pageArgs, const std::string& exchangeFile,
                const SiteOptions& options) {
     const ExchangeContent content = ReadExchange(exchangeFile, options);
+    const std::uint8_t tagMask = TagMaskFor(content, options);
+    const std::string language = LanguageFor(content, options);
     const auto byPage = UnitsByPage(content);
     std::vector<std::string> paths;
     if (pageArgs.empty()) {
@@ -400,7 +444,7 @@ void ApplySite(const std::vector<std::string>& pageArgs, const std::string& exch
         const auto units = byPage.find(Normal(path));
         if (units == byPage.end() && !content.ByText)
             throw Error(exchangeFile + " has no texts of " + path);
-        Document doc = Load(path, options.TagMask);
+        Document doc = Load(path, tagMask);
         const std::vector<const ExchangeUnit*>* pageUnits =
             units == byPage.end() ? nullptr : &units->second;
         std::vector<std::optional<std::string>> targets;
@@ -410,7 +454,7 @@ void ApplySite(const std::vector<std::string>& pageArgs, const std::string& exch
             // A file of an earlier version numbers the page's content values
             // that are no texts too; the page keeps those.
             const std::exception_ptr mismatch = std::current_exception();
-            Document earlier = Load(path, options.TagMask, true);
+            Document earlier = Load(path, tagMask, true);
             if (earlier.TextItems.size() == doc.TextItems.size())
                 std::rethrow_exception(mismatch);
             try {
@@ -454,6 +498,27 @@ void ApplySite(const std::vector<std::string>& pageArgs, const std::string& exch
         bool changed = false;
         for (std::size_t k = 0; k < count && !changed; ++k)
             changed = TextChanged(doc, k);
+        if (!language.empty()) {
+            // The page in its own form with its new language; written where
+            // that or a text changed.
+            std::string page;
+            {
+                StringOutput out(page);
+                WritePage(doc, out);
+            }
+            const std::string before = page;
+            if (!SetPageLanguage(page, language)) {
+                if (options.Warnings)
+                    options.Warnings->push_back(NoHtmlTag(path));
+            } else {
+                changed = changed || page != before;
+            }
+            if (changed)
+                staging.Add(path, [&](Output& out) {
+                    out.Append(PageBytes(page, doc.PageStorage, doc.StorageTail));
+                });
+            continue;
+        }
         if (!changed)
             continue;
         if (doc.PageStorage != Storage::Bytes)
@@ -467,6 +532,7 @@ void ApplySite(const std::vector<std::string>& pageArgs, const std::string& exch
 void CombineSite(const std::string& exchangeFile, const std::vector<std::string>& templateArgs,
                  const std::string& destFolder, const SiteOptions& options) {
     const ExchangeContent content = ReadExchange(exchangeFile, options);
+    const std::string language = LanguageFor(content, options);
     const auto byPage = UnitsByPage(content);
     const std::vector<FoundFile> templates = FindFiles(templateArgs, {".templ"});
     const PagesByName pagesByName(content);
@@ -497,7 +563,10 @@ void CombineSite(const std::string& exchangeFile, const std::vector<std::string>
 
         // The template is read whole, as a page is: a NUL byte in it is the
         // page's own, and one of a UTF-16 page is UTF-16 too.
-        const PageText read = ReadPageText(ReadFileBytes(templ.Path));
+        PageText read = ReadPageText(ReadFileBytes(templ.Path));
+        // The language goes into the template's <html> tag, which no text fills.
+        if (!language.empty() && !SetPageLanguage(read.Text, language) && options.Warnings)
+            options.Warnings->push_back(NoHtmlTag(destination));
         const std::string_view text(read.Text);
         const bool ascii = read.Found.Form == Storage::Bytes && IsUndeclaredAscii(text);
         const Encoding encoding = ascii ? Encoding::Utf8 : read.Found.Text;

@@ -14,7 +14,10 @@ namespace ravelto {
 struct SiteOptions {
     ExchangeFormat Format = ExchangeFormat::Txt;
     std::uint8_t TagMask = 3;
-    std::string Output; // the exchange file of an export; FOLDER/ravelto.po or .xlf when empty
+    bool TagsGiven =
+        false;            // else apply takes the exchange file's kinds of text, where it tells them
+    std::string Language; // the written pages' lang; else the exchange file's language, if any
+    std::string Output;   // the exchange file of an export; FOLDER/ravelto.po or .xlf when empty
     std::string SourceLanguage = "en";
     std::string TargetLanguage;
     bool TakeFuzzy = false;

@@ -305,7 +305,7 @@ private:
 } // namespace
 
 void WriteXliff(const std::vector<ExchangePage>& pages, const std::string& sourceLanguage,
-                const std::string& targetLanguage, Output& out) {
+                const std::string& targetLanguage, Output& out, int tagMask) {
     pugi::xml_document doc;
     pugi::xml_node declaration = doc.append_child(pugi::node_declaration);
     declaration.append_attribute("version") = "1.0";
@@ -323,6 +323,13 @@ void WriteXliff(const std::vector<ExchangePage>& pages, const std::string& sourc
         file.append_child("header").append_child("tool").append_attribute("tool-id") = "ravelto";
         file.child("header").child("tool").append_attribute("tool-name") = "Ravelto";
         file.child("header").child("tool").append_attribute("tool-version") = RAVELTO_VERSION;
+        if (tagMask >= 0) {
+            pugi::xml_node group = file.child("header").append_child("prop-group");
+            group.append_attribute("name") = "ravelto";
+            pugi::xml_node prop = group.append_child("prop");
+            prop.append_attribute("prop-type") = "tags";
+            prop.text() = std::to_string(tagMask).c_str();
+        }
         pugi::xml_node body = file.append_child("body");
         for (const ExchangeItem& item : page.Items) {
             pugi::xml_node unit = body.append_child("trans-unit");
@@ -363,6 +370,39 @@ ExchangeContent ReadXliff(std::string_view bytes, const std::string& path) {
         ExchangeFilePage page{reader.Attribute(file, "original"), {}, reader.LineOf(file)};
         if (page.Path.empty())
             reader.Fail(file, "expected <file> with an original attribute");
+        // What the file tells of its texts holds for all of them: every
+        // <file> that tells it tells the same.
+        const std::string language = reader.Attribute(file, "target-language");
+        if (!language.empty() && !content.Language.empty() && language != content.Language)
+            reader.Fail(file, "the target-language \"" + language + "\" of " + page.Path +
+                                  " is not the \"" + content.Language + "\" of the <file> before");
+        if (!language.empty())
+            content.Language = language;
+        std::optional<std::uint8_t> mask;
+        for (const pugi::xml_node& group : Child(file, "header").children()) {
+            if (group.type() != pugi::node_element || LocalName(group) != "prop-group" ||
+                std::string_view(group.attribute("name").value()) != "ravelto")
+                continue;
+            for (const pugi::xml_node& prop : group.children()) {
+                if (prop.type() != pugi::node_element || LocalName(prop) != "prop" ||
+                    std::string_view(prop.attribute("prop-type").value()) != "tags")
+                    continue;
+                const std::string text = reader.TextOf(prop);
+                unsigned value = 0;
+                const char* end = text.data() + text.size();
+                const auto [stop, error] = std::from_chars(text.data(), end, value);
+                if (text.empty() || error != std::errc() || stop != end || value > 255)
+                    reader.Fail(prop, "the kinds of text \"" + text + "\" of " + page.Path +
+                                          " are no number from 0 to 255");
+                mask = static_cast<std::uint8_t>(value);
+            }
+        }
+        if (mask && content.TagMask && mask != content.TagMask)
+            reader.Fail(file, page.Path + " holds the texts of --tags " + std::to_string(*mask) +
+                                  ", the <file> before those of --tags " +
+                                  std::to_string(*content.TagMask));
+        if (mask)
+            content.TagMask = mask;
         for (const pugi::xml_node& unit : reader.UnitsBelow(Child(file, "body"))) {
             const std::string id = reader.Attribute(unit, "id");
             std::size_t number = 0;

@@ -2,7 +2,9 @@
 // read and when Next may be pressed.
 #include "exchange/wizard.h"
 
+#include "engine/Errors.h"
 #include "exchange/Combine.h"
+#include "exchange/ExportFiles.h"
 #include "ui_wizard.h"
 
 #include <QFile>
@@ -106,12 +108,18 @@ void TWizardDlg::FocusPage() {
 
 void TWizardDlg::FinishBtnClick() {
     switch (ui->Notebook->currentIndex()) {
-    case Export1:
+    case Export1: {
+        // A missing folder is made by the export; one that cannot be is
+        // told here, the page staying for the user to correct it.
+        const std::string folder = LocalPath(ui->wizOutput->text());
+        if (const std::optional<std::string> why = ravelto::WhyFolderCannotBeMade(folder))
+            throw ravelto::Error("cannot create the folder " + folder + ": " + *why);
         ui->BackBtn->setEnabled(true);
         ui->Notebook->setCurrentIndex(Export2);
         ui->FinishBtn->setText(FinishCaption);
         FocusPage();
         break;
+    }
     case Import1:
         ui->Notebook->setCurrentIndex(Import2);
         ui->BackBtn->setEnabled(true);

@@ -105,6 +105,8 @@ void TForm1::LoadFile() {
     ui->mExport->setEnabled(true);
     panel->hide();
     unsetCursor();
+    // The keys go through the rows, not the preview.
+    ui->TextBox->setFocus(Qt::OtherFocusReason);
 }
 
 // The browser shows the file as it now stands on disk, afresh each time (no

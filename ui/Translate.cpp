@@ -1,5 +1,4 @@
 // The translation loop: choosing a row, accepting its new text, drawing rows.
-#include "engine/Errors.h"
 #include "engine/FileStamp.h"
 #include "engine/PageLock.h"
 #include "engine/TextItem.h"
@@ -40,43 +39,47 @@ int RowCount(const QListView* view) {
 
 // The edit field takes a row's text whole, however long (the form lifts the
 // line edit's usual limit, which would cut a long text and the accept would
-// then write the cut one), and shows it from its start.
+// then write the cut one), selected as a whole so that typing replaces it,
+// and shows it from its start: the cursor stands at the start of the
+// selection.
 void FillEditField(QLineEdit* edit, const QString& text) {
     edit->setText(text);
-    edit->setCursorPosition(0);
+    edit->setSelection(static_cast<int>(text.size()), -static_cast<int>(text.size()));
 }
 
 } // namespace
 
 namespace {
 
+enum class TSaved { Written, Reloaded, NotWritten };
+
 // Writes the page, unless another program changed it since the window read
 // or wrote it: then the box asks whether to open it again or to write
-// anyway. Returns whether the page was written. The page's lock is held
-// from the look at the page to the end of the write, so that a
-// command-line apply never slips in between.
-bool SavePage(TForm1& form) {
+// anyway. A write that fails throws. The page's lock is held from the look
+// at the page to the end of the write, so that a command-line apply never
+// slips in between.
+TSaved SavePage(TForm1& form) {
     const std::string path = ravelto::EncodePath(form.OpenDialog.FileName);
     {
         const ravelto::PageLock lock(path);
         if (!ravelto::ChangedOnDisk(form.Doc.OnDisk, path)) {
             ravelto::Save(form.Doc, path, &form.Doc.OnDisk);
-            return true;
+            return TSaved::Written;
         }
     }
     switch (AskChangedElsewhere(&form, form.OpenDialog.FileName, form.LanguageBase)) {
     case TChangedAnswer::Reload:
         form.LoadFile();
-        return false;
+        return TSaved::Reloaded;
     case TChangedAnswer::WriteAnyway: {
         const ravelto::PageLock lock(path);
         ravelto::Save(form.Doc, path, &form.Doc.OnDisk);
-        return true;
+        return TSaved::Written;
     }
     case TChangedAnswer::Cancel:
         break;
     }
-    return false;
+    return TSaved::NotWritten;
 }
 
 } // namespace
@@ -85,10 +88,12 @@ void TForm1::Save() {
     SavePage(*this);
 }
 
+// Without a chosen row (none yet, or an empty list) there is nothing to
+// show and nothing happens.
 void TForm1::TextBoxClick() {
     const int row = SelectedRow(ui->TextBox);
     if (row < 0)
-        ravelto::ThrowListIndex(row);
+        return;
     const QString text =
         ravelto::DecodeText(Doc.DisplayTexts[static_cast<std::size_t>(row)], Doc.Encoding);
     FillEditField(ui->Edit1, text);
@@ -123,17 +128,34 @@ void TForm1::OkBtnClick() {
         return;
     int row = SelectedRow(ui->TextBox);
     if (row < 0)
-        ravelto::ThrowListIndex(row);
+        return;
     const std::string text = ravelto::EncodeText(cleaned, Doc.Encoding);
     // The row's item and the ones identical to it get the text in the same
-    // save; only a save that succeeds becomes a step to take back. Not
-    // written (another program changed the page, which is now opened again
-    // or left as it is): nothing moves on, as after a failed save.
+    // save; only a save that succeeds becomes a step to take back. A save
+    // that fails, or that is called off because another program changed the
+    // page, gives the items their old texts back, so that the rows, the
+    // preview, the word count and the steps show what the file holds; the
+    // field keeps what was typed, to be accepted again. A page opened again
+    // has its own texts.
     ravelto::EditStep step = ravelto::AcceptStep(Doc, row, text, FillIdentical);
     ravelto::ApplyNew(Doc, step);
     for (const ravelto::TextChange& change : step.Changes)
         TextBoxModel->RowChanged(static_cast<int>(change.Item));
-    if (!SavePage(*this))
+    const auto takeBack = [this, &step] {
+        ravelto::ApplyOld(Doc, step);
+        for (const ravelto::TextChange& change : step.Changes)
+            TextBoxModel->RowChanged(static_cast<int>(change.Item));
+    };
+    TSaved saved = TSaved::NotWritten;
+    try {
+        saved = SavePage(*this);
+    } catch (...) {
+        takeBack();
+        throw;
+    }
+    if (saved == TSaved::NotWritten)
+        takeBack();
+    if (saved != TSaved::Written)
         return;
     // The preview shows each new text in place where it can.
     for (const ravelto::TextChange& change : step.Changes)
@@ -161,7 +183,8 @@ void TForm1::ShowRow(int row) {
 }
 
 // Enter accepts; Up and Down choose the row above or below and fill the edit
-// field from it. The modifier keys play no part.
+// field from it; with no row chosen yet both choose the first. The modifier
+// keys play no part.
 bool TForm1::Edit1KeyDown(int Key) {
     switch (Key) {
     case Qt::Key_Return:
@@ -172,6 +195,8 @@ bool TForm1::Edit1KeyDown(int Key) {
         const int row = SelectedRow(ui->TextBox);
         if (row > 0)
             SelectRow(ui->TextBox, row - 1);
+        else if (row < 0 && RowCount(ui->TextBox) > 0)
+            SelectRow(ui->TextBox, 0);
         TextBoxClick();
         return true;
     }

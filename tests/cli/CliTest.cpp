@@ -44,7 +44,8 @@ TEST(CliTest, wrongCall_exitsWith2AndSaysWhyThenTheUsageAndWritesNothing) {
         {{"EXPORT", doc, folder}, "unknown command EXPORT"},
         {{"export"}, "export takes DOCUMENT FOLDER, not 0 paths"},
         {{"export", doc}, "export takes DOCUMENT FOLDER, not 1 path"},
-        {{"export", doc, folder, "extra"}, "export takes DOCUMENT FOLDER, not 3 paths"},
+        {{"combine", dir / "p.txt", dir / "p.templ", dir / "o.htm", "extra"},
+         "combine takes TEXTFILE TEMPLATE DESTINATION, not 4 paths"},
         {{"export", "--tags", doc, folder}, tags},
         {{"export", "--tags", "256", doc, folder}, tags},
         {{"export", "--tags", "-1", doc, folder}, tags},
@@ -167,9 +168,9 @@ TEST(CliTest, failure_exitsWith1AndTheMessageAndLeavesEveryFile) {
     };
     const Case cases[] = {
         {"export of a missing document", {"export", "@/none.htm", "@"}, CannotOpen("@/none.htm")},
-        {"export into a missing folder",
-         {"export", "@/p.htm", "@/none"},
-         CannotCreate("@/none/p.templ")},
+        {"export into a folder below a file",
+         {"export", "@/p.htm", "@/p.txt/none"},
+         "cannot create the folder @/p.txt/none: Not a directory"},
         {"export with a folder in the template's place",
          {"export", "@/p.htm", "@/sub"},
          CannotCreate("@/sub/p.templ")},

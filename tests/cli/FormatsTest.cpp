@@ -221,7 +221,9 @@ TEST(FormatsTest, xliffRoundTrip_unitsPerPage_targetsApplied_andCombineGivesTheS
     ASSERT_EQ(combined.status, 0) << combined.err;
     const Result applied = RunCli({"apply", "--tags", "7", "t.xlf"}, dir.Path());
     ASSERT_EQ(applied.status, 0) << applied.err;
-    for (const auto& [path, bytes] : Site) {
+    for (auto [path, bytes] : Site) {
+        // The file's target-language is the pages' language.
+        bytes.replace(0, 5, "<html lang=\"de\"");
         ExpectMarked(bytes, ReadBytes(dir / path), "[X]", path);
         EXPECT_EQ(ReadBytes(dir / ("dest/" + path.substr(5))), ReadBytes(dir / path)) << path;
     }
@@ -428,7 +430,8 @@ TEST(FormatsTest, wrongCallsOfTheFormats_exitWith2AndUsage) {
     WriteSite(dir);
     const std::vector<std::vector<std::string>> calls = {
         {"export", "--format", "doc", "site", dir.Path()},
-        {"export", "--format", "po", "site", dir / "no-such-folder"},
+        {"apply", "--lang", "de_DE", "t.po"}, // a language tag has hyphens
+        {"apply", "--lang", "de", "--lang", "fr", "t.xlf"},
         {"export", "--output", "x.po", "site", dir.Path()}, // txt has no exchange file
         {"export", "--format", "po", "--source-lang", "", "site", dir.Path()},
         {"apply", "--fuzzy", "site/index.html", "t.xlf"}, // fuzzy is PO's
@@ -452,7 +455,7 @@ TEST(FormatsTest, wrongCallsOfTheFormats_exitWith2AndUsage) {
     const Result help = RunCli({"--help"}, dir.Path());
     EXPECT_EQ(help.status, 0);
     for (const char* form : {"[--format txt|po|xliff]", "PAGE... FOLDER", "[PAGE...] EXCHANGEFILE",
-                             "combine --format po|xliff EXCHANGEFILE TEMPLATE... DESTFOLDER",
+                             "combine --format po|xliff [--lang CODE] EXCHANGEFILE TEMPLATE...",
                              "FOLDER/ravelto.po", "FOLDER/ravelto.xlf"})
         EXPECT_NE(help.out.find(form), std::string::npos) << form;
 }
@@ -495,4 +498,207 @@ TEST(FormatsTest, applyOnAFullDisk_leavesEveryPageAsItWasAndNoNewFile) {
     for (const char* name : {"a.html", "b.html", "c.html"})
         EXPECT_EQ(ReadBytes(dir / ("disk/" + std::string(name))), page) << name;
     EXPECT_EQ(EntryCount(dir / "disk"), 3u);
+}
+
+namespace {
+
+// The site and a page of texts that only --tags 27 takes (a title
+// attribute) and leaves (translate="no"), and one without an <html> tag.
+void WriteTaggedSite(const TempDir& dir) {
+    WriteSite(dir);
+    WriteBytes(dir / "site/tip.html",
+               "<html><body><p title=\"Tip\">Hi</p><p translate=\"no\">Keep</p></body></html>\n");
+    WriteBytes(dir / "site/bare.html", "<p>Bare</p>\n");
+}
+
+std::string Exchange(const std::string& format) {
+    return format == "po" ? "ravelto.po" : "ravelto.xlf";
+}
+
+std::string Filled(const std::string& format, const std::string& bytes) {
+    return format == "po" ? FillPo(bytes, "[M]") : FillXliff(bytes, "[M]");
+}
+
+} // namespace
+
+TEST(FormatsTest, exchangeFileTellsItsTags_applyWithoutTagsAsWith_anotherTagsRefused) {
+    for (const std::string format : {"po", "xliff"}) {
+        TempDir dir;
+        WriteTaggedSite(dir);
+        ASSERT_EQ(RunCli({"export", "--tags", "27", "--format", format, "site", "out"}, dir.Path())
+                      .status,
+                  0)
+            << format;
+        const std::string exported = ReadBytes(dir / ("out/" + Exchange(format)));
+        const std::string told =
+            format == "po" ? "\"X-Ravelto-Tags: 27\\n\"\n" : "<prop prop-type=\"tags\">27</prop>";
+        EXPECT_NE(exported.find(told), std::string::npos) << format << "\n" << exported;
+        if (format == "xliff" && HasTool("xmllint")) {
+            EXPECT_EQ(Shell("xmllint --noout out/ravelto.xlf", dir.Path()).status, 0);
+        }
+        if (format == "po" && HasTool("msgfmt")) {
+            EXPECT_EQ(Shell("msgfmt --check -o /dev/null out/ravelto.po", dir.Path()).status, 0);
+        }
+        const std::string file = "t." + std::string(format == "po" ? "po" : "xlf");
+        WriteBytes(dir / file, Filled(format, exported));
+        fs::copy(dir / "site", dir / "before", fs::copy_options::recursive);
+
+        // Another --tags is refused with both masks named; no page changes.
+        const Result other = RunCli({"apply", "--tags", "3", file}, dir.Path());
+        EXPECT_EQ(other.status, 1) << format;
+        EXPECT_NE(other.err.find("holds the texts of --tags 27, not those of --tags 3"),
+                  std::string::npos)
+            << format << other.err;
+        EXPECT_EQ(ReadBytes(dir / "site/tip.html"), ReadBytes(dir / "before/tip.html"));
+
+        // Without --tags as with --tags 27, in two copies of the site.
+        fs::create_directory(dir / "given");
+        fs::copy(dir / "site", dir / "given/site", fs::copy_options::recursive);
+        fs::copy_file(dir / file, dir / ("given/" + file));
+        const Result without = RunCli({"apply", file}, dir.Path());
+        ASSERT_EQ(without.status, 0) << format << without.err;
+        const Result with = RunCli({"apply", "--tags", "27", file}, dir / "given");
+        ASSERT_EQ(with.status, 0) << format << with.err;
+        for (const auto& [path, bytes] : Site)
+            EXPECT_EQ(ReadBytes(dir / path), ReadBytes(dir / ("given/" + path))) << path;
+        EXPECT_EQ(ReadBytes(dir / "site/tip.html"),
+                  "<html><body><p title=\"[M]Tip\">[M]Hi</p><p translate=\"no\">Keep</p></body>"
+                  "</html>\n")
+            << format;
+        EXPECT_EQ(ReadBytes(dir / "given/site/tip.html"), ReadBytes(dir / "site/tip.html"));
+
+        // A file of an earlier version tells no kinds of text: --tags 27
+        // applies it as before, and the default takes other texts.
+        std::string earlier = Filled(format, exported);
+        if (format == "po") {
+            earlier.erase(earlier.find(told), told.size());
+            ASSERT_EQ(earlier.find("X-Ravelto-Tags"), std::string::npos);
+        }
+        for (std::size_t p;
+             (p = earlier.find("<prop-group name=\"ravelto\">")) != std::string::npos;)
+            earlier.erase(p, earlier.find("</prop-group>", p) + 13 - p);
+        ASSERT_EQ(earlier.find("prop-type"), std::string::npos);
+        fs::remove_all(dir / "site");
+        fs::copy(dir / "before", dir / "site", fs::copy_options::recursive);
+        WriteBytes(dir / ("old-" + file), earlier);
+        const Result old = RunCli({"apply", "--tags", "27", "old-" + file}, dir.Path());
+        ASSERT_EQ(old.status, 0) << format << old.err;
+        for (const auto& [path, bytes] : Site)
+            EXPECT_EQ(ReadBytes(dir / path), ReadBytes(dir / ("given/" + path))) << path;
+        const Result oldDefault = RunCli({"apply", "old-" + file}, dir.Path());
+        EXPECT_EQ(oldDefault.status, 1) << format << oldDefault.err;
+    }
+}
+
+TEST(FormatsTest, languageOfTheFileOrLang_setsThePagesLang_inApplyAndCombine) {
+    struct Case {
+        std::string format;
+        std::string targetLang; // of the export; none when empty
+        std::vector<std::string> call;
+        std::string lang; // the pages' lang after; none when empty
+    };
+    const Case cases[] = {
+        {"po", "de", {"apply", "t.po"}, "de"},
+        {"po", "pt_BR", {"apply", "t.po"}, "pt-BR"},
+        {"po", "de", {"apply", "--lang", "fr", "t.po"}, "fr"},
+        {"po", "", {"apply", "--lang", "sr-Latn", "t.po"}, "sr-Latn"},
+        {"po", "", {"apply", "t.po"}, ""},
+        {"po", "de", {"combine", "--format", "po", "t.po", "out", "dest"}, "de"},
+        {"xliff", "de", {"apply", "t.xlf"}, "de"},
+        {"xliff", "de", {"apply", "--lang", "fr", "site", "t.xlf"}, "fr"},
+        {"xliff", "de", {"combine", "--format", "xliff", "t.xlf", "out", "dest"}, "de"},
+        {"xliff",
+         "",
+         {"combine", "--format", "xliff", "--lang", "it", "t.xlf", "out", "dest"},
+         "it"},
+    };
+    for (const Case& c : cases) {
+        std::string shown = c.format + " " + c.targetLang;
+        for (const std::string& arg : c.call)
+            shown += " " + arg;
+        TempDir dir;
+        WriteTaggedSite(dir);
+        std::vector<std::string> exportCall = {"export", "--tags", "27", "--format", c.format};
+        if (!c.targetLang.empty())
+            exportCall.insert(exportCall.end(), {"--target-lang", c.targetLang});
+        exportCall.insert(exportCall.end(), {"site", "out"});
+        ASSERT_EQ(RunCli(exportCall, dir.Path()).status, 0) << shown;
+        WriteBytes(dir / (c.format == "po" ? "t.po" : "t.xlf"),
+                   Filled(c.format, ReadBytes(dir / ("out/" + Exchange(c.format)))));
+        fs::create_directory(dir / "dest");
+        const Result run = RunCli(c.call, dir.Path());
+        ASSERT_EQ(run.status, 0) << shown << run.err;
+        const std::string folder = c.call[0] == "combine" ? "dest/" : "site/";
+        const std::string html = c.lang.empty() ? "<html>" : "<html lang=\"" + c.lang + "\">";
+        for (const auto& [path, bytes] : Site) {
+            const std::string written = ReadBytes(dir / (folder + path.substr(5)));
+            EXPECT_EQ(written.rfind(html, 0), 0u) << shown << " " << path << "\n" << written;
+            EXPECT_NE(written.find("[M]"), std::string::npos) << shown << " " << path;
+        }
+        const std::string warning = "ravelto-cli: " + folder +
+                                    "bare.html has no <html> tag; its "
+                                    "language is not set\n";
+        EXPECT_EQ(run.err.find(warning) != std::string::npos, !c.lang.empty()) << shown << run.err;
+        EXPECT_EQ(ReadBytes(dir / (folder + "bare.html")), "<p>[M]Bare</p>\n") << shown;
+    }
+
+    // A language that is no tag is refused, as --lang would be; --lang
+    // given stands for it. No page changes.
+    TempDir dir;
+    WriteTaggedSite(dir);
+    ASSERT_EQ(RunCli({"export", "--tags", "27", "--format", "po", "--target-lang",
+                      "Deutsch, Schweiz", "site", "out"},
+                     dir.Path())
+                  .status,
+              0);
+    WriteBytes(dir / "t.po", FillPo(ReadBytes(dir / "out/ravelto.po"), "[M]"));
+    const Result refused = RunCli({"apply", "t.po"}, dir.Path());
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.err, "t.po: its language \"Deutsch, Schweiz\" is no language tag such as de "
+                           "or pt-BR; give --lang\n");
+    for (const auto& [path, bytes] : Site)
+        EXPECT_EQ(ReadBytes(dir / path), bytes) << path;
+    const Result given = RunCli({"apply", "--lang", "de", "t.po"}, dir.Path());
+    EXPECT_EQ(given.status, 0) << given.err;
+    EXPECT_EQ(ReadBytes(dir / "site/sub/b.html").rfind("<html lang=\"de\">", 0), 0u);
+}
+
+TEST(FormatsTest, exportMakesAMissingFolderAndItsParents_andRefusesOneBelowAFile) {
+    const std::vector<std::vector<std::string>> calls = {
+        {"export", "site/sub/b.html", "@"},
+        {"export", "site", "@"},
+        {"export", "--format", "po", "site", "@"},
+        {"export", "--format", "xliff", "site", "@"},
+        {"export", "--format", "xliff", "--output", "@/x.xlf", "site", "o"},
+    };
+    for (const std::vector<std::string>& call : calls) {
+        std::string shown;
+        for (const std::string& arg : call)
+            shown += "[" + arg + "] ";
+        for (const bool belowFile : {false, true}) {
+            TempDir dir;
+            WriteSite(dir);
+            WriteBytes(dir / "file", "x");
+            const std::string folder = belowFile ? "file/b/c" : "a/b/c";
+            std::vector<std::string> args;
+            for (const std::string& arg : call) {
+                std::string placed = arg;
+                if (const std::size_t at = placed.find('@'); at != std::string::npos)
+                    placed.replace(at, 1, folder);
+                args.push_back(placed);
+            }
+            const Result result = RunCli(args, dir.Path());
+            if (!belowFile) {
+                EXPECT_EQ(result.status, 0) << shown << result.err;
+                EXPECT_TRUE(fs::is_directory(dir / "a/b/c")) << shown;
+                EXPECT_FALSE(fs::is_empty(dir / "a/b/c")) << shown;
+                continue;
+            }
+            EXPECT_EQ(result.status, 1) << shown;
+            EXPECT_EQ(result.err, "cannot create the folder " + folder + ": Not a directory\n")
+                << shown;
+            EXPECT_EQ(ReadBytes(dir / "file"), "x");
+            EXPECT_EQ(EntryCount(dir.Path()), 2u) << shown; // site and file
+        }
+    }
 }

@@ -141,9 +141,14 @@ TEST(ExportFilesTest, exportFiles_templateCannotBeCreated_writesNothing) {
     TempDir dir;
     const Document doc = PageOf("new");
 
-    EXPECT_EQ(ErrorOf([&] { ExportFiles(doc, "p.htm", dir / "missing"); }),
-              "Datei " + (dir / "missing/p.templ") + " kann nicht erstellt werden");
-    EXPECT_FALSE(Exists(dir / "missing"));
+    // A folder that cannot be made, a file standing in its way.
+    WriteBytes(dir / "file", "x");
+    EXPECT_EQ(ErrorOf([&] { ExportFiles(doc, "p.htm", dir / "file/a/b"); }),
+              "cannot create the folder " + (dir / "file/a/b") + ": Not a directory");
+    EXPECT_EQ(ErrorOf([&] { ExportFiles(doc, "p.htm", dir / "file"); }),
+              "cannot create the folder " + (dir / "file") + ": File exists");
+    EXPECT_EQ(ReadBytes(dir / "file"), "x");
+    std::filesystem::remove(dir / "file");
 
     // A folder in the template's place: the earlier text file stays as well.
     std::filesystem::create_directory(dir / "p.templ");
@@ -153,6 +158,13 @@ TEST(ExportFilesTest, exportFiles_templateCannotBeCreated_writesNothing) {
     EXPECT_EQ(ReadBytes(dir / "p.txt"), "<1>old</>\r\n");
     EXPECT_TRUE(std::filesystem::is_empty(dir / "p.templ"));
     EXPECT_EQ(EntryCount(dir.Path()), 2u);
+}
+
+TEST(ExportFilesTest, exportFiles_missingFolderAndItsParents_areMade) {
+    TempDir dir;
+    ExportFiles(PageOf("new"), "p.htm", dir / "a/b/c");
+    EXPECT_EQ(ReadBytes(dir / "a/b/c/p.templ"), "%_0_%");
+    EXPECT_EQ(ReadBytes(dir / "a/b/c/p.txt"), "<1>new</>\r\n");
 }
 
 // What the text file cannot replace (a folder) is found before the template

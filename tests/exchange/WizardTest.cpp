@@ -299,6 +299,30 @@ TEST_F(WizardTest, export_everyStepOfTheFlow) {
     EXPECT_EQ(Field("wizOutput")->text(), dir.path());
 }
 
+TEST_F(WizardTest, export_aFolderThatCannotBeMade_staysOnItsPageWithTheReason) {
+    WriteFile(Path("file"), "x");
+    Show(true);
+    Type("wizOutput", Path("file/out"));
+    QStringList errors;
+    ErrorBoxHook = [&](const QString& message) { errors << message; };
+    QTest::mouseClick(Button("FinishBtn"), Qt::LeftButton);
+    ErrorBoxHook = nullptr;
+    EXPECT_EQ(
+        errors,
+        QStringList{
+            QStringLiteral("cannot create the folder %1: Not a directory").arg(Path("file/out"))});
+    EXPECT_EQ(Now(), (State{0, true, Next, false}));
+    EXPECT_TRUE(dlg.isVisible());
+
+    // A missing folder goes on; nothing is made before the export.
+    Clear("wizOutput");
+    Type("wizOutput", Path("a/b"));
+    Press("FinishBtn");
+    EXPECT_EQ(Now(), (State{1, true, Finish, true}));
+    EXPECT_FALSE(QFileInfo::exists(Path("a")));
+    dlg.reject();
+}
+
 TEST_F(WizardTest, import_everyStepOfTheFlow_writesWhatCombineWrites) {
     WritePair();
     Show(false);
@@ -733,11 +757,11 @@ protected:
 
 TEST_F(WizardMenuTest, export_writesWhatExportFilesWrites) {
     const QString document = OpenSample();
-    QDir().mkpath(Path("out"));
     QDir().mkpath(Path("ref"));
+    // The folder and its parents are made at Finish.
     Run(&TForm1::mExportClick, [&] {
         EXPECT_EQ(WizardDlg->windowTitle(), QStringLiteral("Export Wizard"));
-        Type("wizOutput", Path("out"));
+        Type("wizOutput", Path("new/a/out"));
         Press("FinishBtn");
         Press("FinishBtn");
     });
@@ -745,12 +769,13 @@ TEST_F(WizardMenuTest, export_writesWhatExportFilesWrites) {
 
     ravelto::ExportFiles(Form1->Doc, Local(document), Local(Path("ref")));
     for (const char* name : {"article.templ", "article.txt"}) {
-        const QString out = Path("out/") + QString::fromLatin1(name);
+        const QString out = Path("new/a/out/") + QString::fromLatin1(name);
         const QString ref = Path("ref/") + QString::fromLatin1(name);
         ASSERT_TRUE(QFileInfo::exists(out)) << name;
         EXPECT_EQ(ReadFile(out), ReadFile(ref)) << name;
     }
-    EXPECT_NE(ReadFile(Path("out/article.txt")).find("Walking the Old Town"), std::string::npos);
+    EXPECT_NE(ReadFile(Path("new/a/out/article.txt")).find("Walking the Old Town"),
+              std::string::npos);
 }
 
 TEST_F(WizardMenuTest, export_cancelledWritesNothing) {

@@ -94,7 +94,10 @@ TEST_F(ChangedElsewhereTest, cancel_writesNothingAndMovesNothing) {
     Accept(QStringLiteral("Willkommen"));
     EXPECT_EQ(boxes, 1);
     EXPECT_EQ(ReadFile(path), Elsewhere);
-    EXPECT_EQ(Row(0), QStringLiteral("Willkommen"));
+    // The row shows what the window last read or wrote; the field keeps
+    // the typed text.
+    EXPECT_EQ(Row(0), QStringLiteral("Welcome"));
+    EXPECT_EQ(ui->Edit1->text(), QStringLiteral("Willkommen"));
     EXPECT_EQ(SelectedRow(), 0);
     // The next accept asks again: the change is still there.
     AnswerWith(QStringLiteral("CancelBtn"));

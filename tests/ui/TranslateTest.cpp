@@ -8,6 +8,8 @@
 #include <QDateTime>
 #include <QFileInfo>
 #include <QSignalSpy>
+#include <functional>
+#include <utility>
 
 namespace {
 
@@ -21,8 +23,6 @@ const std::string Page = "<html>\n"
                          "    <p>Closed on Mondays.</p>\n"
                          "  </body>\n"
                          "</html>\n";
-const QString ListIndexError =
-    QStringLiteral("Der Index der Liste \u00FCberschreitet das Maximum (-1)");
 
 } // namespace
 
@@ -158,40 +158,111 @@ TEST_F(TranslateTest, upAndDown_moveAndRefillTheEditField) {
         Key(Qt::Key_Down);
     EXPECT_EQ(SelectedRow(), 3);
     EXPECT_EQ(ui->Edit1->text(), QStringLiteral("Closed on Mondays."));
-    // Other keys are the edit field's own.
+    // Other keys are the edit field's own: typing replaces the chosen text.
     Key(Qt::Key_A);
-    EXPECT_EQ(ui->Edit1->text(), QStringLiteral("aClosed on Mondays."));
+    EXPECT_EQ(ui->Edit1->text(), QStringLiteral("a"));
     EXPECT_EQ(OnDisk(), Page);
     EXPECT_TRUE(Errors.isEmpty());
 }
 
-// With no row selected, Enter, the Ok button and Up report the list's index
-// error and change nothing but the cleaning of the edit field.
-TEST_F(TranslateTest, noRowSelected_reportsTheListIndexError) {
-    ui->Edit1->setText(QStringLiteral("  new  text "));
-    Key(Qt::Key_Return);
-    ASSERT_EQ(Errors, QStringList{ListIndexError});
-    EXPECT_EQ(ui->Edit1->text(), QStringLiteral("new text"));
-    EXPECT_EQ(OnDisk(), Page);
-    EXPECT_TRUE(ui->TextLabel->text().isEmpty());
-
-    Errors.clear();
-    Key(Qt::Key_Up);
-    EXPECT_EQ(Errors, QStringList{ListIndexError});
-    EXPECT_EQ(SelectedRow(), -1);
-    EXPECT_EQ(ui->Edit1->text(), QStringLiteral("new text"));
-
-    // After a second load the Ok button stays enabled with no row selected.
+// The keys that move through the rows or accept, in the edit field and in
+// the list, with no row chosen, on an empty list and at both ends: no error
+// box, no save; with no row chosen a key chooses the first row or nothing.
+TEST_F(TranslateTest, rowKeys_withNoRowAnEmptyListAndAtTheEnds_showNoError) {
+    const QString blank = WriteFile(QStringLiteral("blank.html"), "<p> </p>");
+    enum State { NoRow, Empty, First, Last };
+    struct Case {
+        State state;
+        int key;
+        int editField; // the row chosen after the key in the edit field
+        int list;      // ... and in the list
+    };
+    const Case cases[] = {
+        {NoRow, Qt::Key_Up, 0, 0},       {NoRow, Qt::Key_Down, 0, 0},
+        {NoRow, Qt::Key_Home, -1, 0},    {NoRow, Qt::Key_End, -1, 0},
+        {NoRow, Qt::Key_PageUp, -1, 0},  {NoRow, Qt::Key_PageDown, -1, 0},
+        {NoRow, Qt::Key_Return, -1, -1}, {NoRow, Qt::Key_Enter, -1, -1},
+        {Empty, Qt::Key_Up, -1, -1},     {Empty, Qt::Key_Down, -1, -1},
+        {Empty, Qt::Key_Home, -1, -1},   {Empty, Qt::Key_End, -1, -1},
+        {Empty, Qt::Key_PageUp, -1, -1}, {Empty, Qt::Key_PageDown, -1, -1},
+        {Empty, Qt::Key_Return, -1, -1}, {First, Qt::Key_Up, 0, 0},
+        {First, Qt::Key_Home, 0, 0},     {First, Qt::Key_PageUp, 0, 0},
+        {First, Qt::Key_Return, 1, 0},   {Last, Qt::Key_Down, 3, 3},
+        {Last, Qt::Key_End, 3, 3},       {Last, Qt::Key_PageDown, 3, 3},
+        {Last, Qt::Key_Return, 3, 3},
+    };
+    for (const Case& c : cases) {
+        for (const bool inList : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "state " << c.state << " key " << std::hex << c.key
+                                            << " in list " << inList);
+            Open(c.state == Empty ? blank : path);
+            if (c.state == First)
+                ClickRow(0);
+            if (c.state == Last)
+                ClickRow(3);
+            Errors.clear();
+            QWidget* target = inList ? static_cast<QWidget*>(List()) : ui->Edit1;
+            target->setFocus();
+            QTest::keyClick(target, static_cast<Qt::Key>(c.key));
+            EXPECT_TRUE(Errors.isEmpty()) << Errors.join(QLatin1Char('\n')).toStdString();
+            EXPECT_EQ(SelectedRow(), inList ? c.list : c.editField);
+            EXPECT_EQ(OnDisk(), Page);
+        }
+    }
+    // The Ok button with no row chosen after a second load does nothing
+    // either, and the field keeps what was typed.
     ClickRow(0);
     Open(path);
     ASSERT_TRUE(ui->OkBtn->isEnabled());
     Errors.clear();
     ui->Edit1->setText(QStringLiteral("x"));
     QTest::mouseClick(ui->OkBtn, Qt::LeftButton);
-    EXPECT_EQ(Errors, QStringList{ListIndexError});
+    EXPECT_TRUE(Errors.isEmpty());
+    EXPECT_EQ(ui->Edit1->text(), QStringLiteral("x"));
     EXPECT_EQ(OnDisk(), Page);
     for (int r = 0; r < Rows(); ++r)
         EXPECT_NE(Row(r), QStringLiteral("x"));
+}
+
+// However a row is chosen, its text stands in the field selected as a
+// whole, from its start: typing replaces it, End or Home puts the cursor
+// at an end of it to edit it. After the Open the keys go to the list.
+TEST_F(TranslateTest, choosingARow_selectsItsTextSoTypingReplacesIt) {
+    EXPECT_TRUE(List()->hasFocus());
+    const std::pair<const char*, std::function<void()>> ways[] = {
+        {"list key", [&] { QTest::keyClick(List(), Qt::Key_Down); }},
+        {"click", [&] { ClickRow(2); }},
+        {"edit field key", [&] { Key(Qt::Key_Down); }},
+        {"preview", [&] { Form1->ChooseRow(1); }},
+        {"find",
+         [&] {
+             ui->mFind->trigger();
+             for (QChar c : QStringLiteral("closed"))
+                 QTest::sendKeyEvent(QTest::Click, ui->FindEdit, Qt::Key_unknown, QString(c),
+                                     Qt::NoModifier);
+             QTest::keyClick(ui->FindEdit, Qt::Key_Return);
+         }},
+    };
+    for (const auto& [way, choose] : ways) {
+        SCOPED_TRACE(way);
+        choose();
+        const int row = SelectedRow();
+        ASSERT_GE(row, 0);
+        EXPECT_TRUE(ui->Edit1->hasFocus());
+        EXPECT_EQ(ui->Edit1->selectedText(), Row(row));
+        EXPECT_EQ(ui->Edit1->cursorPosition(), 0);
+        Type(QStringLiteral("Neu"));
+        EXPECT_EQ(ui->Edit1->text(), QStringLiteral("Neu"));
+    }
+    ClickRow(1);
+    Key(Qt::Key_End);
+    Type(QStringLiteral("!"));
+    EXPECT_EQ(ui->Edit1->text(), QStringLiteral("Welcome!"));
+    Key(Qt::Key_Left);
+    Key(Qt::Key_Home);
+    Type(QStringLiteral("A "));
+    EXPECT_EQ(ui->Edit1->text(), QStringLiteral("A Welcome!"));
+    EXPECT_EQ(OnDisk(), Page);
 }
 
 // Once a row is chosen the list keeps one: Ctrl with a click or with Space
@@ -215,25 +286,18 @@ TEST_F(TranslateTest, ctrlOnTheSelectedRow_keepsItSelected) {
     EXPECT_EQ(SelectedRow(), 3);
 }
 
-TEST_F(TranslateTest, emptyList_upAndDownReportTheListIndexError) {
-    Open(WriteFile(QStringLiteral("blank.html"), "<p> </p>"));
-    ASSERT_EQ(Rows(), 0);
-    for (int key : {Qt::Key_Up, Qt::Key_Down}) {
-        Errors.clear();
-        Key(key);
-        EXPECT_EQ(Errors, QStringList{ListIndexError}) << key;
-        EXPECT_EQ(SelectedRow(), -1);
-    }
-}
-
-// A save that fails (the folder is gone): the error box; the row and the item
-// keep the new text, the selection and the word count stay, the preview is
-// not reloaded; the next save that succeeds writes this text too.
-TEST_F(TranslateTest, failedSave_keepsTheTextAndMovesNothing) {
+// A save that fails (the folder is gone): the error box; the rows, the
+// items, the preview, the word count and the Undo steps are as the file
+// holds them, the selection stays and the field keeps the typed text, so
+// that Enter once the page can be written again saves it.
+TEST_F(TranslateTest, failedSave_showsWhatTheFileHoldsAndKeepsTheTypedText) {
     QDir sub(dir.filePath(QStringLiteral("sub")));
     const QString inSub = WriteFile(QStringLiteral("sub/hours.html"), Page);
     Open(inSub);
-    ASSERT_TRUE(PreviewText(QStringLiteral("Welcome")).contains(QStringLiteral("Welcome")));
+    ClickRow(3);
+    Accept(QStringLiteral("Montags zu."));
+    ASSERT_TRUE(Errors.isEmpty());
+    ASSERT_TRUE(PreviewText(QStringLiteral("Montags zu.")).contains(QStringLiteral("Welcome")));
     const QString words = ui->Item3->text();
     ClickRow(1);
     ASSERT_TRUE(sub.removeRecursively());
@@ -242,22 +306,32 @@ TEST_F(TranslateTest, failedSave_keepsTheTextAndMovesNothing) {
     ASSERT_EQ(Errors.size(), 1);
     EXPECT_EQ(Errors[0],
               QStringLiteral("Datei ") + inSub + QStringLiteral(" kann nicht erstellt werden"));
-    EXPECT_EQ(Row(1), QStringLiteral("Hallo und herzlich willkommen"));
-    EXPECT_EQ(ItemText(1), "Hallo und herzlich willkommen");
+    EXPECT_EQ(Row(1), QStringLiteral("Welcome"));
+    EXPECT_EQ(ItemText(1), "Welcome");
+    EXPECT_EQ(Row(3), QStringLiteral("Montags zu."));
     EXPECT_EQ(SelectedRow(), 1);
+    EXPECT_EQ(ui->Edit1->text(), QStringLiteral("Hallo und herzlich willkommen"));
     EXPECT_EQ(ui->Item3->text(), words);
     EXPECT_FALSE(QFileInfo::exists(inSub));
     QTest::qWait(300);
     EXPECT_EQ(loads.size(), 0);
+    const QString shown = PreviewText(QStringLiteral("Welcome"));
+    EXPECT_TRUE(shown.contains(QStringLiteral("Welcome"))) << shown.toStdString();
+    EXPECT_FALSE(shown.contains(QStringLiteral("Hallo"))) << shown.toStdString();
+    EXPECT_TRUE(ui->mUndo->isEnabled());
 
+    // Enter again once the folder is back: the text the field kept is saved.
     ASSERT_TRUE(QDir().mkpath(sub.path()));
-    ClickRow(2);
-    Accept(QStringLiteral("Jeden Tag offen."));
+    Key(Qt::Key_Return);
     ASSERT_EQ(Errors.size(), 1);
-    const std::string saved = ReadFile(inSub);
-    EXPECT_NE(saved.find("Hallo und herzlich willkommen"), std::string::npos);
-    EXPECT_NE(saved.find("Jeden Tag offen."), std::string::npos);
-    EXPECT_EQ(SelectedRow(), 3);
+    EXPECT_NE(ReadFile(inSub).find("Hallo und herzlich willkommen"), std::string::npos);
+    EXPECT_EQ(SelectedRow(), 2);
+    // Two steps to take back, not three: the failed accept left none.
+    Command([] { Form1->ui->mUndo->trigger(); });
+    Command([] { Form1->ui->mUndo->trigger(); });
+    EXPECT_TRUE(Errors.size() == 1) << Errors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(ReadFile(inSub), Page);
+    EXPECT_FALSE(ui->mUndo->isEnabled());
 }
 
 // A text longer than an edit field usually holds is taken whole and
