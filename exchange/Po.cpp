@@ -362,6 +362,8 @@ ExchangeContent ReadPoFile(const std::string& path, bool takeFuzzy) {
             if (!place)
                 break;
             const std::string page = po_filepos_file(place);
+            if (page.empty())
+                throw Error(name + ": a reference of " + Quote(source) + " names no page");
             std::size_t number = po_filepos_start_line(place);
             if (number == static_cast<std::size_t>(-1))
                 number = 0;

@@ -259,6 +259,9 @@ TEST(ReadersTest, po_hostileFiles_areRefusedWithTheEntry) {
          "e\"\nmsgstr \"\"\n",
          ":5: \"Gr\xfc\xdf"
          "e\" is not UTF-8, and the header names no other charset"},
+        // Found by fuzz_po: a reference of an empty name gave a page without a path.
+        {"a reference that names no page", PoHeader + "#:: 33\nmsgid \"One\"\nmsgstr \"Eins\"\n",
+         ":5: a reference of \"One\" names no page"},
         {"bytes that are not UTF-8 where the header names no charset",
          "#: b.html:1\nmsgid \"One\"\nmsgstr \"Ein\xe4\"\n",
          ":2: \"Ein\xe4\" is not UTF-8, and the header names no other charset"},
