@@ -1,5 +1,7 @@
 #include "exchange/RunSignals.h"
 
+#include "engine/EndingSignals.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -19,10 +21,7 @@ std::atomic<std::size_t> entryCount{0};
 std::atomic<const char*> journalPath{nullptr};
 std::atomic<bool> active{false};
 
-constexpr int Signals[] = {SIGINT, SIGTERM, SIGHUP};
-constexpr int SignalCount = sizeof Signals / sizeof Signals[0];
-struct sigaction previous[SignalCount];
-bool installed[SignalCount];
+EndingSignals endingSignals;
 
 // Async-signal-safe: reads the atomics and a list complete before it was shown.
 void RemoveNoted() noexcept {
@@ -38,24 +37,6 @@ void RemoveNoted() noexcept {
         ::unlink(journal);
 }
 
-int IndexOf(int signal) {
-    for (int i = 0; i < SignalCount; ++i)
-        if (Signals[i] == signal)
-            return i;
-    return -1;
-}
-
-// Puts back what the signal did before and sends it again, so that it ends
-// the program (or runs the program's own handler) as it would have.
-void PassOn(int signal) {
-    const int i = IndexOf(signal);
-    if (i >= 0 && installed[i]) {
-        ::sigaction(signal, &previous[i], nullptr);
-        installed[i] = false;
-    }
-    ::raise(signal);
-}
-
 extern "C" void OnRunSignal(int signal) {
     const int saved = errno;
     if (state.load() == Holding) {
@@ -65,34 +46,8 @@ extern "C" void OnRunSignal(int signal) {
     }
     if (state.exchange(Off) == Removing)
         RemoveNoted();
-    PassOn(signal);
+    endingSignals.PassOn(signal);
     errno = saved;
-}
-
-void Install() {
-    for (int i = 0; i < SignalCount; ++i) {
-        struct sigaction now {};
-        ::sigaction(Signals[i], nullptr, &now);
-        // A signal the program ignores (as under nohup) stays ignored.
-        if (now.sa_handler == SIG_IGN) {
-            installed[i] = false;
-            continue;
-        }
-        struct sigaction mine {};
-        mine.sa_handler = OnRunSignal;
-        ::sigemptyset(&mine.sa_mask);
-        for (const int s : Signals)
-            ::sigaddset(&mine.sa_mask, s);
-        installed[i] = ::sigaction(Signals[i], &mine, &previous[i]) == 0;
-    }
-}
-
-void Uninstall() {
-    for (int i = 0; i < SignalCount; ++i) {
-        if (installed[i])
-            ::sigaction(Signals[i], &previous[i], nullptr);
-        installed[i] = false;
-    }
 }
 
 } // namespace
@@ -100,13 +55,13 @@ void Uninstall() {
 RunSignals::RunSignals() {
     if (active.exchange(true))
         throw std::logic_error("one many-page run at a time");
-    Install();
+    endingSignals.Install(OnRunSignal);
     state.store(Removing);
 }
 
 RunSignals::~RunSignals() {
     state.store(Off);
-    Uninstall();
+    endingSignals.Uninstall();
     ForgetAll();
     entries.store(nullptr);
     active.store(false);
@@ -161,8 +116,7 @@ RunSignals::Hold::~Hold() {
 RunSignals::Blocked::Blocked() {
     sigset_t signals;
     ::sigemptyset(&signals);
-    for (const int s : Signals)
-        ::sigaddset(&signals, s);
+    EndingSignals::AddTo(signals);
     ::pthread_sigmask(SIG_BLOCK, &signals, &before_);
 }
 
