@@ -24,6 +24,7 @@
 //       and once the texts are written with entities it may be UTF-8, which
 //       takes the mark off ("\xEF\xBB\xBF<b>\xE4</b>": two items, then one).
 // A failed check prints both sides and aborts, so libFuzzer keeps the input.
+#include "FuzzSupport.h"
 #include "engine/Charset.h"
 #include "engine/Document.h"
 #include "engine/Encoding.h"
@@ -52,24 +53,8 @@ Document Load(std::string_view bytes, std::uint8_t mask) {
     return doc;
 }
 
-[[noreturn]] void Fail(const char* what, const std::string& detail) {
-    std::fprintf(stderr, "\n*** %s\n%s\n", what, detail.c_str());
-    std::abort();
-}
-
-std::string Quoted(std::string_view text) {
-    std::string out = "\"";
-    for (unsigned char c : text) {
-        if (c >= 32 && c < 127 && c != '\\' && c != '"') {
-            out += static_cast<char>(c);
-        } else {
-            char hex[8];
-            std::snprintf(hex, sizeof hex, "\\x%02X", c);
-            out += hex;
-        }
-    }
-    return out + "\"";
-}
+using fuzz::Fail;
+using fuzz::Quoted;
 
 void CheckEqual(const char* what, std::string_view expected, std::string_view actual) {
     if (expected == actual) {
