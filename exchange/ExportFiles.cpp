@@ -2,6 +2,7 @@
 
 #include "engine/Errors.h"
 #include "engine/Lines.h"
+#include "engine/Messages.h"
 #include "engine/Output.h"
 #include "engine/Writer.h"
 
@@ -41,10 +42,10 @@ void MakeFolder(const std::string& folder) {
     if (std::filesystem::is_directory(folder, error))
         return;
     if (const std::optional<std::string> why = WhyFolderCannotBeMade(folder))
-        throw Error("cannot create the folder " + folder + ": " + *why);
+        throw Error(Say("cannot create the folder %s: %s", {folder, *why}));
     std::filesystem::create_directories(folder, error);
     if (error)
-        throw Error("cannot create the folder " + folder + ": " + error.message());
+        throw Error(Say("cannot create the folder %s: %s", {folder, error.message()}));
 }
 
 std::optional<std::string> WhyFolderCannotBeMade(const std::string& folder) {

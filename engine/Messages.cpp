@@ -1,0 +1,71 @@
+#include "engine/Messages.h"
+
+#include "engine/Errors.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <iterator>
+#include <utility>
+
+namespace ravelto {
+
+namespace {
+
+std::atomic<MessageLanguage> current{MessageLanguage::English};
+
+// English format, German format; sorted by the English one.
+constexpr std::pair<std::string_view, const char*> german[] = {
+    {"cannot create the folder %s: %s", "der Ordner %s kann nicht erstellt werden: %s"},
+};
+
+// The lookup halves the table; a format out of order would not be found.
+static_assert(std::is_sorted(std::begin(german), std::end(german),
+                             [](const auto& a, const auto& b) { return a.first < b.first; }),
+              "the German table must be sorted by its English formats");
+
+} // namespace
+
+void SetMessageLanguage(MessageLanguage language) {
+    current.store(language);
+}
+
+MessageLanguage CurrentMessageLanguage() {
+    return current.load();
+}
+
+MessageLanguage MessageLanguageFromEnvironment() {
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const char* value = std::getenv(name);
+        if (!value || !*value)
+            continue;
+        const std::string_view locale(value);
+        const bool isGerman =
+            locale.substr(0, 2) == "de" &&
+            (locale.size() == 2 || locale[2] == '_' || locale[2] == '.' || locale[2] == '@');
+        return isGerman ? MessageLanguage::German : MessageLanguage::English;
+    }
+    return MessageLanguage::English;
+}
+
+const char* GermanFormat(std::string_view englishFormat) {
+    const auto* end = std::end(german);
+    const auto* it = std::lower_bound(
+        std::begin(german), end, englishFormat,
+        [](const auto& entry, std::string_view wanted) { return entry.first < wanted; });
+    return it != end && it->first == englishFormat ? it->second : nullptr;
+}
+
+std::string Say(const char* englishFormat, const std::vector<std::string>& args) {
+    const char* format = englishFormat;
+    if (current.load() == MessageLanguage::German)
+        if (const char* translated = GermanFormat(englishFormat))
+            format = translated;
+    return FormatMessage(format, args);
+}
+
+std::string Say(const char* englishFormat, std::initializer_list<std::string> args) {
+    return Say(englishFormat, std::vector<std::string>(args));
+}
+
+} // namespace ravelto
