@@ -304,8 +304,7 @@ TEST_F(TranslateTest, failedSave_showsWhatTheFileHoldsAndKeepsTheTypedText) {
     QSignalSpy loads(ui->Browser, &QWebEngineView::loadStarted);
     Accept(QStringLiteral("Hallo und herzlich willkommen"));
     ASSERT_EQ(Errors.size(), 1);
-    EXPECT_EQ(Errors[0],
-              QStringLiteral("Datei ") + inSub + QStringLiteral(" kann nicht erstellt werden"));
+    EXPECT_EQ(Errors[0], QStringLiteral("cannot create the file ") + inSub);
     EXPECT_EQ(Row(1), QStringLiteral("Welcome"));
     EXPECT_EQ(ItemText(1), "Welcome");
     EXPECT_EQ(Row(3), QStringLiteral("Montags zu."));
