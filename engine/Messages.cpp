@@ -16,7 +16,14 @@ std::atomic<MessageLanguage> current{MessageLanguage::English};
 
 // English format, German format; sorted by the English one.
 constexpr std::pair<std::string_view, const char*> german[] = {
+    {"%s and %s cross", "%s und %s überkreuzen sich"},
+    {"%s closes before %s opens", "%s schließt, bevor %s öffnet"},
+    {"%s is missing", "%s fehlt"},
+    {"%s is not in the original", "%s steht nicht im Original"},
+    {"%s stands twice", "%s steht zweimal"},
     {"cannot create the folder %s: %s", "der Ordner %s kann nicht erstellt werden: %s"},
+    {"the < at character %d begins no tag (a < of the text is written &lt;)",
+     "das < an Zeichen %d beginnt kein Tag (ein < des Textes wird &lt; geschrieben)"},
 };
 
 // The lookup halves the table; a format out of order would not be found.
