@@ -147,6 +147,7 @@ constexpr std::pair<std::string_view, const char*> german[] = {
     {"%d of %d pages: %s", "%d von %d Seiten: %s"},
     {"%s (a page path of %s, taken from the folder %s)",
      "%s (ein Seitenpfad aus %s, genommen vom Ordner %s aus)"},
+    {"%s and %s", "%s und %s"},
     {"%s and %s cross", "%s und %s überkreuzen sich"},
     {"%s and %s would both be exported to %s", "%s und %s würden beide nach %s exportiert"},
     {"%s changed since the export: %s has no text %d %s of it",

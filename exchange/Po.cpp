@@ -359,7 +359,8 @@ ExchangeContent ReadPoFile(const std::string& path, bool takeFuzzy) {
         if (isNew)
             content.Texts[source] = target;
         else if (first->second.Target != target)
-            content.TranslatedTwice.try_emplace(source, first->second.Name + " and " + name);
+            content.TranslatedTwice.try_emplace(source,
+                                                Say("%s and %s", {first->second.Name, name}));
         for (int i = 0;; ++i) {
             const po_filepos_t place = po_message_filepos(message, i);
             if (!place)
