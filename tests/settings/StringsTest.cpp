@@ -24,7 +24,7 @@ TEST(StringsTest, samplesOfBothLanguages_readAsWritten) {
               "ffnen"},
         {112, "&Schliessen"},
         {17, "&Export plain text"},
-        {18, "Re&combine"},
+        {18, "&Recombine"},
         {20, "Select a phrase to translate."},
         {120, "W\xc3\xa4hlen Sie den zu \xc3\xbc"
               "bersetzenden Textblock. "},

@@ -223,6 +223,7 @@ const std::set<QString>& SameInBoth() {
         QStringLiteral("&Deutsch"),
         QStringLiteral("&Extra"),
         QStringLiteral("Inf&o..."),
+        QStringLiteral("Info"), // the entry's tip
         QStringLiteral("Export"),
         QStringLiteral("Import"),
         QStringLiteral("..."),
@@ -330,8 +331,12 @@ protected:
         WalkModal(
             walk, QStringLiteral("export wizard, page 1"), [] { Form1->ui->mExport->trigger(); },
             [&](QWidget*) {
+                // Next follows a change of the field, not a text kept from
+                // the last showing.
+                WizardDlg->ui->wizOutput->setText(QString());
                 WizardDlg->ui->wizOutput->setText(folder);
                 WizardDlg->ui->FinishBtn->click();
+                EXPECT_EQ(WizardDlg->ui->Notebook->currentIndex(), 1);
                 WalkWindow(walk, WizardDlg, QStringLiteral("export wizard, page 2"));
             });
         Form1->ExportFiles(page, folder);
@@ -344,6 +349,7 @@ protected:
                 WizardDlg->ui->wizTemplate->setText(
                     Local(ravelto::TemplatePathFor(Path(page), Path(folder))));
                 WizardDlg->ui->FinishBtn->click();
+                EXPECT_EQ(WizardDlg->ui->Notebook->currentIndex(), 3);
                 WalkWindow(walk, WizardDlg, QStringLiteral("combine wizard, page 2"));
                 WizardDlg->ui->wizDestination->setText(QString());
                 WizardDlg->ui->wizDestination->setText(dir.filePath(QStringLiteral("new.html")));
@@ -387,7 +393,10 @@ TEST_F(CaptionsTest, accessKeys_differWithinTheMenuBarEachMenuAndEachDialog) {
     for (const char* language : {"mEnglish", "mDeutsch", "mEnglish"}) {
         Action(language)->trigger();
         const Walk walk = WalkAll();
-        EXPECT_GT(walk.keyGroups.size(), 8u);
+        for (const char* group :
+             {"menu bar", "menu bar > mFile", "menu bar > mEdit", "menu bar > mLanguage",
+              "menu bar > mExtra", "options dialog", "open dialog", "page changed elsewhere"})
+            EXPECT_EQ(walk.keyGroups.count(QString::fromLatin1(group)), 1u) << group;
         for (const auto& [group, entries] : walk.keyGroups) {
             for (std::size_t i = 0; i < entries.size(); ++i)
                 for (std::size_t j = i + 1; j < entries.size(); ++j)
@@ -407,7 +416,15 @@ TEST_F(CaptionsTest, everyCaption_isInTheWindowsLanguage) {
         Action(language)->trigger();
         const bool english = Form1->LanguageBase == 0;
         const Walk walk = WalkAll();
-        EXPECT_GT(walk.texts.size(), 60u);
+        std::set<QString> reached;
+        for (const Caption& c : walk.texts)
+            reached.insert(c.where);
+        for (const char* where :
+             {"start page", "translate page", "help page", "menu bar > mFile", "open dialog",
+              "options dialog", "About box", "page changed elsewhere", "export wizard, page 1",
+              "export wizard, page 2", "combine wizard, page 1", "combine wizard, page 2",
+              "combine wizard, page 3", "error box"})
+            EXPECT_EQ(reached.count(QString::fromLatin1(where)), 1u) << where;
         for (const Caption& c : walk.texts) {
             QString text = c.text;
             for (const QString& path : userData)
