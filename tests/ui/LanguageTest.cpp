@@ -225,8 +225,8 @@ TEST_F(LanguageTest, baseOf50_takesTextsAtThatBase_keepsMarksAndMemo) {
         EXPECT_EQ(TextOf(Widget("Item1")), QString());
         EXPECT_EQ(TextOf(Widget("Item3")), QString());
         EXPECT_EQ(OptionsDlg->windowTitle(), QString());
-        EXPECT_EQ(WizardDlg->NextCaption, QStringLiteral("Ravelto")); // 101
-        EXPECT_EQ(WizardDlg->FinishCaption, QString());
+        EXPECT_EQ(WizardDlg->NextCaption, QStringLiteral("Ravelto"));   // 101
+        EXPECT_EQ(WizardDlg->FinishCaption, QStringLiteral("Info...")); // 103
         // Texts that don't come from the table stay.
         EXPECT_EQ(TextOf(Action("mEnglish")), QStringLiteral("&English"));
         EXPECT_EQ(TextOf(Widget("CloseHelpBtn")), QStringLiteral("Ok"));
