@@ -28,6 +28,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <vector>
 
@@ -316,6 +317,10 @@ protected:
         EXPECT_EQ(Rows(), 3);
         Command([] { Form1->ui->mFind->trigger(); });
         WalkWindow(walk, Form1, QStringLiteral("translate page"));
+        // The edit field's own menu, Qt's.
+        const std::unique_ptr<QMenu> fieldMenu(ui->Edit1->createStandardContextMenu());
+        fieldMenu->setObjectName(QStringLiteral("Edit1 menu"));
+        WalkMenu(walk, QStringLiteral("translate page"), fieldMenu.get());
         QTest::keyClick(ui->FindEdit, Qt::Key_Escape);
         Command([] { Form1->ui->mHelp->trigger(); });
         WalkWindow(walk, Form1, QStringLiteral("help page"));
