@@ -5,6 +5,7 @@
 #include "DocumentWindow.h"
 
 #include "exchange/ExportFiles.h"
+#include "exchange/FileEdit.h"
 #include "exchange/wizard.h"
 #include "resources/StringTable.h"
 #include "settings/options.h"
@@ -25,6 +26,7 @@
 #include <QRegularExpression>
 #include <QTabBar>
 #include <QTimer>
+#include <QToolButton>
 
 #include <functional>
 #include <map>
@@ -336,6 +338,14 @@ protected:
         WalkModal(
             walk, QStringLiteral("export wizard, page 1"), [] { Form1->ui->mExport->trigger(); },
             [&](QWidget*) {
+                // The folder chooser of the field's button.
+                bool chooser = false;
+                OnNextModal([&](QWidget* modal) {
+                    chooser = true;
+                    WalkWindow(walk, modal, QStringLiteral("folder chooser"));
+                });
+                WizardDlg->ui->wizOutput->button()->click();
+                EXPECT_TRUE(chooser);
                 // Next follows a change of the field, not a text kept from
                 // the last showing.
                 WizardDlg->ui->wizOutput->setText(QString());
@@ -400,7 +410,8 @@ TEST_F(CaptionsTest, accessKeys_differWithinTheMenuBarEachMenuAndEachDialog) {
         const Walk walk = WalkAll();
         for (const char* group :
              {"menu bar", "menu bar > mFile", "menu bar > mEdit", "menu bar > mLanguage",
-              "menu bar > mExtra", "options dialog", "open dialog", "page changed elsewhere"})
+              "menu bar > mExtra", "translate page > Edit1 menu", "options dialog", "open dialog",
+              "folder chooser", "page changed elsewhere"})
             EXPECT_EQ(walk.keyGroups.count(QString::fromLatin1(group)), 1u) << group;
         for (const auto& [group, entries] : walk.keyGroups) {
             for (std::size_t i = 0; i < entries.size(); ++i)
@@ -427,8 +438,8 @@ TEST_F(CaptionsTest, everyCaption_isInTheWindowsLanguage) {
         for (const char* where :
              {"start page", "translate page", "help page", "menu bar > mFile", "open dialog",
               "options dialog", "About box", "page changed elsewhere", "export wizard, page 1",
-              "export wizard, page 2", "combine wizard, page 1", "combine wizard, page 2",
-              "combine wizard, page 3", "error box"})
+              "export wizard, page 2", "folder chooser", "combine wizard, page 1",
+              "combine wizard, page 2", "combine wizard, page 3", "error box"})
             EXPECT_EQ(reached.count(QString::fromLatin1(where)), 1u) << where;
         for (const Caption& c : walk.texts) {
             QString text = c.text;
