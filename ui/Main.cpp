@@ -280,7 +280,7 @@ void TForm1::CloseHelpBtnClick() {
 }
 
 void TForm1::Info1Click() {
-    TAboutDlg about(this);
+    TAboutDlg about(this, LanguageBase);
     about.exec();
 }
 

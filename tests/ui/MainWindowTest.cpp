@@ -145,7 +145,7 @@ TEST_F(MainWindowTest, firstStart_withoutSettings_showsEnglishStartPage) {
         {"mLoad", "&Open", QKeySequence(QStringLiteral("Ctrl+O")), true},
         {"mClose", "&Close", {}, false},
         {"mExport", "&Export plain text", QKeySequence(Qt::Key_F7), false},
-        {"mImport", "Re&combine", QKeySequence(Qt::Key_F8), true},
+        {"mImport", "&Recombine", QKeySequence(Qt::Key_F8), true},
         {"mExit", "E&xit", {}, true},
         {"mEnglish", "&English", {}, true},
         {"mDeutsch", "&Deutsch", {}, true},
@@ -177,7 +177,7 @@ TEST_F(MainWindowTest, firstStart_withoutSettings_showsEnglishStartPage) {
     QStringList menus;
     for (QAction* a : Find<QMenuBar>("mMenu")->actions())
         menus << a->text();
-    EXPECT_EQ(menus, (QStringList{QStringLiteral("&File"), QStringLiteral("&Edit"),
+    EXPECT_EQ(menus, (QStringList{QStringLiteral("&File"), QStringLiteral("E&dit"),
                                   QStringLiteral("&Language"), QStringLiteral("&Extra")}));
     const QList<QAction*> extra = Find<QMenu>("mExtra")->actions();
     ASSERT_EQ(extra.size(), 4);
@@ -200,8 +200,7 @@ TEST_F(MainWindowTest, firstStart_withStoredSettings_appliesThem) {
 }
 
 // A stored language that is neither English nor German starts in English,
-// with every menu titled and opening by its access key. Edit and Extra share
-// theirs: the key opens Edit, and pressed again in it goes on to Extra.
+// with every menu titled and opening by its access key.
 TEST_F(MainWindowTest, storedLanguageOfNeither_startsInEnglishWithWorkingMenus) {
     for (std::uint16_t stored : {50, 1, 99, 101, 200}) {
         SCOPED_TRACE(stored);
@@ -219,20 +218,14 @@ TEST_F(MainWindowTest, storedLanguageOfNeither_startsInEnglishWithWorkingMenus) 
             const char* menu;
             const char* title;
             Qt::Key key;
-            int presses;
-        } menus[] = {{"mFile", "&File", Qt::Key_F, 1},
-                     {"mEdit", "&Edit", Qt::Key_E, 1},
-                     {"mLanguage", "&Language", Qt::Key_L, 1},
-                     {"mExtra", "&Extra", Qt::Key_E, 2}};
+        } menus[] = {{"mFile", "&File", Qt::Key_F},
+                     {"mEdit", "E&dit", Qt::Key_D},
+                     {"mLanguage", "&Language", Qt::Key_L},
+                     {"mExtra", "&Extra", Qt::Key_E}};
         for (const auto& m : menus) {
             auto* menu = Find<QMenu>(m.menu);
             EXPECT_EQ(menu->title(), QString::fromLatin1(m.title));
-            for (int press = 0; press < m.presses; ++press) {
-                QWidget* open = QApplication::activePopupWidget();
-                QTest::keyClick(open != nullptr ? open : Form1, m.key, Qt::AltModifier);
-                EXPECT_TRUE(QTest::qWaitFor(
-                    [&] { return QApplication::activePopupWidget() != open; }, 2000));
-            }
+            QTest::keyClick(Form1, m.key, Qt::AltModifier);
             EXPECT_TRUE(
                 QTest::qWaitFor([&] { return QApplication::activePopupWidget() == menu; }, 2000))
                 << m.menu;
