@@ -374,9 +374,9 @@ protected:
         EXPECT_EQ(WizardDlg->ui->Notebook->currentIndex(), 4)
             << "the combine did not finish: " << Errors.join(QLatin1Char('\n')).toStdString();
 
-        // The error box of a page whose folder is gone. The message's words
-        // are the program's messages', which choose their language
-        // themselves; here the box's title and buttons.
+        // The error box of a page whose folder is gone: its title, buttons
+        // and the message itself, which the program's messages say in the
+        // window's language.
         const QString lost = WriteFile(QStringLiteral("lost/hours.html"), Page);
         Open(lost);
         ClickRow(1);
@@ -385,10 +385,7 @@ protected:
         ui->Edit1->setText(QStringLiteral("Willkommen"));
         Walk box;
         WalkModal(box, QStringLiteral("error box"), [this] { Key(Qt::Key_Return); });
-        for (const Caption& c : box.texts)
-            if (c.name != QLatin1String("qt_msgbox_label") &&
-                c.name != QLatin1String("qt_msgbox_informativelabel"))
-                walk.texts.push_back(c);
+        walk.texts.insert(walk.texts.end(), box.texts.begin(), box.texts.end());
         for (auto& [group, entries] : box.keyGroups)
             walk.keyGroups[group] = entries;
         ErrorBoxHook = [this](const QString& message) { Errors << message; };
