@@ -56,10 +56,10 @@ bool Skipped(Kind kind) {
 }
 
 // The stretches of text between what the checks leave aside.
-template <typename F> void ForEachProse(std::string_view text, F&& f) {
+template <typename F> void ForEachProse(std::string_view text, F&& f, bool skipCode = false) {
     std::size_t at = 0;
     for (const Stretch& s : NoProse(text)) {
-        if (!Skipped(s.What))
+        if (!Skipped(s.What) && !(skipCode && (s.What == Kind::Code || s.What == Kind::FileName)))
             continue;
         if (s.Begin > at)
             f(at, s.Begin);
@@ -86,8 +86,12 @@ std::string ValueOf(std::string_view written, NumberStyle style) {
         groups.emplace_back();
         i += n;
     }
+    const auto withoutZeros = [](std::string digits) {
+        const std::size_t first = digits.find_first_not_of('0');
+        return first == std::string::npos ? std::string("0") : digits.substr(first);
+    };
     if (marks.empty())
-        return groups[0];
+        return withoutZeros(groups[0]);
     const std::string decimal(1, style.Decimal);
     // Grouped digits, perhaps a decimal part after the last mark.
     std::size_t grouped = marks.size();
@@ -101,6 +105,7 @@ std::string ValueOf(std::string_view written, NumberStyle style) {
     std::string value;
     for (std::size_t k = 0; k <= grouped; ++k)
         value += groups[k];
+    value = withoutZeros(value);
     if (grouped < marks.size())
         value += "." + groups.back();
     return value;
@@ -191,33 +196,36 @@ struct Word {
 
 std::vector<std::pair<Word, Word>> DoubledWords(std::string_view text) {
     std::vector<std::pair<Word, Word>> doubled;
-    ForEachProse(text, [&](std::size_t begin, std::size_t end) {
-        std::optional<Word> last;
-        bool onlyBlanks = false;
-        for (std::size_t i = begin, n = 0; i < end;) {
-            const char32_t c = CodePointAt(text, i, &n);
-            if (IsLetter(c) || IsDigit(c)) {
-                Word word{{}, i, i, false};
-                while (i < end) {
-                    const char32_t d = CodePointAt(text, i, &n);
-                    if (!IsLetter(d) && !IsDigit(d))
-                        break;
-                    word.Letters = word.Letters || IsLetter(d);
-                    i += n;
+    ForEachProse(
+        text,
+        [&](std::size_t begin, std::size_t end) {
+            std::optional<Word> last;
+            bool onlyBlanks = false;
+            for (std::size_t i = begin, n = 0; i < end;) {
+                const char32_t c = CodePointAt(text, i, &n);
+                if (IsLetter(c) || IsDigit(c)) {
+                    Word word{{}, i, i, false};
+                    while (i < end) {
+                        const char32_t d = CodePointAt(text, i, &n);
+                        if (!IsLetter(d) && !IsDigit(d))
+                            break;
+                        word.Letters = word.Letters || IsLetter(d);
+                        i += n;
+                    }
+                    word.End = i;
+                    word.Folded = Folded(text.substr(word.Begin, word.End - word.Begin));
+                    if (last && onlyBlanks && word.Letters && last->Folded == word.Folded)
+                        doubled.emplace_back(*last, word);
+                    last = word;
+                    onlyBlanks = true;
+                    continue;
                 }
-                word.End = i;
-                word.Folded = Folded(text.substr(word.Begin, word.End - word.Begin));
-                if (last && onlyBlanks && word.Letters && last->Folded == word.Folded)
-                    doubled.emplace_back(*last, word);
-                last = word;
-                onlyBlanks = true;
-                continue;
+                if (!IsBlank(c) || c == '\n' || c == '\r')
+                    onlyBlanks = false;
+                i += n;
             }
-            if (!IsBlank(c))
-                onlyBlanks = false;
-            i += n;
-        }
-    });
+        },
+        true);
     return doubled;
 }
 
@@ -296,6 +304,24 @@ Balance BalanceOf(std::string_view text) {
 
 std::string Named(char32_t end) {
     return end == U'\u2026' ? std::string("\xE2\x80\xA6") : std::string(1, static_cast<char>(end));
+}
+
+// Whether text holds word as a whole word.
+bool Contains(std::string_view text, std::string_view word) {
+    for (std::size_t at = text.find(word); at != std::string_view::npos;
+         at = text.find(word, at + 1)) {
+        std::size_t n = 0;
+        const bool before = at == 0 || [&] {
+            std::size_t start = at - 1;
+            while (start > 0 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80)
+                --start;
+            return !IsLetter(CodePointAt(text, start, &n));
+        }();
+        const std::size_t end = at + word.size();
+        if (before && (end >= text.size() || !IsLetter(CodePointAt(text, end, &n))))
+            return true;
+    }
+    return false;
 }
 
 bool Wanted(const CheckOptions& options, std::string_view check) {
@@ -405,8 +431,12 @@ std::vector<Finding> CheckPair(std::string_view source, std::string_view transla
         add("unchanged", Say("the translation is the original unchanged"));
 
     if (Wanted(options, "doubled")) {
+        // A doubling the original has too ("-b FILE  FILE exists") may stand
+        // in the translation with its own words.
         const std::vector<std::pair<Word, Word>> ours = DoubledWords(source);
-        for (const auto& [first, second] : DoubledWords(translation)) {
+        const std::vector<std::pair<Word, Word>> theirs = DoubledWords(translation);
+        for (const auto& [first, second] :
+             ours.size() >= theirs.size() ? decltype(theirs){} : theirs) {
             const bool inSource = std::any_of(ours.begin(), ours.end(), [&](const auto& pair) {
                 return pair.first.Folded == first.Folded;
             });
@@ -455,7 +485,13 @@ std::vector<Finding> CheckPair(std::string_view source, std::string_view transla
         std::set<std::string> told;
         for (const Stretch& word : WordsToCheck(translation)) {
             const std::string text(translation.substr(word.Begin, word.End - word.Begin));
-            if (!options.Spelling->Check(text) && told.insert(text).second)
+            // A word the original has too is a name or a command kept as it is.
+            // An abbreviation is in the dictionary with its full stop ("usw.").
+            const bool abbreviation = word.End < translation.size() &&
+                                      translation[word.End] == '.' &&
+                                      options.Spelling->Check(text + ".");
+            if (!options.Spelling->Check(text) && !abbreviation && !Contains(source, text) &&
+                told.insert(text).second)
                 add("spelling", Say("%s is not in the dictionary", {text}));
         }
     }

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -100,6 +101,16 @@ bool WriteAll(int fd, const std::string& bytes) {
 
 std::vector<std::string> DictionaryFolders() {
     return {"/usr/share/hunspell", "/usr/share/myspell", "/usr/share/myspell/dicts"};
+}
+
+std::string PersonalWordsFolder() {
+    const char* data = std::getenv("XDG_DATA_HOME");
+    if (data && *data == '/')
+        return (fs::path(data) / "Ravelto" / "dictionaries").string();
+    const char* home = std::getenv("HOME");
+    if (!home || !*home)
+        return {};
+    return (fs::path(home) / ".local" / "share" / "Ravelto" / "dictionaries").string();
 }
 
 std::optional<std::string> DictionaryFor(const std::string& tag,

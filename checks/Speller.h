@@ -30,6 +30,11 @@ std::vector<std::string> DictionaryFolders();
 std::optional<std::string> DictionaryFor(const std::string& tag,
                                          const std::vector<std::string>& folders);
 
+// Where the personal word lists are kept: the dictionaries folder of
+// Ravelto's data folder ($XDG_DATA_HOME/Ravelto/dictionaries, by default
+// ~/.local/share/Ravelto/dictionaries), as the window keeps them.
+std::string PersonalWordsFolder();
+
 // The Debian package that gives the dictionary of a tag: hunspell-de-de for
 // de and de-DE, hunspell-de-at for de-AT, hunspell-fr for fr and fr-CA.
 std::string DictionaryPackageFor(const std::string& tag);

@@ -169,7 +169,10 @@ std::vector<Stretch> NoProse(std::string_view text) {
         std::size_t begin = i;
         Trim(text, begin, end);
         const std::string_view token = text.substr(begin, end - begin);
-        if (!token.empty() && IsUrl(token))
+        if (token.size() > 1 && token[0] == '-' && (token[1] == '-' || IsAsciiAlnum(token[1])) &&
+            (token[1] != '-' || token.size() > 2))
+            found.push_back({Kind::Code, begin, end}); // a command's option: -v, --all
+        else if (!token.empty() && IsUrl(token))
             found.push_back({Kind::Url, begin, end});
         else if (!token.empty() && IsEmail(token))
             found.push_back({Kind::Email, begin, end});
@@ -216,7 +219,7 @@ std::vector<Stretch> WordsToCheck(std::string_view text) {
         const std::size_t begin = i;
         std::size_t end = i;
         std::size_t letters = 0;
-        bool code = false, lower = false, mixed = false;
+        bool code = false, lower = false, mixed = false, upper = true;
         while (end < limit) {
             const char32_t d = CodePointAt(text, end, &n);
             if (IsLetter(d)) {
@@ -225,6 +228,7 @@ std::vector<Stretch> WordsToCheck(std::string_view text) {
                 if (isUpper && lower)
                     mixed = true;
                 lower = lower || !isUpper;
+                upper = upper && isUpper;
             } else if (IsDigit(d) || d == '_') {
                 code = true;
             } else if (d == '\'' || d == U'\u2019') {
@@ -236,7 +240,7 @@ std::vector<Stretch> WordsToCheck(std::string_view text) {
             }
             end += n;
         }
-        if (!code && !mixed && letters > 1)
+        if (!code && !mixed && !upper && letters > 1)
             words.push_back({Kind::Word, begin, end});
         i = end;
     }

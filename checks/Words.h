@@ -23,8 +23,10 @@ std::vector<Stretch> NoProse(std::string_view text);
 
 // The words a speller checks, in order: runs of letters (an apostrophe
 // inside one belongs to it) outside what NoProse finds, but for single
-// letters, runs that hold digits or "_" (names in code, "MP3") and words of
-// mixed case ("iPhone", "GtkWidget"). A hyphen parts words.
+// letters, runs that hold digits or "_" (names in code, "MP3"), words in
+// capitals ("FILE", "NASA") and words of mixed case ("iPhone",
+// "GtkWidget"). A hyphen parts words; a command's options ("-v", "--all")
+// count as code.
 std::vector<Stretch> WordsToCheck(std::string_view text);
 
 // The URLs and e-mail addresses of text, as they are written.
