@@ -55,10 +55,18 @@ bool Skipped(Kind kind) {
            kind == Kind::Placeholder;
 }
 
+// A text with what in it is no prose, found once for every check.
+struct Analysed {
+    explicit Analysed(std::string_view text) : Text(text), Stretches(NoProse(text)) {}
+    std::string_view Text;
+    std::vector<Stretch> Stretches;
+};
+
 // The stretches of text between what the checks leave aside.
-template <typename F> void ForEachProse(std::string_view text, F&& f, bool skipCode = false) {
+template <typename F> void ForEachProse(const Analysed& a, F&& f, bool skipCode = false) {
+    const std::string_view text = a.Text;
     std::size_t at = 0;
-    for (const Stretch& s : NoProse(text)) {
+    for (const Stretch& s : a.Stretches) {
         if (!Skipped(s.What) && !(skipCode && (s.What == Kind::Code || s.What == Kind::FileName)))
             continue;
         if (s.Begin > at)
@@ -117,8 +125,10 @@ bool IsSeparator(char32_t c, NumberStyle style) {
            c == 0x2019 || (style.BlankGroups && c == ' ');
 }
 
-std::set<std::string> NumberSet(std::string_view text, std::string_view language) {
-    const std::vector<std::string> numbers = NumbersIn(text, language);
+std::vector<std::string> Numbers(const Analysed& a, std::string_view language);
+
+std::set<std::string> NumberSet(const Analysed& a, std::string_view language) {
+    const std::vector<std::string> numbers = Numbers(a, language);
     return {numbers.begin(), numbers.end()};
 }
 
@@ -178,9 +188,10 @@ char32_t EndOf(std::string_view text, std::string_view language) {
     return 0;
 }
 
-bool HasLetters(std::string_view text) {
+bool HasLetters(const Analysed& a) {
+    const std::string_view text = a.Text;
     bool found = false;
-    ForEachProse(text, [&](std::size_t begin, std::size_t end) {
+    ForEachProse(a, [&](std::size_t begin, std::size_t end) {
         for (std::size_t i = begin, n = 0; i < end && !found; i += n)
             found = IsLetter(CodePointAt(text, i, &n));
     });
@@ -194,10 +205,11 @@ struct Word {
     bool Letters;
 };
 
-std::vector<std::pair<Word, Word>> DoubledWords(std::string_view text) {
+std::vector<std::pair<Word, Word>> DoubledWords(const Analysed& a) {
+    const std::string_view text = a.Text;
     std::vector<std::pair<Word, Word>> doubled;
     ForEachProse(
-        text,
+        a,
         [&](std::size_t begin, std::size_t end) {
             std::optional<Word> last;
             bool onlyBlanks = false;
@@ -247,11 +259,12 @@ struct Balance {
     bool Quotes = false;
 };
 
-Balance BalanceOf(std::string_view text) {
+Balance BalanceOf(const Analysed& a) {
+    const std::string_view text = a.Text;
     Balance balance;
     std::vector<char> open;
     std::size_t quotes = 0;
-    ForEachProse(text, [&](std::size_t begin, std::size_t end) {
+    ForEachProse(a, [&](std::size_t begin, std::size_t end) {
         for (std::size_t i = begin, n = 0; i < end; i += n) {
             char32_t c = CodePointAt(text, i, &n);
             if (c == U'\uFF08')
@@ -339,9 +352,16 @@ const std::vector<std::string>& CheckNames() {
 }
 
 std::vector<std::string> NumbersIn(std::string_view text, std::string_view language) {
+    return Numbers(Analysed(text), language);
+}
+
+namespace {
+
+std::vector<std::string> Numbers(const Analysed& a, std::string_view language) {
+    const std::string_view text = a.Text;
     const NumberStyle style = StyleOf(language);
     std::vector<std::string> numbers;
-    ForEachProse(text, [&](std::size_t begin, std::size_t end) {
+    ForEachProse(a, [&](std::size_t begin, std::size_t end) {
         for (std::size_t i = begin; i < end;) {
             if (text[i] < '0' || text[i] > '9') {
                 ++i;
@@ -369,19 +389,31 @@ std::vector<std::string> NumbersIn(std::string_view text, std::string_view langu
     return numbers;
 }
 
+std::vector<std::string> Addresses(const Analysed& a) {
+    std::vector<std::string> addresses;
+    for (const Stretch& s : a.Stretches)
+        if (s.What == Kind::Url || s.What == Kind::Email)
+            addresses.emplace_back(a.Text.substr(s.Begin, s.End - s.Begin));
+    return addresses;
+}
+
+} // namespace
+
 std::vector<Finding> CheckPair(std::string_view source, std::string_view translation,
                                const CheckOptions& options) {
     std::vector<Finding> findings;
     if (translation.empty())
         return findings;
+    const Analysed ofSource(source);
+    const Analysed ofTranslation(translation);
     const auto add = [&](const char* check, std::string message) {
         findings.push_back({check, std::move(message), false});
     };
     const std::string& to = options.TargetLanguage;
 
     if (Wanted(options, "numbers")) {
-        const std::set<std::string> ours = NumberSet(source, options.SourceLanguage);
-        const std::set<std::string> theirs = NumberSet(translation, to);
+        const std::set<std::string> ours = NumberSet(ofSource, options.SourceLanguage);
+        const std::set<std::string> theirs = NumberSet(ofTranslation, to);
         for (const std::string& n : ours)
             if (!theirs.count(n))
                 add("numbers", Say("the number %s of the original is missing", {n}));
@@ -427,14 +459,14 @@ std::vector<Finding> CheckPair(std::string_view source, std::string_view transla
     }
 
     if (Wanted(options, "unchanged") && !options.KeepAsIs && source == translation &&
-        HasLetters(source))
+        HasLetters(ofSource))
         add("unchanged", Say("the translation is the original unchanged"));
 
     if (Wanted(options, "doubled")) {
         // A doubling the original has too ("-b FILE  FILE exists") may stand
         // in the translation with its own words.
-        const std::vector<std::pair<Word, Word>> ours = DoubledWords(source);
-        const std::vector<std::pair<Word, Word>> theirs = DoubledWords(translation);
+        const std::vector<std::pair<Word, Word>> ours = DoubledWords(ofSource);
+        const std::vector<std::pair<Word, Word>> theirs = DoubledWords(ofTranslation);
         for (const auto& [first, second] :
              ours.size() >= theirs.size() ? decltype(theirs){} : theirs) {
             const bool inSource = std::any_of(ours.begin(), ours.end(), [&](const auto& pair) {
@@ -448,8 +480,8 @@ std::vector<Finding> CheckPair(std::string_view source, std::string_view transla
     }
 
     if (Wanted(options, "brackets")) {
-        const Balance ours = BalanceOf(source);
-        const Balance theirs = BalanceOf(translation);
+        const Balance ours = BalanceOf(ofSource);
+        const Balance theirs = BalanceOf(ofTranslation);
         for (const char c : theirs.Brackets)
             if (!ours.Brackets.count(c))
                 add("brackets", Say("the brackets %s do not match", {std::string(1, c) + " " +
@@ -461,9 +493,9 @@ std::vector<Finding> CheckPair(std::string_view source, std::string_view transla
     }
 
     if (Wanted(options, "urls")) {
-        const std::vector<std::string> theirs = AddressesIn(translation);
+        const std::vector<std::string> theirs = Addresses(ofTranslation);
         std::set<std::string> told;
-        for (const std::string& address : AddressesIn(source)) {
+        for (const std::string& address : Addresses(ofSource)) {
             if (std::find(theirs.begin(), theirs.end(), address) != theirs.end() ||
                 !told.insert(address).second)
                 continue;

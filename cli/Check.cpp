@@ -15,12 +15,19 @@
 #include "exchange/TextFile.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
+#include <iostream>
 #include <memory>
 #include <optional>
 #include <ostream>
+#include <poll.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 
 namespace ravelto {
 
@@ -229,6 +236,257 @@ std::vector<Reported> CheckPage(const FoundFile& page, const CheckCall& call,
 
 } // namespace
 
+namespace {
+
+// The spellers of the languages met, each made once; a language without a
+// dictionary is said once.
+class Spellers {
+public:
+    explicit Spellers(bool wanted) : wanted_(wanted) {}
+
+    const Speller* For(const std::string& language, std::vector<std::string>& warnings) {
+        if (language.empty() || !wanted_)
+            return nullptr;
+        for (const auto& [tag, speller] : spellers_)
+            if (tag == language)
+                return speller.get();
+        std::unique_ptr<Speller> speller;
+        try {
+            speller = std::make_unique<Speller>(language, PersonalWordsFolder());
+        } catch (const Error& e) {
+            warnings.push_back(e.what());
+        }
+        spellers_.emplace_back(language, std::move(speller));
+        return spellers_.back().second.get();
+    }
+
+private:
+    bool wanted_;
+    std::vector<std::pair<std::string, std::unique_ptr<Speller>>> spellers_;
+};
+
+struct FileResult {
+    std::vector<Reported> Found;
+    std::vector<std::string> Warnings;
+    std::string Error; // why the file could not be checked; empty when it was
+};
+
+FileResult CheckExchangeFile(const std::string& path, const CheckCall& call,
+                             const CheckOptions& base, const Glossary* glossary,
+                             Spellers& spellers) {
+    FileResult result;
+    try {
+        const PairFile file =
+            EndsWith(path, ".po") ? ReadPoPairs(path, call.Fuzzy) : ReadXliffPairs(path);
+        CheckOptions options = base;
+        options.TargetLanguage = !call.TargetLanguage.empty() ? call.TargetLanguage : file.Language;
+        std::replace(options.TargetLanguage.begin(), options.TargetLanguage.end(), '_', '-');
+        const std::uint8_t mask = call.TagMask.value_or(file.TagMask.value_or(0));
+        options.WholeSentences = (mask & 32) != 0;
+        options.Spelling = spellers.For(options.TargetLanguage, result.Warnings);
+        options.Terms = glossary;
+        for (const TextPair& pair : file.Pairs)
+            for (Finding& f : CheckPair(pair.Source, pair.Translation, options))
+                result.Found.push_back({path, pair.Line, std::move(f)});
+    } catch (const std::bad_alloc&) {
+        result = {};
+        result.Error = Say("not enough memory");
+    } catch (const std::exception& e) {
+        result.Found.clear();
+        result.Error = e.what();
+    }
+    return result;
+}
+
+// What a worker process hands back: its files' results as length-prefixed
+// fields.
+void Put(std::string& to, std::string_view field) {
+    const std::uint64_t size = field.size();
+    to.append(reinterpret_cast<const char*>(&size), sizeof size);
+    to.append(field);
+}
+
+void PutNumber(std::string& to, std::uint64_t value) {
+    to.append(reinterpret_cast<const char*>(&value), sizeof value);
+}
+
+struct Reader {
+    std::string_view Bytes;
+    bool Ok = true;
+    std::uint64_t Number() {
+        std::uint64_t value = 0;
+        if (Bytes.size() < sizeof value) {
+            Ok = false;
+            return 0;
+        }
+        std::memcpy(&value, Bytes.data(), sizeof value);
+        Bytes.remove_prefix(sizeof value);
+        return value;
+    }
+    std::string Field() {
+        const std::uint64_t size = Number();
+        if (!Ok || Bytes.size() < size) {
+            Ok = false;
+            return {};
+        }
+        std::string field(Bytes.substr(0, size));
+        Bytes.remove_prefix(size);
+        return field;
+    }
+};
+
+void PutResult(std::string& to, std::size_t index, const FileResult& r) {
+    PutNumber(to, index);
+    PutNumber(to, r.Found.size());
+    for (const Reported& f : r.Found) {
+        PutNumber(to, f.Line);
+        Put(to, f.What.Check);
+        Put(to, f.What.Message);
+        PutNumber(to, f.What.Refuses ? 1 : 0);
+    }
+    PutNumber(to, r.Warnings.size());
+    for (const std::string& w : r.Warnings)
+        Put(to, w);
+    Put(to, r.Error);
+}
+
+bool WriteAllTo(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+// The results of the exchange files, in their order. Several files are read
+// by worker processes, one per processor (libgettextpo keeps the state of
+// its reading in globals, so threads could not share it); a file a worker
+// did not hand back is checked here.
+std::vector<std::optional<FileResult>>
+CheckExchangeFiles(const std::vector<std::string>& paths, const CheckCall& call,
+                   const CheckOptions& base, const Glossary* glossary, Spellers& spellers) {
+    std::vector<std::optional<FileResult>> results(paths.size());
+    const std::size_t workers = std::min<std::size_t>(
+        {paths.size(), std::max(1u, std::thread::hardware_concurrency()), 16});
+    struct Worker {
+        pid_t Pid = -1;
+        int Fd = -1;
+        std::string Bytes;
+    };
+    std::vector<Worker> running;
+    // The files dealt out by size, the largest first, each to the worker
+    // with the fewest bytes so far.
+    std::vector<std::vector<std::size_t>> shares(workers);
+    if (workers > 1) {
+        std::vector<std::pair<std::uintmax_t, std::size_t>> sizes;
+        for (std::size_t k = 0; k < paths.size(); ++k) {
+            std::error_code error;
+            const std::uintmax_t size = std::filesystem::file_size(paths[k], error);
+            sizes.emplace_back(error ? 0 : size, k);
+        }
+        std::sort(sizes.begin(), sizes.end(), std::greater<>());
+        std::vector<std::uintmax_t> load(workers, 0);
+        for (const auto& [size, k] : sizes) {
+            const std::size_t w =
+                static_cast<std::size_t>(std::min_element(load.begin(), load.end()) - load.begin());
+            shares[w].push_back(k);
+            load[w] += size;
+        }
+    }
+    if (workers > 1) {
+        std::cout.flush();
+        std::cerr.flush();
+        for (std::size_t w = 0; w < workers; ++w) {
+            int fds[2];
+            if (::pipe(fds) != 0)
+                break;
+            const pid_t pid = ::fork();
+            if (pid < 0) {
+                ::close(fds[0]);
+                ::close(fds[1]);
+                break;
+            }
+            if (pid == 0) {
+                ::close(fds[0]);
+                for (const Worker& other : running)
+                    ::close(other.Fd);
+                std::string bytes;
+                for (const std::size_t k : shares[w])
+                    PutResult(bytes, k,
+                              CheckExchangeFile(paths[k], call, base, glossary, spellers));
+                ::_exit(WriteAllTo(fds[1], bytes) ? 0 : 1);
+            }
+            ::close(fds[1]);
+            running.push_back({pid, fds[0], {}});
+        }
+    }
+    // Every worker's pipe read to its end.
+    std::vector<pollfd> open;
+    for (const Worker& w : running)
+        open.push_back({w.Fd, POLLIN, 0});
+    std::size_t left = open.size();
+    char buffer[65536];
+    while (left > 0) {
+        if (::poll(open.data(), open.size(), -1) < 0) {
+            if (errno == EINTR)
+                continue;
+            break;
+        }
+        for (std::size_t k = 0; k < open.size(); ++k) {
+            if (open[k].fd < 0 || open[k].revents == 0)
+                continue;
+            const ssize_t n = ::read(open[k].fd, buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                ::close(open[k].fd);
+                open[k].fd = -1;
+                --left;
+            } else {
+                running[k].Bytes.append(buffer, static_cast<std::size_t>(n));
+            }
+        }
+    }
+    for (Worker& w : running) {
+        int status = 0;
+        while (::waitpid(w.Pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        Reader in{w.Bytes};
+        while (in.Ok && !in.Bytes.empty()) {
+            const std::uint64_t index = in.Number();
+            FileResult r;
+            const std::uint64_t found = in.Number();
+            for (std::uint64_t k = 0; in.Ok && k < found; ++k) {
+                Reported f;
+                f.Line = in.Number();
+                f.What.Check = in.Field();
+                f.What.Message = in.Field();
+                f.What.Refuses = in.Number() != 0;
+                r.Found.push_back(std::move(f));
+            }
+            const std::uint64_t warnings = in.Number();
+            for (std::uint64_t k = 0; in.Ok && k < warnings; ++k)
+                r.Warnings.push_back(in.Field());
+            r.Error = in.Field();
+            if (in.Ok && index < paths.size()) {
+                for (Reported& f : r.Found)
+                    f.File = paths[index];
+                results[index] = std::move(r);
+            }
+        }
+    }
+    for (std::size_t k = 0; k < paths.size(); ++k)
+        if (!results[k])
+            results[k] = CheckExchangeFile(paths[k], call, base, glossary, spellers);
+    return results;
+}
+
+} // namespace
+
 int RunCheck(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     CheckCall call;
     if (const std::optional<std::string> wrong = Parse(args, call)) {
@@ -245,48 +503,41 @@ int RunCheck(const std::vector<std::string>& args, std::ostream& out, std::ostre
     std::vector<Reported> found;
     int status = 0;
     std::optional<Glossary> glossary;
-    // One speller per language the files are in.
-    std::vector<std::pair<std::string, std::unique_ptr<Speller>>> spellers;
-    const auto spellerFor = [&](const std::string& language) -> const Speller* {
-        if (language.empty() || !wanted("spelling"))
-            return nullptr;
-        for (const auto& [tag, speller] : spellers)
-            if (tag == language)
-                return speller.get();
-        std::unique_ptr<Speller> speller;
-        try {
-            speller = std::make_unique<Speller>(language, PersonalWordsFolder());
-        } catch (const Error& e) {
-            err << "ravelto-cli: " << e.what() << '\n';
-        }
-        spellers.emplace_back(language, std::move(speller));
-        return spellers.back().second.get();
+    Spellers spellers(wanted("spelling"));
+    std::vector<std::string> warnings;
+    std::vector<std::string> told;
+    const auto tell = [&] {
+        for (const std::string& w : warnings)
+            if (std::find(told.begin(), told.end(), w) == told.end()) {
+                err << "ravelto-cli: " << w << '\n';
+                told.push_back(w);
+            }
+        warnings.clear();
     };
     try {
         if (!call.GlossaryPath.empty() && wanted("terms"))
             glossary.emplace(
                 ReadGlossaryFile(call.GlossaryPath, call.SourceLanguage, call.TargetLanguage));
-        std::vector<std::string> pages;
-        for (const std::string& path : call.Paths) {
-            if (!IsExchangeFile(path)) {
-                pages.push_back(path);
-                continue;
+        // The workers share the speller of the language given.
+        spellers.For(call.TargetLanguage, warnings);
+        std::vector<std::string> exchange, pages;
+        for (const std::string& path : call.Paths)
+            (IsExchangeFile(path) ? exchange : pages).push_back(path);
+        bool failed = false;
+        for (std::optional<FileResult>& r :
+             CheckExchangeFiles(exchange, call, base, glossary ? &*glossary : nullptr, spellers)) {
+            warnings.insert(warnings.end(), r->Warnings.begin(), r->Warnings.end());
+            tell();
+            found.insert(found.end(), std::make_move_iterator(r->Found.begin()),
+                         std::make_move_iterator(r->Found.end()));
+            if (!r->Error.empty()) {
+                err << r->Error << '\n';
+                status = 1;
+                failed = true;
+                break;
             }
-            const PairFile file =
-                EndsWith(path, ".po") ? ReadPoPairs(path, call.Fuzzy) : ReadXliffPairs(path);
-            CheckOptions options = base;
-            options.TargetLanguage =
-                !call.TargetLanguage.empty() ? call.TargetLanguage : file.Language;
-            std::replace(options.TargetLanguage.begin(), options.TargetLanguage.end(), '_', '-');
-            const std::uint8_t mask = call.TagMask.value_or(file.TagMask.value_or(0));
-            options.WholeSentences = (mask & 32) != 0;
-            options.Spelling = spellerFor(options.TargetLanguage);
-            options.Terms = glossary ? &*glossary : nullptr;
-            for (const TextPair& pair : file.Pairs)
-                for (Finding& f : CheckPair(pair.Source, pair.Translation, options))
-                    found.push_back({path, pair.Line, std::move(f)});
         }
-        if (!pages.empty()) {
+        if (!pages.empty() && !failed) {
             if (call.ExportFolder.empty())
                 throw Error(Say("check of a page needs --export FOLDER, the folder its export "
                                 "wrote its texts to"));
@@ -295,6 +546,7 @@ int RunCheck(const std::vector<std::string>& args, std::ostream& out, std::ostre
                 options.TargetLanguage = call.TargetLanguage;
                 options.WholeSentences = (call.TagMask.value_or(3) & 32) != 0;
                 options.Terms = glossary ? &*glossary : nullptr;
+                options.Spelling = spellers.For(call.TargetLanguage, warnings);
                 std::vector<Reported> ofPage = CheckPage(page, call, options);
                 found.insert(found.end(), std::make_move_iterator(ofPage.begin()),
                              std::make_move_iterator(ofPage.end()));
@@ -307,6 +559,7 @@ int RunCheck(const std::vector<std::string>& args, std::ostream& out, std::ostre
         err << e.what() << '\n';
         status = 1;
     }
+    tell();
     if (call.Json) {
         out << "[";
         for (std::size_t k = 0; k < found.size(); ++k) {
