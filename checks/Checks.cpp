@@ -436,26 +436,43 @@ std::vector<Finding> CheckPair(std::string_view source, std::string_view transla
     }
 
     if (Wanted(options, "blanks")) {
-        std::size_t n = 0;
-        const auto startsBlank = [&](std::string_view t) {
-            return !t.empty() && IsBlank(CodePointAt(t, 0, &n));
+        // The blanks at each edge as line breaks and spaces (a no-break
+        // space counts as a space); the translation may not have a blank
+        // there that the original lacks, nor lack one it has.
+        const auto ours = [](std::string_view t, bool atEnd) {
+            std::string edge;
+            std::size_t i = atEnd ? t.size() : 0;
+            while (atEnd ? i > 0 : i < t.size()) {
+                std::size_t start = i, n = 0;
+                if (atEnd) {
+                    start = i - 1;
+                    while (start > 0 && (static_cast<unsigned char>(t[start]) & 0xC0) == 0x80)
+                        --start;
+                }
+                const char32_t c = CodePointAt(t, start, &n);
+                if (!IsBlank(c))
+                    break;
+                edge += c == '\n' || c == '\r' ? '\n' : ' ';
+                i = atEnd ? start : start + n;
+            }
+            return edge;
         };
-        const auto endsBlank = [&](std::string_view t) {
-            if (t.empty())
-                return false;
-            std::size_t start = t.size() - 1;
-            while (start > 0 && (static_cast<unsigned char>(t[start]) & 0xC0) == 0x80)
-                --start;
-            return IsBlank(CodePointAt(t, start, &n));
-        };
-        if (startsBlank(translation) && !startsBlank(source))
-            add("blanks", Say("the translation begins with a blank the original does not have"));
-        else if (startsBlank(source) && !startsBlank(translation))
-            add("blanks", Say("the original begins with a blank the translation does not have"));
-        if (endsBlank(translation) && !endsBlank(source))
-            add("blanks", Say("the translation ends with a blank the original does not have"));
-        else if (endsBlank(source) && !endsBlank(translation))
-            add("blanks", Say("the original ends with a blank the translation does not have"));
+        for (const bool atEnd : {false, true}) {
+            const std::string original = ours(source, atEnd);
+            const std::string translated = ours(translation, atEnd);
+            if (original == translated)
+                continue;
+            const bool extra = translated.size() > original.size() ||
+                               (translated.size() == original.size() && !translated.empty());
+            if (extra)
+                add("blanks",
+                    atEnd ? Say("the translation ends with a blank the original does not have")
+                          : Say("the translation begins with a blank the original does not have"));
+            else
+                add("blanks",
+                    atEnd ? Say("the original ends with a blank the translation does not have")
+                          : Say("the original begins with a blank the translation does not have"));
+        }
     }
 
     if (Wanted(options, "unchanged") && !options.KeepAsIs && source == translation &&

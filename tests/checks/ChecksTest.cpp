@@ -123,6 +123,15 @@ TEST(ChecksTest, blanks_atTheEdgesMustMatchTheOriginal) {
                             "Total :",
                             "fr",
                             {"the original ends with a blank the translation does not have"}},
+                           {"Saved.\n",
+                            "Gespeichert. \n",
+                            "de",
+                            {"the translation ends with a blank the original does not have"}},
+                           {"\n\nSaved",
+                            "\nGespeichert",
+                            "de",
+                            {"the original begins with a blank the translation does not have"}},
+                           {"Saved\n", "Gespeichert\n", "de", {}},
                        });
 }
 
