@@ -225,10 +225,16 @@ std::vector<std::pair<Word, Word>> DoubledWords(const Analysed& a) {
                         i += n;
                     }
                     word.End = i;
-                    word.Folded = Folded(text.substr(word.Begin, word.End - word.Begin));
-                    if (last && onlyBlanks && word.Letters && last->Folded == word.Folded)
-                        doubled.emplace_back(*last, word);
-                    last = word;
+                    // Folded only where a word follows another after blanks.
+                    if (last && onlyBlanks && word.Letters) {
+                        if (last->Folded.empty())
+                            last->Folded =
+                                Folded(text.substr(last->Begin, last->End - last->Begin));
+                        word.Folded = Folded(text.substr(word.Begin, word.End - word.Begin));
+                        if (last->Folded == word.Folded)
+                            doubled.emplace_back(*last, word);
+                    }
+                    last = std::move(word);
                     onlyBlanks = true;
                     continue;
                 }
@@ -262,6 +268,9 @@ struct Balance {
 Balance BalanceOf(const Analysed& a) {
     const std::string_view text = a.Text;
     Balance balance;
+    // Neither a bracket nor a quotation mark, nor a lead byte of one.
+    if (text.find_first_of("()[]{}\"\xC2\xE2\xE3\xEF") == std::string_view::npos)
+        return balance;
     std::vector<char> open;
     std::size_t quotes = 0;
     ForEachProse(a, [&](std::size_t begin, std::size_t end) {

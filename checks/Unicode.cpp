@@ -4,7 +4,7 @@
 
 namespace ravelto {
 
-char32_t CodePointAt(std::string_view text, std::size_t at, std::size_t* length) {
+char32_t MultiByteCodePointAt(std::string_view text, std::size_t at, std::size_t* length) {
     const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
     const unsigned char first = byte(at);
     *length = 1;
@@ -32,9 +32,7 @@ char32_t CodePointAt(std::string_view text, std::size_t at, std::size_t* length)
     return c;
 }
 
-bool IsLetter(char32_t c) {
-    if (c < 0x80)
-        return (c | 0x20) >= 'a' && (c | 0x20) <= 'z';
+bool IsOtherLetter(char32_t c) {
     const auto mask = U_GET_GC_MASK(static_cast<UChar32>(c));
     return (mask & (U_GC_L_MASK | U_GC_M_MASK)) != 0;
 }
@@ -43,9 +41,8 @@ bool IsDigit(char32_t c) {
     return c < 0x80 ? c >= '0' && c <= '9' : u_isdigit(static_cast<UChar32>(c)) != 0;
 }
 
-bool IsBlank(char32_t c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v' || c == 0xA0 ||
-           c == 0x2007 || c == 0x202F || c == 0x2009 || c == 0x200A ||
+bool IsOtherBlank(char32_t c) {
+    return c == 0xA0 || c == 0x2007 || c == 0x202F || c == 0x2009 || c == 0x200A ||
            (c >= 0x2000 && c <= 0x2006) || c == 0x3000;
 }
 
