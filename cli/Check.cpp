@@ -224,7 +224,7 @@ std::vector<Reported> CheckPage(const FoundFile& page, const CheckCall& call,
         const std::string source = file.Decoded ? Unframed(file.Lines[k])
                                                 : TextToUtf8(Unframed(file.Lines[k]), doc.Encoding);
         const std::string translation = TextToUtf8(doc.TextItems[k].Text, doc.Encoding);
-        if (source == translation && options.Only.empty())
+        if (source == translation)
             continue; // a text not translated yet
         for (Finding& f : CheckPair(source, translation, options)) {
             f.Message = Say("text %d: %s", {std::to_string(k + 1), f.Message});
