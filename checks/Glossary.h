@@ -18,7 +18,8 @@ struct Term {
 };
 
 // A term of the glossary where a text holds it, with every entry of that
-// source term (one per translation).
+// source term (one per translation). The entries point into the glossary:
+// they are valid until it changes.
 struct FoundTerm {
     std::size_t Begin = 0; // bytes of the text
     std::size_t End = 0;
