@@ -6,6 +6,7 @@
 #include "ui/Codec.h"
 #include "ui/Legend.h"
 #include "ui/Main.h"
+#include "ui/TagMarks.h"
 #include "ui_Main.h"
 #include "ui_options.h"
 #include "ui_wizard.h"
@@ -63,6 +64,8 @@ void TForm1::ApplyLanguage() {
     if (auto* note = ui->FindEdit->findChild<QLabel*>(QStringLiteral("FindNote")))
         note->setText(S(68));
     ui->TextLabel->setText(S(20));
+    if (TagField != nullptr)
+        TagField->Reformat(); // the tag key's tooltip
     OpenDialog.Filter = S(21);
     // 7. and 8. The legend.
     ItemsFormat = S(23);

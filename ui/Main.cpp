@@ -153,7 +153,8 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent), ui(new Ui::TForm1) {
     ui->Edit1->installEventFilter(this);
     ui->TextBox->installEventFilter(this);
     TagField = new TTagField(
-        ui->Edit1, [this] { return ChosenSentence(); }, this);
+        ui->Edit1, [this] { return ChosenSentence(); },
+        [this] { return ravelto::LoadStr(LanguageBase + 84); }, this);
 }
 
 TForm1::~TForm1() {

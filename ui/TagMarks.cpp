@@ -126,8 +126,8 @@ void DrawMarkedText(QPainter* painter, const QRect& rect, const QString& text) {
 }
 
 TTagField::TTagField(QLineEdit* field, std::function<std::optional<QString>()> source,
-                     QObject* parent)
-    : QObject(parent), field_(field), source_(std::move(source)) {
+                     std::function<QString()> tip, QObject* parent)
+    : QObject(parent), field_(field), source_(std::move(source)), tip_(std::move(tip)) {
     frame_ = new QFrame(field_);
     frame_->setObjectName(QStringLiteral("TagFaultFrame"));
     frame_->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -136,7 +136,7 @@ TTagField::TTagField(QLineEdit* field, std::function<std::optional<QString>()> s
     frame_->hide();
     // The message stands just below the field, over the list's first row,
     // until the text changes.
-    note_ = new QLabel(field_->parentWidget());
+    note_ = new QLabel(field_->parentWidget() ? field_->parentWidget() : field_);
     note_->setObjectName(QStringLiteral("TagFaultNote"));
     note_->setAttribute(Qt::WA_TransparentForMouseEvents);
     note_->setStyleSheet(QStringLiteral("QLabel { color: #b00000; background: #ffe8e8; "
@@ -152,6 +152,7 @@ TTagField::TTagField(QLineEdit* field, std::function<std::optional<QString>()> s
 
 void TTagField::Reformat() {
     const bool sentence = IsSentence();
+    field_->setToolTip(sentence && tip_ ? tip_() : QString());
     if (!sentence && !formatted_)
         return;
     QList<QInputMethodEvent::Attribute> formats;

@@ -46,9 +46,10 @@ std::vector<TMarkBox> LayoutMarks(const QString& text, const QFont& font, int le
 void DrawMarkedText(QPainter* painter, const QRect& rect, const QString& text);
 
 // The marks' colours, the same in the list and the edit field.
-inline const QColor MarkFill{222, 222, 222};
-inline const QColor MarkEdge{150, 150, 150};
-inline const QColor MarkInk{80, 80, 80};
+// A grey with a touch of blue, apart from the greys at the edges of letters.
+inline const QColor MarkFill{219, 223, 231};
+inline const QColor MarkEdge{138, 145, 161};
+inline const QColor MarkInk{70, 74, 84};
 
 // The key that inserts the next tag the translation lacks.
 inline const QKeySequence TagKey{Qt::CTRL | Qt::Key_T};
@@ -64,8 +65,9 @@ inline const QKeySequence TagKey{Qt::CTRL | Qt::Key_T};
 class TTagField : public QObject {
     Q_OBJECT
 public:
+    // tip: the field's tooltip for a sentence, in the window's language.
     TTagField(QLineEdit* field, std::function<std::optional<QString>()> source,
-              QObject* parent = nullptr);
+              std::function<QString()> tip, QObject* parent = nullptr);
 
     // Whether the chosen row is a sentence.
     bool IsSentence() const { return Source().has_value(); }
@@ -81,7 +83,8 @@ public:
     bool FaultShown() const;
     QString FaultText() const;
 
-    // Draws the field's tags as marks again (after its text was set).
+    // Draws the field's tags as marks again and sets its tooltip (after its
+    // text was set, or the window's language changed).
     void Reformat();
 
 protected:
@@ -92,6 +95,7 @@ private:
 
     QLineEdit* field_;
     std::function<std::optional<QString>()> source_;
+    std::function<QString()> tip_;
     QFrame* frame_ = nullptr;
     QLabel* note_ = nullptr;
     bool moving_ = false;

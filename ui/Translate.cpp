@@ -6,7 +6,6 @@
 #include "engine/TextItem.h"
 #include "engine/Writer.h"
 #include "exchange/Apply.h"
-#include "settings/Strings.h"
 #include "ui/ChangedElsewhere.h"
 #include "ui/Codec.h"
 #include "ui/Edit.h"
@@ -53,8 +52,6 @@ void FillEditField(TForm1& form, const QString& text) {
     edit->setSelection(static_cast<int>(text.size()), -static_cast<int>(text.size()));
     form.TagField->ClearFault();
     form.TagField->Reformat();
-    edit->setToolTip(form.TagField->IsSentence() ? ravelto::LoadStr(form.LanguageBase + 84)
-                                                 : QString());
 }
 
 // The bytes of text as UTF-8, for the engine's look at tags.

@@ -1,0 +1,119 @@
+// A sentence in the main window: its row drawn with marks, the edit field's
+// tooltip and tag key, and Enter that writes nothing while the tags are
+// wrong.
+#include "DocumentWindow.h"
+
+#include "engine/TextItem.h"
+#include "ui/TagMarks.h"
+#include "ui/TextBox.h"
+
+#include <QImage>
+#include <QLabel>
+
+namespace {
+
+int GreyPixels(const QImage& image, const QRect& box) {
+    int grey = 0;
+    for (int y = box.top(); y <= box.bottom(); ++y)
+        for (int x = box.left(); x <= box.right(); ++x)
+            if (image.pixelColor(x, y) == MarkFill || image.pixelColor(x, y) == MarkEdge)
+                ++grey;
+    return grey;
+}
+
+const std::string Page = "<html><body>\n"
+                         "<p>Use it now.</p>\n"
+                         "<p>Plain &lt;c1&gt; text.</p>\n"
+                         "</body></html>\n";
+
+} // namespace
+
+// The page's first text made a sentence as the scanner makes one with
+// whole sentences: its text holds the tags, the text as loaded too.
+class SentenceWindowTest : public DocumentWindow {
+protected:
+    void SetUp() override {
+        DocumentWindow::SetUp();
+        path = WriteFile(QStringLiteral("use.html"), Page);
+        Open(path);
+        ASSERT_EQ(Rows(), 2);
+        ravelto::Document& doc = Form1->Doc;
+        Form1->TextBoxModel->BeginChange();
+        doc.TextItems[0].Text = Sentence;
+        doc.TextItems[0].IsSentence = true;
+        doc.DisplayTexts[0] = Sentence;
+        doc.LoadedTexts.push_back(Sentence);
+        doc.Spans[0].Loaded = static_cast<std::uint32_t>(doc.LoadedTexts.size());
+        Form1->TextBoxModel->EndChange();
+    }
+
+    QLabel* Note() const { return Form1->findChild<QLabel*>(QStringLiteral("TagFaultNote")); }
+    bool FaultShown() const { return Note() != nullptr && Note()->isVisible(); }
+
+    const std::string Sentence = "Use <c1>it</c1> now.";
+    QString path;
+};
+
+TEST_F(SentenceWindowTest, aSentenceRowIsDrawnWithMarks_aPlainRowWithItsTextAsTyped) {
+    QTest::qWait(50); // the list lays its rows out from the event loop
+    const QImage image = List()->viewport()->grab().toImage();
+    const QRect sentence = List()->visualRect(List()->model()->index(0, 0));
+    const QRect plain = List()->visualRect(List()->model()->index(1, 0));
+    EXPECT_GT(GreyPixels(image, sentence), 30);
+    EXPECT_EQ(GreyPixels(image, plain), 0); // "<c1>" of a plain text is text
+}
+
+TEST_F(SentenceWindowTest, wrongTags_enterWritesNothing_theFieldKeepsTheTextAndShowsTheFault) {
+    ClickRow(0);
+    EXPECT_EQ(ui->Edit1->text(), QString::fromStdString(Sentence));
+    EXPECT_TRUE(ui->Edit1->toolTip().contains(QStringLiteral("Ctrl+T")));
+    struct Case {
+        const char* typed;
+        const char* fault;
+    } cases[] = {
+        {"Nimm es jetzt.", "<c1> is missing"},
+        {"Nimm <c1>es</c1><c1> jetzt.", "<c1> stands twice"},
+        {"Nimm </c1>es<c1> jetzt.", "</c1> closes before <c1> opens"},
+        {"Nimm <c1>es</c1> <b2>jetzt.", "<b2> is not in the original"},
+        {"Nimm <c1>es</c1> < jetzt.",
+         "the < at character 18 begins no tag (a < of the text is written &lt;)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        Accept(QString::fromUtf8(c.typed));
+        EXPECT_EQ(ReadFile(path), Page);
+        EXPECT_EQ(ui->Edit1->text(), QString::fromUtf8(c.typed));
+        EXPECT_EQ(SelectedRow(), 0);
+        EXPECT_EQ(Form1->Doc.TextItems[0].Text, Sentence);
+        ASSERT_TRUE(FaultShown());
+        EXPECT_EQ(Note()->text().toStdString(), c.fault);
+        EXPECT_TRUE(Errors.isEmpty());
+    }
+    // Typing takes the fault away; the tag key puts the missing tags in.
+    ui->Edit1->setText(QStringLiteral("Nimm es jetzt."));
+    EXPECT_FALSE(FaultShown());
+    ui->Edit1->setCursorPosition(5);
+    Key(Qt::Key_T, Qt::ControlModifier);
+    ui->Edit1->setCursorPosition(11);
+    Key(Qt::Key_T, Qt::ControlModifier);
+    EXPECT_EQ(ui->Edit1->text(), QStringLiteral("Nimm <c1>es</c1> jetzt."));
+
+    // In German the fault is said in German.
+    Command([] { Form1->mDeutschClick(); });
+    ui->Edit1->setText(QStringLiteral("Nimm es jetzt."));
+    Key(Qt::Key_Return);
+    ASSERT_TRUE(FaultShown());
+    EXPECT_EQ(Note()->text(), QStringLiteral("<c1> fehlt"));
+    EXPECT_TRUE(ui->Edit1->toolTip().contains(QStringLiteral("Strg+T")));
+    EXPECT_EQ(ReadFile(path), Page);
+}
+
+// A plain row is no sentence: its "<c1>" is text, Enter saves it as today.
+TEST_F(SentenceWindowTest, aPlainRowWithATagLikeText_savesAsToday) {
+    ClickRow(1);
+    EXPECT_TRUE(ui->Edit1->toolTip().isEmpty());
+    Accept(QStringLiteral("Nur <c1> Text."));
+    EXPECT_FALSE(FaultShown());
+    EXPECT_NE(ReadFile(path), Page);
+    EXPECT_EQ(Form1->Doc.TextItems[1].Text, "Nur <c1> Text.");
+}
