@@ -4,11 +4,15 @@
 #include "DocumentWindow.h"
 
 #include "engine/TextItem.h"
+#include "ui/Preview.h"
 #include "ui/TagMarks.h"
 #include "ui/TextBox.h"
 
 #include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
+#include <QWebEngineScript>
 
 namespace {
 
@@ -116,4 +120,104 @@ TEST_F(SentenceWindowTest, aPlainRowWithATagLikeText_savesAsToday) {
     EXPECT_FALSE(FaultShown());
     EXPECT_NE(ReadFile(path), Page);
     EXPECT_EQ(Form1->Doc.TextItems[1].Text, "Nur <c1> Text.");
+}
+
+namespace {
+
+const std::string LinkedPage =
+    "<html><body>\n"
+    "<p id=\"s\">Use <code id=\"c\">it</code> <a id=\"a\" href=\"x.html\">now</a>.</p>\n"
+    "<p id=\"t\">Next one.</p>\n"
+    "</body></html>\n";
+
+} // namespace
+
+// The preview of a sentence that runs across a code and a link element.
+class SentencePreviewTest : public DocumentWindow {
+protected:
+    void SetUp() override {
+        DocumentWindow::SetUp();
+        path = WriteFile(QStringLiteral("linked.html"), LinkedPage);
+        Open(path);
+        ASSERT_EQ(Rows(), 5); // "Use", "it", "now", "." and "Next one."
+        ravelto::Document& doc = Form1->Doc;
+        const std::string sentence = "Use <c1>it</c1> <a2>now</a2>.";
+        Form1->TextBoxModel->BeginChange();
+        doc.TextItems[0].Text = sentence;
+        doc.TextItems[0].IsSentence = true;
+        doc.DisplayTexts[0] = sentence;
+        Form1->TextBoxModel->EndChange();
+        Command([] { Form1->Preview(); });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Form1->Previewer->Ready(); }, 30000));
+    }
+
+    // The value of script, run in the page's world or in the preview's own.
+    QJsonObject Json(const QString& script, quint32 world = QWebEngineScript::MainWorld) {
+        auto result = std::make_shared<QVariant>();
+        auto done = std::make_shared<bool>(false);
+        ui->Browser->page()->runJavaScript(QStringLiteral("JSON.stringify(") + script +
+                                               QStringLiteral(")"),
+                                           world, [result, done](const QVariant& value) {
+                                               *result = value;
+                                               *done = true;
+                                           });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return *done; }, 30000));
+        return QJsonDocument::fromJson(result->toString().toUtf8()).object();
+    }
+
+    // Where the element with id stands, and the mark.
+    QJsonObject Where(const QString& id) {
+        return Json(QStringLiteral(
+                        "(() => { const e = document.getElementById('%1').getBoundingClientRect();"
+                        " const m = document.querySelector('[data-ravelto-mark]');"
+                        " const r = m && m.style.display !== 'none' ? m.getBoundingClientRect()"
+                        " : {left: -1, right: -1, top: -1, bottom: -1};"
+                        " return {left: e.left, right: e.right, top: e.top, bottom: e.bottom,"
+                        " mleft: r.left, mright: r.right, mtop: r.top, mbottom: r.bottom}; })()")
+                        .arg(id));
+    }
+
+    void ClickOn(const QString& id) {
+        const QJsonObject w = Where(id);
+        const QPoint at(
+            static_cast<int>(
+                (w[QStringLiteral("left")].toDouble() + w[QStringLiteral("right")].toDouble()) / 2),
+            static_cast<int>(
+                (w[QStringLiteral("top")].toDouble() + w[QStringLiteral("bottom")].toDouble()) /
+                2));
+        QTest::mouseClick(ui->Browser->focusProxy(), Qt::LeftButton, {}, at);
+    }
+
+    QString path;
+};
+
+TEST_F(SentencePreviewTest, theWholeSentenceIsLitUp_aClickAnywhereInItChoosesItsRow) {
+    // Its four text nodes ("Use ", "it", "now", ".") are one item.
+    EXPECT_EQ(Json(QStringLiteral("{n: __ravelto.found[0].nodes.length}"),
+                   QWebEngineScript::ApplicationWorld)[QStringLiteral("n")]
+                  .toInt(),
+              4);
+    ClickRow(0);
+    // The mark runs from the sentence's first word past the link.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            const QJsonObject s = Where(QStringLiteral("s"));
+            const QJsonObject a = Where(QStringLiteral("a"));
+            return s[QStringLiteral("mleft")].toDouble() <=
+                       s[QStringLiteral("left")].toDouble() + 1 &&
+                   s[QStringLiteral("mright")].toDouble() >=
+                       a[QStringLiteral("right")].toDouble() &&
+                   s[QStringLiteral("mtop")].toDouble() <= s[QStringLiteral("top")].toDouble() + 1;
+        },
+        10000));
+    for (const QString& id : {QStringLiteral("a"), QStringLiteral("c")}) {
+        SCOPED_TRACE(id.toStdString());
+        ClickRow(4);
+        ASSERT_EQ(SelectedRow(), 4);
+        ClickOn(id);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return SelectedRow() == 0; }, 10000));
+    }
+    // The link led nowhere.
+    QTest::qWait(300);
+    EXPECT_EQ(ui->Browser->url(), Form1->Previewer->Shown());
 }
