@@ -36,7 +36,6 @@ constexpr StringEntry kStrings[] = {
     {36, "Add &Start Menu item"},
     {37, "&attribute texts (title, placeholder, label)"},
     {38, "skip texts marked &translate=no"},
-    {39, "&Whole sentences across inline tags"},
     {40, "*** Strings for the Import-/Export-Wizard ****"},
     {41, "Wizard"},
     {42, "This wizard helps to separate all text blocks from an HTML document into a plain text "
@@ -79,6 +78,7 @@ constexpr StringEntry kStrings[] = {
     {77, "The settings were damaged and could not be read. Ravelto starts with the default "
          "settings; the damaged file was kept as %s."},
     {79, "Fill &identical texts"},
+    {81, "&Whole sentences across inline tags"},
     {84, "Ctrl+T inserts the next tag the translation lacks; with words selected, the first "
          "missing tag pair around them"},
     {87, "The page %s was changed by another program since Ravelto read or wrote it.\n\nOpen it "
@@ -113,7 +113,6 @@ constexpr StringEntry kStrings[] = {
     {136, "Eintrag im &Start Menü"},
     {137, "&Attributtexte (title, placeholder, label)"},
     {138, "mit translate=no markierte Texte ü&berspringen"},
-    {139, "Ganze Sätze über Inline-Tags hin&weg"},
     {140, "*** Texte für den Import-/Export-Assistenten ***"},
     {141, "Assistent"},
     {142, "Dieser Assistent trennt alle Textblöcke des HTML-Dokuments und speichert diese in einer "
@@ -154,6 +153,7 @@ constexpr StringEntry kStrings[] = {
     {177, "Die Einstellungen waren beschädigt und konnten nicht gelesen werden. Ravelto startet "
           "mit den Standardeinstellungen; die beschädigte Datei wurde als %s aufbewahrt."},
     {179, "&Gleiche Texte mitfüllen"},
+    {181, "Ganze Sätze über Inline-Tags hin&weg"},
     {184, "Strg+T fügt das nächste Tag ein, das der Übersetzung fehlt; bei markierten Wörtern "
           "das erste fehlende Tag-Paar um sie herum"},
     {187, "Die Seite %s wurde von einem anderen Programm geändert, seit Ravelto sie gelesen oder "

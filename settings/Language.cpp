@@ -80,7 +80,7 @@ void TForm1::ApplyLanguage() {
     OptionsDlg->ui->content->setText(S(34));
     OptionsDlg->ui->attributes->setText(S(37));
     OptionsDlg->ui->notranslate->setText(S(38));
-    OptionsDlg->ui->sentences->setText(S(39));
+    OptionsDlg->ui->sentences->setText(S(81));
     OptionsDlg->ui->GroupBox2->setTitle(S(35));
     OptionsDlg->ui->CreateLinkBtn->setText(S(36));
     OptionsDlg->ui->fillidentical->setText(S(79));

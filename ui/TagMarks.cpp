@@ -278,6 +278,8 @@ QString TTagField::FaultText() const {
 }
 
 bool TTagField::eventFilter(QObject* watched, QEvent* e) {
+    if (watched == field_ && e->type() == QEvent::Resize)
+        frame_->setGeometry(field_->rect());
     if (watched != field_ || e->type() != QEvent::KeyPress || !IsSentence())
         return QObject::eventFilter(watched, e);
     const auto* key = static_cast<QKeyEvent*>(e);

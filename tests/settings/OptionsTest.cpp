@@ -159,7 +159,7 @@ TEST_F(OptionsTest, captionsOfBothLanguages_fit) {
         const char* name;
         int number;
     } boxes[] = {{"plaintext", 32},  {"imgalt", 33},      {"content", 34},
-                 {"attributes", 37}, {"notranslate", 38}, {"sentences", 39}};
+                 {"attributes", 37}, {"notranslate", 38}, {"sentences", 81}};
     Show();
     QWidget* group = Get<QWidget>("GroupBox1");
     for (const int base : {0, 100}) {

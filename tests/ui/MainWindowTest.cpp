@@ -503,8 +503,8 @@ TEST_F(MainWindowTest, pictures_haveTheirSizes) {
 TEST_F(MainWindowTest, helpTexts_lineByLine) {
     const QStringList us = Lines(Find<QPlainTextEdit>("Help_US"));
     const QStringList de = Lines(Find<QPlainTextEdit>("Help_DE"));
-    ASSERT_EQ(us.size(), 22);
-    ASSERT_EQ(de.size(), 22);
+    ASSERT_EQ(us.size(), 25);
+    ASSERT_EQ(de.size(), 25);
     const QStringList usHead = {
         QString(),
         QStringLiteral("Translate your HTML files without any HTML knowledge."),
@@ -521,6 +521,12 @@ TEST_F(MainWindowTest, helpTexts_lineByLine) {
         QStringLiteral(
             "- to translate a phrase just select it from the list and enter the new phrase "
             "in the edit field."),
+        QStringLiteral("- with Options -> Whole sentences, a sentence keeps its bold words, links "
+                       "and code as grey marks"),
+        QStringLiteral("  (c1 ... /c1): Ctrl+T inserts the next mark the translation lacks, with "
+                       "words selected the missing"),
+        QStringLiteral("  pair around them; Enter saves only when every mark of the original is "
+                       "there in the right order"),
         QString(),
         QStringLiteral("A translated phrase will be saved to the file immediately and the preview "
                        "window is updated to show "),
@@ -549,6 +555,12 @@ TEST_F(MainWindowTest, helpTexts_lineByLine) {
         QStringLiteral("- um einen Textblock zu übersetzen oder zu verändern, wählen Sie den "
                        "jeweiligen Satz aus der Liste und "),
         QStringLiteral("geben den neuen Text ein."),
+        QStringLiteral("- mit Optionen -> Ganze Sätze behält ein Satz seine fetten Wörter, Links "
+                       "und Code als graue Marken"),
+        QStringLiteral("  (c1 ... /c1): Strg+T fügt die nächste Marke ein, die der Übersetzung "
+                       "fehlt, bei markierten Wörtern das"),
+        QStringLiteral("  fehlende Paar um sie herum; Enter speichert nur, wenn jede Marke des "
+                       "Originals in richtiger Ordnung da ist"),
         QString(),
         QStringLiteral(
             "Ein geänderter Textblock wird automatisch sofort in die Datei eingefügt und "
@@ -561,11 +573,11 @@ TEST_F(MainWindowTest, helpTexts_lineByLine) {
         QStringLiteral("beenden das Programm. "),
         QString(),
     };
-    EXPECT_EQ(us.mid(0, 17), usHead);
-    EXPECT_EQ(de.mid(0, 17), deHead);
+    EXPECT_EQ(us.mid(0, 20), usHead);
+    EXPECT_EQ(de.mid(0, 20), deHead);
     // The disclaimer: five lines of capitals naming the program.
     for (const QStringList* memo : {&us, &de}) {
-        const QStringList disclaimer = memo->mid(17);
+        const QStringList disclaimer = memo->mid(20);
         for (const QString& line : disclaimer) {
             EXPECT_FALSE(line.isEmpty());
             EXPECT_EQ(line, line.toUpper());
