@@ -166,6 +166,10 @@ void TTagField::Reformat() {
         name.setFont(MarkFont(field_->font()));
         QTextCharFormat end = name;
         end.setForeground(MarkFill);
+        // Narrow: only a little room at each end of the name.
+        QFont narrow = field_->font();
+        narrow.setPixelSize(5);
+        end.setFont(narrow);
         const QString text = field_->text();
         const int cursor = field_->cursorPosition();
         for (const TMarkPiece& piece : MarkPieces(text)) {
