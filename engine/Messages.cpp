@@ -22,6 +22,7 @@ constexpr std::pair<std::string_view, const char*> german[] = {
     {"%s is not in the original", "%s steht nicht im Original"},
     {"%s stands twice", "%s steht zweimal"},
     {"cannot create the folder %s: %s", "der Ordner %s kann nicht erstellt werden: %s"},
+    {"text %d: %s", "Text %d: %s"},
     {"the < at character %d begins no tag (a < of the text is written &lt;)",
      "das < an Zeichen %d beginnt kein Tag (ein < des Textes wird &lt; geschrieben)"},
 };
