@@ -221,3 +221,90 @@ TEST_F(SentencePreviewTest, theWholeSentenceIsLitUp_aClickAnywhereInItChoosesIts
     QTest::qWait(300);
     EXPECT_EQ(ui->Browser->url(), Form1->Previewer->Shown());
 }
+
+namespace {
+
+// A cut-down copy of PostgreSQL's tutorial page on queries.
+const std::string TutorialPage =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>\n"
+    "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Transitional//EN\" "
+    "\"http://www.w3.org/TR/xhtml1/DTD/xhtml1-transitional.dtd\"><html "
+    "xmlns=\"http://www.w3.org/1999/xhtml\"><head><meta http-equiv=\"Content-Type\" "
+    "content=\"text/html; charset=UTF-8\" /><title>2.5. Querying a Table</title></head><body>"
+    "<div class=\"sect1\" id=\"TUTORIAL-SELECT\"><h2 class=\"title\">2.5. Querying a "
+    "Table</h2><p>\n"
+    "    <a id=\"id-1.4.4.6.2.1\" class=\"indexterm\"></a>\n"
+    "    To retrieve data from a table, the table is\n"
+    "    <em class=\"firstterm\">queried</em>.  An <acronym class=\"acronym\">SQL</acronym>\n"
+    "    <code class=\"command\">SELECT</code> statement is used to do this.\n"
+    "</p><pre class=\"programlisting\">\n"
+    "SELECT * FROM weather;\n"
+    "</pre></div></body></html>\n";
+
+const char* const Queried =
+    "To retrieve data from a table, the table is <i1>queried</i1>. An "
+    "<acronym2>SQL</acronym2> <c3>SELECT</c3> statement is used to do this.";
+
+} // namespace
+
+// The page opened with whole sentences: the sentence with "queried" is one
+// row, a translation with a tag missing is refused, one with its tags moved
+// is written with the tags' own bytes.
+class WholeSentencesPageTest : public DocumentWindow {};
+
+TEST_F(WholeSentencesPageTest, sentenceRow_refusesWrongTags_writesMovedOnesWithTheirBytes) {
+    Form1->Doc.TagMask = 3 | 32;
+    const QString path = WriteFile(QStringLiteral("tutorial-select.html"), TutorialPage);
+    Open(path);
+    ASSERT_TRUE(Errors.isEmpty()) << Errors.join(QLatin1Char('\n')).toStdString();
+    int row = -1;
+    for (int k = 0; k < Rows(); ++k)
+        if (Row(k).contains(QStringLiteral("queried")))
+            row = k;
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(Row(row), QString::fromUtf8(Queried));
+    EXPECT_TRUE(Form1->Doc.TextItems[static_cast<std::size_t>(row)].IsSentence);
+    ClickRow(row);
+    EXPECT_EQ(ui->Edit1->text(), QString::fromUtf8(Queried));
+    QTest::qWait(50);
+    const QImage image = List()->viewport()->grab().toImage();
+    EXPECT_GT(GreyPixels(image, List()->visualRect(List()->model()->index(row, 0))), 50);
+
+    // "abgefragt" at the end, without its tags: nothing is written.
+    const QString untagged =
+        QStringLiteral("Um Daten aus einer Tabelle zu holen, wird die Tabelle mit einer "
+                       "<acronym2>SQL</acronym2>-Anweisung <c3>SELECT</c3> abgefragt.");
+    Accept(untagged);
+    EXPECT_EQ(ReadFile(path), TutorialPage);
+    EXPECT_EQ(ui->Edit1->text(), untagged);
+    QLabel* note = Form1->findChild<QLabel*>(QStringLiteral("TagFaultNote"));
+    ASSERT_NE(note, nullptr);
+    EXPECT_TRUE(note->isVisible());
+    EXPECT_EQ(note->text(), QStringLiteral("<i1> is missing"));
+    EXPECT_EQ(SelectedRow(), row);
+
+    // The tag key puts "<i1>" before the word, then "</i1>" after it.
+    ui->Edit1->setCursorPosition(static_cast<int>(untagged.indexOf(QStringLiteral("abgefragt"))));
+    Key(Qt::Key_T, Qt::ControlModifier);
+    ui->Edit1->setCursorPosition(static_cast<int>(ui->Edit1->text().size()) - 1);
+    Key(Qt::Key_T, Qt::ControlModifier);
+    const QString tagged =
+        QStringLiteral("Um Daten aus einer Tabelle zu holen, wird die Tabelle mit einer "
+                       "<acronym2>SQL</acronym2>-Anweisung <c3>SELECT</c3> <i1>abgefragt</i1>.");
+    ASSERT_EQ(ui->Edit1->text(), tagged);
+    Key(Qt::Key_Return);
+    ASSERT_TRUE(Errors.isEmpty()) << Errors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(note->isVisible());
+    const std::string written = ReadFile(path);
+    EXPECT_NE(written.find("wird die Tabelle mit einer <acronym class=\"acronym\">SQL</acronym>"
+                           "-Anweisung <code class=\"command\">SELECT</code> <em "
+                           "class=\"firstterm\">abgefragt</em>."),
+              std::string::npos)
+        << written;
+    EXPECT_EQ(Form1->Doc.TextItems[static_cast<std::size_t>(row)].Text, tagged.toStdString());
+    EXPECT_EQ(SelectedRow(), row + 1);
+    // The preview shows the translation, the word in its element.
+    const QString shown = PreviewText(QStringLiteral("abgefragt"));
+    EXPECT_TRUE(shown.contains(QStringLiteral("SQL-Anweisung SELECT abgefragt.")))
+        << shown.toStdString();
+}
