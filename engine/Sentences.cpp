@@ -64,6 +64,25 @@ bool SameName(std::string_view x, std::string_view y) {
     return true;
 }
 
+// The blanks between two pieces of a sentence as its text holds them: a
+// run of blanks and line breaks one blank, a "&nbsp;" as it stands, so that
+// the page keeps it.
+void AppendGap(std::string& text, std::string_view gap) {
+    bool blank = false;
+    for (std::size_t i = 0; i < gap.size();) {
+        if (gap.compare(i, 6, "&nbsp;") == 0) {
+            text += "&nbsp;";
+            blank = false;
+            i += 6;
+            continue;
+        }
+        if (!blank)
+            text += ' ';
+        blank = true;
+        ++i;
+    }
+}
+
 constexpr std::size_t None = static_cast<std::size_t>(-1);
 
 // What stands between the texts of a block, in the page's order.
@@ -320,8 +339,8 @@ void JoinSentences(Document& doc, const std::vector<MarkupMark>& marks) {
         unsigned long next = 1;
         for (std::size_t i = first; i <= last; ++i) {
             const Token& t = tokens[i];
-            if (i > first && t.Begin > tokens[i - 1].End)
-                s.Text += ' ';
+            if (i > first)
+                AppendGap(s.Text, source.substr(tokens[i - 1].End, t.Begin - tokens[i - 1].End));
             if (!t.Mark) {
                 const TTextItem& item = doc.TextItems[t.Item];
                 s.Text += SentenceTextOf(item.Text);
