@@ -16,6 +16,13 @@ std::atomic<MessageLanguage> current{MessageLanguage::English};
 
 // English format, German format; sorted by the English one.
 constexpr std::pair<std::string_view, const char*> german[] = {
+    {"%s changed since the export: at line %d it has %s where its template %s has %s",
+     "%s wurde seit dem Export ge\u00e4ndert: Zeile %d enth\u00e4lt %s, wo seine Vorlage %s %s "
+     "enth\u00e4lt"},
+    {"%s: text %d %s is neither its source %s nor the translation %s of %s: it was changed in "
+     "the page and is kept (apply --overwrite takes the translation)",
+     "%s: Text %d %s ist weder seine Quelle %s noch die \u00dcbersetzung %s aus %s: er wurde in "
+     "der Seite ge\u00e4ndert und bleibt (apply --overwrite \u00fcbernimmt die \u00dcbersetzung)"},
     {"cannot create the folder %s: %s", "der Ordner %s kann nicht erstellt werden: %s"},
 };
 
