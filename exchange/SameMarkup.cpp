@@ -48,27 +48,34 @@ std::string TemplateOfPage(const Document& doc, std::vector<Piece>& pieces) {
 }
 
 bool IsBreak(std::string_view text, std::size_t at) {
-    return text[at] == '\n' || (text[at] == '\r' && (at + 1 == text.size() || text[at + 1] != '\n'));
+    return text[at] == '\n' ||
+           (text[at] == '\r' && (at + 1 == text.size() || text[at + 1] != '\n'));
 }
 
-// A piece of text around at, within its line: a little before, more after,
-// cut between whole UTF-8 characters.
+// A piece of text around at, within its line: from the tag it stands in or
+// after (or a little before it), some way on, cut between whole UTF-8
+// characters.
 std::string_view Around(std::string_view text, std::size_t at) {
     at = std::min(at, text.size());
-    std::size_t begin = at > 24 ? at - 24 : 0;
-    for (std::size_t j = at; j > begin; --j)
-        if (text[j - 1] == '\n' || text[j - 1] == '\r') {
-            begin = j;
+    std::size_t j = at;
+    bool tag = false;
+    for (;; --j) {
+        if (j < text.size() && text[j] == '<') {
+            tag = true;
             break;
         }
-    std::size_t end = std::min(text.size(), at + 40);
-    for (std::size_t j = at; j < end; ++j)
-        if (text[j] == '\n' || text[j] == '\r') {
-            end = j;
+        if (j == 0 || at - j >= 60 || text[j - 1] == '\n' || text[j - 1] == '\r')
+            break;
+    }
+    std::size_t begin = tag ? j : std::max(j, at > 24 ? at - 24 : 0);
+    std::size_t end = std::min(text.size(), std::max(at + 40, begin + 64));
+    for (std::size_t k = at; k < end; ++k)
+        if (text[k] == '\n' || text[k] == '\r') {
+            end = k;
             break;
         }
-    const auto inside = [&](std::size_t j) {
-        return j < text.size() && (static_cast<unsigned char>(text[j]) & 0xC0) == 0x80;
+    const auto inside = [&](std::size_t p) {
+        return p < text.size() && (static_cast<unsigned char>(text[p]) & 0xC0) == 0x80;
     };
     while (begin > 0 && inside(begin))
         --begin;
@@ -102,10 +109,9 @@ std::optional<MarkupDifference> MarkupDifferenceOf(const Document& doc,
     const auto at = static_cast<std::size_t>(mismatch.first - templ.begin());
     // The page's own bytes at that place: in the piece of the template that
     // holds it, as far into it as the template is (marks aside).
-    const auto piece =
-        std::upper_bound(pieces.begin(), pieces.end(), at,
-                         [](std::size_t a, const Piece& p) { return a < p.At; }) -
-        1;
+    const auto piece = std::upper_bound(pieces.begin(), pieces.end(), at,
+                                        [](std::size_t a, const Piece& p) { return a < p.At; }) -
+                       1;
     std::size_t sourceAt = piece->SourceAt;
     if (!piece->Placeholder) {
         const std::size_t pieceEnd =
@@ -113,7 +119,8 @@ std::optional<MarkupDifference> MarkupDifferenceOf(const Document& doc,
         const std::size_t marks = static_cast<std::size_t>(
             std::count(page.begin() + static_cast<std::ptrdiff_t>(piece->At),
                        page.begin() + static_cast<std::ptrdiff_t>(at), TemplateMark));
-        sourceAt = std::min(pieceEnd, sourceAt + (at - piece->At) - std::min(marks, at - piece->At));
+        sourceAt =
+            std::min(pieceEnd, sourceAt + (at - piece->At) - std::min(marks, at - piece->At));
         if (piece + 1 != pieces.end() && (piece + 1)->Placeholder)
             sourceAt = std::min(sourceAt, (piece + 1)->SourceAt);
     }

@@ -284,6 +284,12 @@ TargetsByPlace(const Document& doc, const std::string& path, const std::string& 
     return targets;
 }
 
+// Whether an earlier version wrote the template: one of its placeholders
+// stands where this version sees no text (BehaviourPlaceholders).
+bool IsEarlierTemplate(const std::string& templatePath) {
+    return !BehaviourPlaceholders(ReadPageText(ReadFileBytes(templatePath)).Text).empty();
+}
+
 // The one page of a template, or an error that says why there is none.
 std::string PageOfTemplate(const ExchangeContent& content, const PagesByName& pagesByName,
                            const FoundFile& templ) {
@@ -492,7 +498,10 @@ void ApplySite(const std::vector<std::string>& pageArgs, const std::string& exch
             try {
                 targets = targetsOf(earlier);
             } catch (const Error&) {
-                std::rethrow_exception(mismatch);
+                // Against an earlier version's template, that version's
+                // numbering tells where the page differs.
+                std::rethrow_exception(templ && IsEarlierTemplate(*templ) ? std::current_exception()
+                                                                          : mismatch);
             }
             doc = std::move(earlier);
             for (std::size_t k = 0; k < targets.size(); ++k) {
