@@ -16,14 +16,20 @@ std::atomic<MessageLanguage> current{MessageLanguage::English};
 
 // English format, German format; sorted by the English one.
 constexpr std::pair<std::string_view, const char*> german[] = {
+    {"%s and %s cross", "%s und %s überkreuzen sich"},
     {"%s changed since the export: at line %d it has %s where its template %s has %s",
-     "%s wurde seit dem Export ge\u00e4ndert: Zeile %d enth\u00e4lt %s, wo seine Vorlage %s %s "
-     "enth\u00e4lt"},
+     "%s wurde seit dem Export geändert: Zeile %d enthält %s, wo seine Vorlage %s %s enthält"},
+    {"%s closes before %s opens", "%s schließt, bevor %s öffnet"},
+    {"%s is missing", "%s fehlt"},
+    {"%s is not in the original", "%s steht nicht im Original"},
+    {"%s stands twice", "%s steht zweimal"},
     {"%s: text %d %s is neither its source %s nor the translation %s of %s: it was changed in "
      "the page and is kept (apply --overwrite takes the translation)",
-     "%s: Text %d %s ist weder seine Quelle %s noch die \u00dcbersetzung %s aus %s: er wurde in "
-     "der Seite ge\u00e4ndert und bleibt (apply --overwrite \u00fcbernimmt die \u00dcbersetzung)"},
+     "%s: Text %d %s ist weder seine Quelle %s noch die Übersetzung %s aus %s: er wurde in der "
+     "Seite geändert und bleibt (apply --overwrite übernimmt die Übersetzung)"},
     {"cannot create the folder %s: %s", "der Ordner %s kann nicht erstellt werden: %s"},
+    {"the < at character %d begins no tag (a < of the text is written &lt;)",
+     "das < an Zeichen %d beginnt kein Tag (ein < des Textes wird &lt; geschrieben)"},
 };
 
 // The lookup halves the table; a format out of order would not be found.
