@@ -84,6 +84,32 @@ std::string_view Around(std::string_view text, std::size_t at) {
     return text.substr(begin, end - begin);
 }
 
+// The form a page or template is stored in: its encoding, and an odd last
+// byte or more after its last whole UTF-16 or UTF-32 unit.
+std::string FormName(Storage form, Encoding encoding, std::string_view tail) {
+    std::string name;
+    switch (form) {
+    case Storage::Bytes:
+        name = encoding.Name();
+        break;
+    case Storage::Utf16LE:
+        name = "UTF-16LE";
+        break;
+    case Storage::Utf16BE:
+        name = "UTF-16BE";
+        break;
+    case Storage::Utf32LE:
+        name = "UTF-32LE";
+        break;
+    case Storage::Utf32BE:
+        name = "UTF-32BE";
+        break;
+    }
+    if (!tail.empty())
+        name += " +" + std::to_string(tail.size()) + " byte(s)";
+    return name;
+}
+
 std::string Shown(std::string_view bytes, Encoding encoding) {
     return EscapedPath(TextToUtf8(bytes, encoding));
 }
@@ -105,6 +131,13 @@ std::optional<MarkupDifference> MarkupDifferenceOf(const Document& doc,
     if (templ == page && sameForm)
         return std::nullopt;
 
+    if (templ == page) {
+        // The same bytes in another form: the page saved in another encoding.
+        MarkupDifference difference;
+        difference.TemplateHas = FormName(read.Found.Form, read.Found.Text, read.Tail);
+        difference.PageHas = FormName(doc.PageStorage, doc.Encoding, doc.StorageTail);
+        return difference;
+    }
     const auto mismatch = std::mismatch(templ.begin(), templ.end(), page.begin(), page.end());
     const auto at = static_cast<std::size_t>(mismatch.first - templ.begin());
     // The page's own bytes at that place: in the piece of the template that
@@ -137,7 +170,7 @@ std::optional<MarkupDifference> MarkupDifferenceOf(const Document& doc,
         const auto begin = static_cast<std::size_t>(shown.data() - templ.data());
         AppendPageText(out, shown, begin > 0 && templ[begin - 1] == '%');
     }
-    difference.TemplateHas = Shown(templPiece, doc.Encoding);
+    difference.TemplateHas = Shown(templPiece, read.Found.Text);
     difference.PageHas = Shown(Around(source, sourceAt), doc.Encoding);
     return difference;
 }

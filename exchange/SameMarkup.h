@@ -12,7 +12,9 @@
 namespace ravelto {
 
 // The first place where the two differ: the page's line (from 1) and a short
-// piece of each from a little before it, in UTF-8, on one line.
+// piece of each from the tag it stands in or a little before it, in UTF-8,
+// on one line; for a page that differs only in its form on disk (saved as
+// UTF-8, where it was UTF-16), line 1 and the names of both forms.
 struct MarkupDifference {
     std::size_t Line = 1;
     std::string TemplateHas;
