@@ -62,8 +62,8 @@ TEST(SameMarkup, pageAgainstTheTemplateOfItsExport) {
          MarkupDifference{1, "<p lang=\"en\">%_0_%</p>", "<p lang=\"de\">A</p>"}},
         {"a UTF-16 page saved as UTF-8", Utf16("<p>A</p>"), "\xef\xbb\xbf<p>A</p>",
          MarkupDifference{1, "UTF-16LE", "utf-8"}},
-        {"a UTF-16 page saved as UTF-8 without its byte-order mark", Utf16("<p>A</p>"),
-         "<p>A</p>", MarkupDifference{1, "\xef\xbb\xbf<p>%_0_%</p>", "<p>A</p>"}},
+        {"a UTF-16 page saved as UTF-8 without its byte-order mark", Utf16("<p>A</p>"), "<p>A</p>",
+         MarkupDifference{1, "\xef\xbb\xbf<p>%_0_%</p>", "<p>A</p>"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
