@@ -54,11 +54,10 @@ void ExportSite(const std::vector<std::string>& pageArgs, const std::string& fol
 // to again and again: its markup must still be the template's (else it is
 // refused, with the first difference), and each text is found by its place;
 // a text that is neither its source nor the file's translation is kept with
-// a warning, unless options.Overwrite (TargetsByPlace). A page without one
-// must hold every text as the file has it. A file of an earlier
-// version that numbered a page's content values that are no texts (a
-// refresh, a policy) applies too: those keep the page's value, with a
-// warning that names the tag.
+// a warning, unless options.Overwrite. A page without its template must hold
+// every text as the file has it. A file of an earlier version that numbered
+// a page's content values that are no texts (a refresh, a policy) applies
+// too: those keep the page's value, with a warning that names the tag.
 void ApplySite(const std::vector<std::string>& pageArgs, const std::string& exchangeFile,
                const SiteOptions& options);
 

@@ -189,6 +189,16 @@ void ExpectPages(const TempDir& dir, const std::map<std::string, std::string>& p
     }
 }
 
+// The site exported, its first half translated and applied, the file then
+// given the second half, as the translator has it before the second apply.
+void FirstRoundApplied(const TempDir& dir, const Format& format) {
+    ASSERT_NO_FATAL_FAILURE(ExportSite(dir, format));
+    TranslateFile(dir, format, FirstHalf);
+    const Result first = Cli(dir, {"apply", format.File});
+    ASSERT_EQ(first.status, 0) << first.err;
+    TranslateFile(dir, format, SecondHalf);
+}
+
 std::size_t LinesOf(const std::string& text) {
     std::size_t n = 0;
     for (const char c : text)
@@ -200,7 +210,7 @@ TEST(ApplyAgain, translateSomeApplyTranslateMoreApplyCombine_everyPageEndsWithEv
     for (const Format& format : Formats) {
         SCOPED_TRACE(format.Name);
         TempDir dir;
-        ExportSite(dir, format);
+        ASSERT_NO_FATAL_FAILURE(ExportSite(dir, format));
 
         TranslateFile(dir, format, FirstHalf);
         const Result first = Cli(dir, {"apply", format.File});
@@ -291,10 +301,7 @@ TEST(ApplyAgain, markupChangedSinceTheExport_isRefusedWithTheFirstDifference_and
         for (const Case& c : cases) {
             SCOPED_TRACE(format.Name + ": " + c.what);
             TempDir dir;
-            ExportSite(dir, format);
-            TranslateFile(dir, format, FirstHalf);
-            ASSERT_EQ(Cli(dir, {"apply", format.File}).status, 0);
-            TranslateFile(dir, format, SecondHalf);
+            ASSERT_NO_FATAL_FAILURE(FirstRoundApplied(dir, format));
             std::map<std::string, std::string> before = AfterFirstHalf;
             const std::string changed = Replaced(before[c.page], c.from, c.to);
             ASSERT_NE(changed, before[c.page]);
@@ -319,10 +326,7 @@ TEST(ApplyAgain, pageWithoutItsTemplate_keepsTheCheckOfItsTexts) {
     for (const Format& format : Formats) {
         SCOPED_TRACE(format.Name);
         TempDir dir;
-        ExportSite(dir, format);
-        TranslateFile(dir, format, FirstHalf);
-        ASSERT_EQ(Cli(dir, {"apply", format.File}).status, 0);
-        TranslateFile(dir, format, SecondHalf);
+        ASSERT_NO_FATAL_FAILURE(FirstRoundApplied(dir, format));
 
         // The file moved into another folder than its templates.
         fs::create_directories(dir / "elsewhere");
