@@ -18,11 +18,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// English messages, whatever the machine's locale.
-const std::string English = "env -u LC_ALL -u LC_MESSAGES LANG=C.UTF-8";
-
+// In English, whatever the machine's locale (RunCli's environment).
 Result Cli(const TempDir& dir, const std::vector<std::string>& args) {
-    return RunCli(args, dir.Path(), English);
+    return RunCli(args, dir.Path());
 }
 
 // Three pages: one in UTF-8 with a text over two lines and an image's alt
@@ -279,7 +277,7 @@ TEST(ApplyAgain, markupChangedSinceTheExport_isRefusedWithTheFirstDifference_and
         std::string what;
         std::string page;
         std::string from, to; // the change in the page, after the first apply
-        std::string message;  // all that standard error shows
+        std::string message;  // standard error, before where the page's path is from
     };
     const std::vector<Case> cases = {
         {"an attribute", "site/index.html", "href=\"sub/index.html\"", "href=\"sub/start.html\"",
@@ -310,12 +308,43 @@ TEST(ApplyAgain, markupChangedSinceTheExport_isRefusedWithTheFirstDifference_and
 
             const Result r = Cli(dir, {"apply", format.File});
             EXPECT_EQ(r.status, 1);
-            EXPECT_EQ(r.err, c.message + "\n");
+            EXPECT_EQ(r.err, c.message + " (a page path of " + format.File +
+                                 ", taken from the folder " + dir.Path() + ")\n");
             ExpectPages(dir, before); // no page written, the others neither
             EXPECT_EQ(EntryCount(dir / "site"), 2u);
             EXPECT_EQ(EntryCount(dir / "site/sub"), 2u);
         }
     }
+}
+
+// Where the user asks for German, the warning and the refusal are German.
+TEST(ApplyAgain, warningAndRefusal_inGerman) {
+    TempDir dir;
+    ASSERT_NO_FATAL_FAILURE(FirstRoundApplied(dir, Formats.front()));
+    std::string about = ReadBytes(dir / "site/sub/about.html");
+    WriteBytes(dir / "site/sub/about.html",
+               Replaced(about, "We bake since 1920.", "We bake since 1921!"));
+    const std::string german = "env -u LC_ALL -u LC_MESSAGES LANG=de_DE.UTF-8";
+    const Result warned = RunCli({"apply", "out/ravelto.po"}, dir.Path(), {}, german);
+    ASSERT_EQ(warned.status, 0) << warned.err;
+    EXPECT_NE(warned.err.find("site/sub/about.html: Text 2 \"We bake since 1921!\" ist weder "
+                              "seine Quelle \"We bake since 1920.\" noch die \xc3\x9c"
+                              "bersetzung \"Wir backen seit 1920.\" aus out/ravelto.po: er wurde "
+                              "in der Seite ge\xc3\xa4ndert und bleibt (apply --overwrite "
+                              "\xc3\xbc"
+                              "bernimmt die \xc3\x9c"
+                              "bersetzung)"),
+              std::string::npos)
+        << warned.err;
+
+    WriteBytes(dir / "site/sub/about.html", Replaced(about, "<h2>", "<h3>"));
+    const Result refused = RunCli({"apply", "out/ravelto.po"}, dir.Path(), {}, german);
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.err.rfind("site/sub/about.html wurde seit dem Export ge\xc3\xa4ndert: Zeile "
+                                "1 enth\xc3\xa4lt \"<h3>",
+                                0),
+              0u)
+        << refused.err;
 }
 
 // Without its template (the templates moved away, a file written elsewhere
