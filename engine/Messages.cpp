@@ -106,6 +106,12 @@ constexpr std::pair<std::string_view, const char*> german[] = {
      "           ending (.po, .xlf, .xliff) unless --format names it. Unless\n"
      "           --lang is given, the PO header's Language (pt_BR read as pt-BR)\n"
      "           or XLIFF's target-language is the pages' lang, as --lang sets it.\n"
+     "           Apply again as often as you like: a page whose template lies\n"
+     "           below the file's folder (where export put it) must keep the\n"
+     "           template's markup, and each text takes its translation by its\n"
+     "           place; a text that is neither its source nor its translation\n"
+     "           (changed in the page since) is kept with a warning, unless\n"
+     "           --overwrite.\n"
      "  combine  Fills each template (or every .templ below a folder) with its\n"
      "           page's translations, or its texts where none is given, and writes\n"
      "           the page into DESTFOLDER.\n"
@@ -136,6 +142,12 @@ constexpr std::pair<std::string_view, const char*> german[] = {
      "           --format nennt es. Ohne --lang wird die Language im Kopf der PO-Datei\n"
      "           (pt_BR gelesen als pt-BR) oder XLIFFs target-language das lang der\n"
      "           Seiten, so wie --lang es setzt.\n"
+     "           Apply beliebig oft wieder: eine Seite, deren Vorlage unter dem\n"
+     "           Ordner der Datei liegt (wohin export sie legte), muss das Markup der\n"
+     "           Vorlage behalten, und jeder Text bekommt seine Übersetzung an seiner\n"
+     "           Stelle; ein Text, der weder seine Quelle noch seine Übersetzung ist\n"
+     "           (seither in der Seite geändert), bleibt mit einer Warnung, außer mit\n"
+     "           --overwrite.\n"
      "  combine  Füllt jede Vorlage (oder jede .templ unter einem Ordner) mit den\n"
      "           Übersetzungen ihrer Seite, oder mit ihren Texten, wo keine gegeben\n"
      "           ist, und schreibt die Seite in den ZIELORDNER.\n"
@@ -148,13 +160,13 @@ constexpr std::pair<std::string_view, const char*> german[] = {
     {"       ravelto-cli export [--tags MASK|--web] [--format txt|po|xliff] [--output FILE]\n"
      "                          [--source-lang LANG] [--target-lang LANG] PAGE... FOLDER\n"
      "       ravelto-cli apply [--tags MASK|--web] [--format po|xliff] [--fuzzy] [--lang CODE]\n"
-     "                         [PAGE...] EXCHANGEFILE\n"
+     "                         [--overwrite] [PAGE...] EXCHANGEFILE\n"
      "       ravelto-cli combine --format po|xliff [--lang CODE] EXCHANGEFILE TEMPLATE...\n"
      "                           DESTFOLDER\n",
      "        ravelto-cli export [--tags MASKE|--web] [--format txt|po|xliff] [--output DATEI]\n"
      "                           [--source-lang SPRACHE] [--target-lang SPRACHE] SEITE... ORDNER\n"
      "        ravelto-cli apply [--tags MASKE|--web] [--format po|xliff] [--fuzzy] [--lang CODE]\n"
-     "                          [SEITE...] AUSTAUSCHDATEI\n"
+     "                          [--overwrite] [SEITE...] AUSTAUSCHDATEI\n"
      "        ravelto-cli combine --format po|xliff [--lang CODE] AUSTAUSCHDATEI VORLAGE...\n"
      "                            ZIELORDNER\n"},
     {"%d of %d pages: %s", "%d von %d Seiten: %s"},
@@ -165,6 +177,8 @@ constexpr std::pair<std::string_view, const char*> german[] = {
     {"%s and %s would both be exported to %s", "%s und %s würden beide nach %s exportiert"},
     {"%s changed since the export: %s has no text %d %s of it",
      "%s wurde seit dem Export geändert: %s hat ihren Text %d %s nicht"},
+    {"%s changed since the export: at line %d it has %s where its template %s has %s",
+     "%s wurde seit dem Export geändert: Zeile %d enthält %s, wo seine Vorlage %s %s enthält"},
     {"%s changed since the export: its text %d %s is not in %s",
      "%s wurde seit dem Export geändert: ihr Text %d %s steht nicht in %s"},
     {"%s changed since the export: its text %d is %s, %s has %s",
@@ -222,6 +236,10 @@ constexpr std::pair<std::string_view, const char*> german[] = {
      "%s: Zeile %d von %s steht an Stelle von %s, das Browsern sagt, was sie tun sollen, und kein "
      "Text ist; die Seite behält ihren eigenen Wert"},
     {"%s: not a PO file", "%s: keine PO-Datei"},
+    {"%s: text %d %s is neither its source %s nor the translation %s of %s: it was changed in "
+     "the page and is kept (apply --overwrite takes the translation)",
+     "%s: Text %d %s ist weder seine Quelle %s noch die Übersetzung %s aus %s: er wurde in der "
+     "Seite geändert und bleibt (apply --overwrite übernimmt die Übersetzung)"},
     {"%s: text %d in %s stands in %s, which tells browsers what to do and is no text; the page "
      "keeps its own value",
      "%s: Text %d in %s steht in %s, das Browsern sagt, was sie tun sollen, und kein Text ist; die "
