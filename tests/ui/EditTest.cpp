@@ -246,14 +246,10 @@ TEST_F(EditTest, fillIdenticalOff_writesOnlyTheChosenText_andIsKept) {
     EXPECT_FALSE(Form1->FillIdentical);
 }
 
-// A load, the reload after Options and Close start the steps afresh.
-TEST_F(EditTest, loadOptionsAndClose_startAfresh) {
+// A load and Close start the steps afresh (Options keep them: KindsTest).
+TEST_F(EditTest, loadAndClose_startAfresh) {
     const std::function<void()> freshStarts[] = {
         [this] { Open(path); },
-        [] {
-            QTimer::singleShot(0, OptionsDlg, [] { OptionsDlg->OKBtnClick(); });
-            Form1->ui->mOptions->trigger();
-        },
         [] { Form1->ui->mClose->trigger(); },
     };
     int way = 0;

@@ -1,0 +1,106 @@
+// The options command and the kinds of text it chooses: the open page's
+// lists are made anew from the page as read, so that the texts still listed
+// keep their changes, marks and Undo steps.
+#include "engine/PageShows.h"
+#include "engine/Rescan.h"
+#include "settings/Strings.h"
+#include "settings/options.h"
+#include "ui/Codec.h"
+#include "ui/Legend.h"
+#include "ui/Main.h"
+#include "ui/Preview.h"
+#include "ui/TextBox.h"
+#include "ui_Main.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QListView>
+#include <QMessageBox>
+#include <QPushButton>
+
+// OK without a change of the kinds of text changes nothing of the open page;
+// nor does any OK without one.
+void TForm1::mOptionsClick() {
+    const std::uint8_t before = Doc.TagMask;
+    rescanned_.reset();
+    OptionsDlg->ConfirmKinds = [this](std::uint8_t mask) { return ConfirmKinds(mask); };
+    const int result = OptionsDlg->exec();
+    OptionsDlg->ConfirmKinds = nullptr;
+    if (result == TOptionsDlg::ResultOK && Doc.TagMask != before && ui->mClose->isEnabled())
+        ApplyKinds();
+    rescanned_.reset();
+}
+
+namespace {
+
+// How many of the old lists' texts the new ones drop although they were
+// changed or a step names them.
+std::size_t Dropped(const ravelto::Document& doc, const ravelto::UndoSteps& steps,
+                    const ravelto::Rescanned& rescanned) {
+    std::size_t dropped = 0;
+    const std::size_t items = std::min(doc.TextItems.size(), doc.Spans.size());
+    for (std::size_t k = 0; k < items; ++k)
+        if (rescanned.NewIndex[k] == ravelto::Rescanned::Gone &&
+            (ravelto::TextChanged(doc, k) || steps.Changes(k)))
+            ++dropped;
+    return dropped;
+}
+
+} // namespace
+
+bool TForm1::ConfirmKinds(std::uint8_t mask) {
+    if (!ui->mClose->isEnabled())
+        return true;
+    rescanned_ = ravelto::Rescan(Doc, mask);
+    const std::size_t dropped = Dropped(Doc, Steps, *rescanned_);
+    if (dropped == 0)
+        return true;
+    const auto S = [this](int k) { return ravelto::LoadStr(LanguageBase + k); };
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Ravelto"),
+                    S(85).replace(QStringLiteral("%d"), QString::number(dropped)),
+                    QMessageBox::NoButton, QApplication::activeModalWidget());
+    box.setObjectName(QStringLiteral("KindsBox"));
+    QPushButton* change = box.addButton(S(86), QMessageBox::AcceptRole);
+    change->setObjectName(QStringLiteral("ChangeKindsBtn"));
+    QPushButton* cancel = box.addButton(S(54), QMessageBox::RejectRole);
+    cancel->setObjectName(QStringLiteral("CancelBtn"));
+    box.setDefaultButton(cancel);
+    box.setEscapeButton(cancel);
+    box.exec();
+    if (box.clickedButton() == change)
+        return true;
+    rescanned_.reset();
+    return false;
+}
+
+// The chosen row stays chosen where its text is still listed, and the edit
+// field keeps what was typed; the preview looks for the new lists' texts.
+void TForm1::ApplyKinds() {
+    if (!rescanned_ || rescanned_->Doc.TagMask != Doc.TagMask)
+        rescanned_ = ravelto::Rescan(Doc, Doc.TagMask);
+    const QModelIndexList selected = ui->TextBox->selectionModel()->selectedIndexes();
+    const std::size_t chosen =
+        selected.isEmpty() ? ravelto::Rescanned::Gone
+                           : rescanned_->NewIndex[static_cast<std::size_t>(selected.first().row())];
+    ravelto::UndoSteps steps = Steps;
+    TextBoxModel->BeginChange();
+    Doc = std::move(rescanned_->Doc);
+    steps.MapItems(rescanned_->NewIndex, Doc.TextItems.size());
+    rescanned_.reset();
+    NotShown = ravelto::TextsNotShown(Doc);
+    TextBoxModel->EndChange();
+    // The lists made anew drop the steps; the kept ones come back.
+    Steps = std::move(steps);
+    UpdateEditMenu();
+    if (chosen != ravelto::Rescanned::Gone) {
+        const QModelIndex row = TextBoxModel->index(static_cast<int>(chosen));
+        ui->TextBox->selectionModel()->setCurrentIndex(row, QItemSelectionModel::ClearAndSelect);
+        ui->TextBox->scrollTo(row);
+    } else {
+        ui->Edit1->clear();
+        ui->TextLabel->clear();
+    }
+    SetLegendText(ui->Item1, ravelto::FormatCount(ItemsFormat, Doc.ItemCount));
+    SetLegendText(ui->Item3, ravelto::FormatCount(WordsFormat, ravelto::CountWords(Doc.TextItems)));
+    Preview();
+}
