@@ -58,8 +58,12 @@ QVariant TTextBoxModel::data(const QModelIndex& index, int role) const {
     // A text the page does not show says so; a text changed since the load
     // shows the one it was loaded with.
     QStringList tip;
-    if (row < form_.NotShown.size() && form_.NotShown[row])
-        tip << NotShownNote(form_.LanguageBase);
+    if (row < form_.NotShown.size() && form_.NotShown[row]) {
+        QString note = NotShownNote(form_.LanguageBase);
+        if (!note.isEmpty())
+            note[0] = note[0].toUpper();
+        tip << note;
+    }
     if (row < doc.Spans.size() && ravelto::TextChanged(doc, row))
         tip << QStringLiteral("Original: ") +
                    ravelto::DecodeText(ravelto::LoadedText(doc, row), doc.Encoding);

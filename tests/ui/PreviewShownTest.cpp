@@ -146,7 +146,7 @@ TEST_P(PreviewShownTest, theTitleRowIsNotShownAndLightsNothing) {
     ASSERT_EQ(Row(0), Heading);
     ASSERT_EQ(Form1->NotShown.size(), static_cast<std::size_t>(Rows()));
     EXPECT_TRUE(Form1->NotShown[0]);
-    EXPECT_EQ(ToolTip(0), QStringLiteral("not shown in the page"));
+    EXPECT_EQ(ToolTip(0), QStringLiteral("Not shown in the page"));
     // Every row the page does not show is the title or an attribute's.
     for (int r = 1; r < Rows(); ++r) {
         const auto& item = Form1->Doc.TextItems[static_cast<std::size_t>(r)];
