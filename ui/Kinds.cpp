@@ -18,8 +18,9 @@
 #include <QMessageBox>
 #include <QPushButton>
 
-// OK without a change of the kinds of text changes nothing of the open page;
-// nor does any OK without one.
+// Only OK with other kinds of text and a page open makes the lists anew; OK
+// with the same kinds leaves the open page's rows, marks, steps and preview
+// as they are and reads nothing.
 void TForm1::mOptionsClick() {
     const std::uint8_t before = Doc.TagMask;
     rescanned_.reset();
