@@ -1,5 +1,6 @@
 // The interface languages: every language-dependent text of the three windows
 // comes from the string table at LanguageBase + k.
+#include "engine/Messages.h"
 #include "exchange/wizard.h"
 #include "settings/Strings.h"
 #include "settings/options.h"
@@ -29,6 +30,9 @@ void FitKeepingRightEdge(QLabel* label) {
 
 void TForm1::ApplyLanguage() {
     const auto S = [this](int k) { return ravelto::LoadStr(LanguageBase + k); };
+    // What the engine and the exchange say in the error boxes, in the same language.
+    ravelto::SetMessageLanguage(LanguageBase == 100 ? ravelto::MessageLanguage::German
+                                                    : ravelto::MessageLanguage::English);
 
     // 1. The check marks and the visible help memo; another base keeps them.
     if (LanguageBase == 0 || LanguageBase == 100) {

@@ -273,9 +273,8 @@ TEST_F(OptionsTest, createLinkBtn_failedWrite_goesToTheErrorBox_dialogStaysOpen)
     QTest::mouseClick(Button("CreateLinkBtn"), Qt::LeftButton);
     ErrorBoxHook = nullptr;
     ASSERT_EQ(errors.size(), 1);
-    EXPECT_TRUE(errors[0].startsWith(QStringLiteral("Datei ") + WindowsInfo->Programs))
-        << errors[0].toStdString();
-    EXPECT_TRUE(errors[0].endsWith(QStringLiteral(" kann nicht erstellt werden")))
+    EXPECT_TRUE(
+        errors[0].startsWith(QStringLiteral("cannot create the file ") + WindowsInfo->Programs))
         << errors[0].toStdString();
     EXPECT_TRUE(dlg.isVisible());
     QTest::mouseClick(Button("OKBtn"), Qt::LeftButton);

@@ -287,8 +287,7 @@ TEST_F(EditTest, failedSave_keepsTheUndoSteps) {
     ASSERT_TRUE(sub.removeRecursively());
     Undo();
     ASSERT_EQ(Errors.size(), 1);
-    EXPECT_EQ(Errors[0],
-              QStringLiteral("Datei ") + inSub + QStringLiteral(" kann nicht erstellt werden"));
+    EXPECT_EQ(Errors[0], QStringLiteral("cannot create the file ") + inSub);
     EXPECT_EQ(Row(Next1), QStringLiteral("Weiter"));
     EXPECT_EQ(Row(Next3), QStringLiteral("Weiter"));
     EXPECT_TRUE(ui->mUndo->isEnabled());

@@ -830,8 +830,8 @@ TEST_F(MainWindowTest, errorBox_showsTheTextAndTheWindowStaysUsable) {
     QTest::mouseClick(thrower, Qt::LeftButton);
     QTest::keyClick(Form1, Qt::Key_F12);
     ASSERT_EQ(shown.size(), 2);
-    EXPECT_EQ(shown[0], QStringLiteral("Datei /docs/grüße.htm kann nicht geöffnet werden"));
-    EXPECT_EQ(shown[1], QStringLiteral("Der Index der Liste überschreitet das Maximum (-1)"));
+    EXPECT_EQ(shown[0], QStringLiteral("cannot open the file /docs/grüße.htm"));
+    EXPECT_EQ(shown[1], QStringLiteral("the list index exceeds its maximum (-1)"));
     EXPECT_FALSE(after);
 
     QTest::keyClick(Form1, Qt::Key_F1);
@@ -852,9 +852,25 @@ TEST_F(MainWindowTest, errorBox_showsTheTextAndTheWindowStaysUsable) {
     });
     QTest::keyClick(Form1, Qt::Key_F12);
     EXPECT_EQ(title, QStringLiteral("Ravelto"));
-    EXPECT_EQ(text, QStringLiteral("Der Index der Liste überschreitet das Maximum (-1)"));
+    EXPECT_EQ(text, QStringLiteral("the list index exceeds its maximum (-1)"));
     EXPECT_EQ(icon, QMessageBox::Critical);
     EXPECT_TRUE(Form1->isVisible());
+
+    // The German window says the same errors in German.
+    ErrorBoxHook = [&](const QString& message) { shown << message; };
+    auto* open = new QAction(Form1);
+    open->setShortcut(Qt::Key_F11);
+    Form1->addAction(open);
+    QObject::connect(open, &QAction::triggered,
+                     [] { ravelto::ThrowCannotOpen("/docs/grüße.htm"); });
+    Form1->mDeutschClick();
+    ShowAndActivate();
+    QTest::keyClick(Form1, Qt::Key_F11);
+    QTest::keyClick(Form1, Qt::Key_F12);
+    ASSERT_EQ(shown.size(), 5);
+    EXPECT_EQ(shown[3], QStringLiteral("Datei /docs/grüße.htm kann nicht geöffnet werden"));
+    EXPECT_EQ(shown[4], QStringLiteral("Der Index der Liste überschreitet das Maximum (-1)"));
+    Form1->mEnglishClick();
 }
 
 } // namespace
