@@ -25,8 +25,9 @@ bool SameText(const Document& a, std::size_t k, const Document& b, std::size_t j
     const TTextItem& y = b.TextItems[j];
     return x.IsImage == y.IsImage && x.IsContent == y.IsContent && x.IsAttribute == y.IsAttribute &&
            x.IsBehaviour == y.IsBehaviour && x.IsPreformatted == y.IsPreformatted &&
-           x.LeadingSpace == y.LeadingSpace && x.TrailingSpace == y.TrailingSpace &&
-           a.Spans[k].Quote == b.Spans[j].Quote && LoadedTextOf(a, k) == LoadedTextOf(b, j);
+           x.IsSentence == y.IsSentence && x.LeadingSpace == y.LeadingSpace &&
+           x.TrailingSpace == y.TrailingSpace && a.Spans[k].Quote == b.Spans[j].Quote &&
+           LoadedTextOf(a, k) == LoadedTextOf(b, j);
 }
 
 // The old page as read, the texts of the items marked in written put in its
@@ -140,6 +141,7 @@ Rescanned Rescan(const Document& old, std::uint8_t tagMask) {
             if (k < old.DisplayTexts.size() && i < doc.DisplayTexts.size())
                 doc.DisplayTexts[i] = old.DisplayTexts[k];
         }
+        result.SavesTheSame = SaveToBytes(doc) == SaveToBytes(old);
         return result;
     }
 }

@@ -20,6 +20,10 @@ struct Rescanned {
     Document Doc;
     // For each item of the old lists: its number in Doc, or Gone.
     std::vector<std::size_t> NewIndex;
+    // Whether saving Doc writes the bytes saving the old document writes, as
+    // it should; where not, Doc is not to be used (the page is to be read
+    // again, without the marks).
+    bool SavesTheSame = false;
 };
 
 // Saving the result writes the same bytes as saving doc: what the file

@@ -79,9 +79,8 @@ constexpr StringEntry kStrings[] = {
          "settings; the damaged file was kept as %s."},
     {79, "Fill &identical texts"},
     {84, "not shown in the page"},
-    {85, "%d text(s) you changed are not of the kinds of text now chosen: they stay in the page "
-         "as they now read, but their marks and Undo steps are dropped.\n\nChange the kinds of "
-         "text anyway?"},
+    {85, "The kinds of text now chosen leave %d text(s) you changed without their marks and Undo "
+         "steps; they stay in the page as they now read.\n\nChange the kinds of text anyway?"},
     {86, "&Change the kinds"},
     {87, "The page %s was changed by another program since Ravelto read or wrote it.\n\nOpen it "
          "again (the text just accepted is not written), or write the window's texts over the "
@@ -156,9 +155,9 @@ constexpr StringEntry kStrings[] = {
           "mit den Standardeinstellungen; die beschädigte Datei wurde als %s aufbewahrt."},
     {179, "&Gleiche Texte mitfüllen"},
     {184, "in der Seite nicht zu sehen"},
-    {185, "%d von Ihnen geänderte(r) Text(e) gehören nicht zu den nun gewählten Textarten: sie "
-          "bleiben in der Seite, wie sie jetzt lauten, aber ihre Markierungen und "
-          "Rückgängig-Schritte entfallen.\n\nTextarten trotzdem ändern?"},
+    {185, "Mit den nun gewählten Textarten verlieren %d von Ihnen geänderte(r) Text(e) ihre "
+          "Markierungen und Rückgängig-Schritte; sie bleiben in der Seite, wie sie jetzt lauten."
+          "\n\nTextarten trotzdem ändern?"},
     {186, "Textarten ä&ndern"},
     {187, "Die Seite %s wurde von einem anderen Programm geändert, seit Ravelto sie gelesen oder "
           "geschrieben hat.\n\nNeu öffnen (der eben übernommene Text wird nicht geschrieben) oder "

@@ -34,14 +34,15 @@ void TForm1::mOptionsClick() {
 
 namespace {
 
-// How many of the old lists' texts the new ones drop although they were
-// changed or a step names them.
+// How many of the old lists' texts that were changed or that a step names
+// lose their marks and steps: those the new lists drop, or, where the new
+// lists cannot be used and the page is read again, all of them.
 std::size_t Dropped(const ravelto::Document& doc, const ravelto::UndoSteps& steps,
                     const ravelto::Rescanned& rescanned) {
     std::size_t dropped = 0;
     const std::size_t items = std::min(doc.TextItems.size(), doc.Spans.size());
     for (std::size_t k = 0; k < items; ++k)
-        if (rescanned.NewIndex[k] == ravelto::Rescanned::Gone &&
+        if ((!rescanned.SavesTheSame || rescanned.NewIndex[k] == ravelto::Rescanned::Gone) &&
             (ravelto::TextChanged(doc, k) || steps.Changes(k)))
             ++dropped;
     return dropped;
@@ -79,6 +80,13 @@ bool TForm1::ConfirmKinds(std::uint8_t mask) {
 void TForm1::ApplyKinds() {
     if (!rescanned_ || rescanned_->Doc.TagMask != Doc.TagMask)
         rescanned_ = ravelto::Rescan(Doc, Doc.TagMask);
+    // New lists that would not write what the file holds are not taken: the
+    // page is read again, as the question said.
+    if (!rescanned_->SavesTheSame) {
+        rescanned_.reset();
+        LoadFile();
+        return;
+    }
     const QModelIndexList selected = ui->TextBox->selectionModel()->selectedIndexes();
     const std::size_t chosen =
         selected.isEmpty() ? ravelto::Rescanned::Gone

@@ -28,7 +28,8 @@ const std::string Page =
     "<pre>line one\n  line two</pre>\n"
     "<p>The end</p></body></html>\n";
 
-constexpr std::uint8_t AllKinds = 32;
+// Every set of the kinds' bits.
+constexpr unsigned AllKinds = TagSentences * 2;
 
 // Item k's new text: longer than most, with characters a save writes as
 // references.
@@ -49,16 +50,17 @@ Document TranslatedEveryText(const std::string& page, std::uint8_t mask) {
 // are those a fresh load with the new kinds gives, the save writes what it
 // wrote before, and a text of both lists keeps its change.
 TEST(Rescan, everyKindsToEveryKinds_saveWritesTheSameAndKeptTextsStayChanged) {
-    for (std::uint8_t from = 0; from < AllKinds; ++from) {
-        const Document old = TranslatedEveryText(Page, from);
+    for (unsigned from = 0; from < AllKinds; ++from) {
+        const Document old = TranslatedEveryText(Page, static_cast<std::uint8_t>(from));
         const std::string saved = SaveToBytes(old);
-        for (std::uint8_t to = 0; to < AllKinds; ++to) {
+        for (unsigned to = 0; to < AllKinds; ++to) {
             SCOPED_TRACE(testing::Message() << "from " << int(from) << " to " << int(to));
-            const Rescanned r = Rescan(old, to);
-            const Document fresh = LoadBytes(Page, to);
+            const Rescanned r = Rescan(old, static_cast<std::uint8_t>(to));
+            const Document fresh = LoadBytes(Page, static_cast<std::uint8_t>(to));
             ASSERT_EQ(r.Doc.TextItems.size(), fresh.TextItems.size());
             EXPECT_EQ(r.Doc.TagMask, to);
             EXPECT_EQ(SaveToBytes(r.Doc), saved);
+            EXPECT_TRUE(r.SavesTheSame);
             ASSERT_EQ(r.NewIndex.size(), old.TextItems.size());
             std::size_t kept = 0;
             for (std::size_t k = 0; k < old.TextItems.size(); ++k) {
@@ -70,8 +72,10 @@ TEST(Rescan, everyKindsToEveryKinds_saveWritesTheSameAndKeptTextsStayChanged) {
                 EXPECT_EQ(r.Doc.DisplayTexts[i], Changed(k));
                 EXPECT_TRUE(TextChanged(r.Doc, i));
             }
-            // Kinds added: every text is kept.
-            if ((from & to) == from && (from & TagSkipMarked) == (to & TagSkipMarked)) {
+            // Kinds added (not a switch that parts or joins texts): every
+            // text is kept.
+            constexpr unsigned Parting = TagSkipMarked | TagSentences;
+            if ((from & to) == from && (from & Parting) == (to & Parting)) {
                 EXPECT_EQ(kept, old.TextItems.size());
             }
             // The new lists' other texts are unchanged.

@@ -199,7 +199,8 @@ TEST_F(KindsTest, kindDropped_asksFirstAndCancelKeepsEverything) {
     Command([] { Form1->ui->mDeutsch->trigger(); });
     Options(1, QStringLiteral("CancelBtn"));
     EXPECT_EQ(boxes, 1);
-    EXPECT_TRUE(boxText.startsWith(QStringLiteral("1 von Ihnen ge\u00E4nderte")))
+    EXPECT_TRUE(boxText.startsWith(
+        QStringLiteral("Mit den nun gew\u00E4hlten Textarten verlieren 1 von Ihnen")))
         << boxText.toStdString();
     EXPECT_TRUE(stillOpen);
     EXPECT_EQ(Form1->Doc.TagMask, 3);
@@ -211,7 +212,8 @@ TEST_F(KindsTest, kindDropped_asksFirstAndCancelKeepsEverything) {
     Command([] { Form1->ui->mEnglish->trigger(); });
     Options(1, QStringLiteral("ChangeKindsBtn"));
     EXPECT_EQ(boxes, 2);
-    EXPECT_TRUE(boxText.startsWith(QStringLiteral("1 text(s) you changed")))
+    EXPECT_TRUE(boxText.startsWith(
+        QStringLiteral("The kinds of text now chosen leave 1 text(s) you changed")))
         << boxText.toStdString();
     EXPECT_FALSE(stillOpen);
     EXPECT_EQ(Form1->Doc.TagMask, 1);
