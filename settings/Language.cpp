@@ -11,10 +11,33 @@
 #include "ui_options.h"
 #include "ui_wizard.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QLibraryInfo>
+#include <QTranslator>
 #include <algorithm>
 
 namespace {
+
+// Qt's own texts (the file dialog, the standard buttons, the field's menu)
+// in German come from Qt's translations; English is Qt's own.
+void UseQtTexts(bool german) {
+    static QTranslator* qtGerman = nullptr;
+    if (!german) {
+        if (qtGerman != nullptr)
+            QCoreApplication::removeTranslator(qtGerman);
+        return;
+    }
+    if (qtGerman == nullptr) {
+        qtGerman = new QTranslator(qApp);
+        if (!qtGerman->load(QStringLiteral("qtbase_de"),
+                            QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+            qWarning("Ravelto finds no German texts of Qt in %s",
+                     qPrintable(QLibraryInfo::path(QLibraryInfo::TranslationsPath)));
+    }
+    if (!qtGerman->isEmpty())
+        QCoreApplication::installTranslator(qtGerman);
+}
 
 // A right-aligned label that sizes itself to its text keeps its right edge:
 // where a wider face stands in for its font, it grows to the left instead of
@@ -41,6 +64,7 @@ void TForm1::ApplyLanguage() {
         ui->mDeutsch->setChecked(!english);
         ui->Help_US->setVisible(english);
         ui->Help_DE->setVisible(!english);
+        UseQtTexts(!english);
     }
     // 2. to 6. The main window's own texts.
     TitleText = S(1);
@@ -69,6 +93,7 @@ void TForm1::ApplyLanguage() {
     ui->TextLabel->setText(S(20));
     OpenDialog.Filter = S(21);
     // 7. and 8. The legend.
+    ui->GroupBox1->setTitle(S(27));
     ItemsFormat = S(23);
     WordsFormat = S(26);
     SetLegendText(ui->Item1, ravelto::FormatCount(ItemsFormat, Doc.ItemCount));
@@ -84,6 +109,7 @@ void TForm1::ApplyLanguage() {
     OptionsDlg->ui->GroupBox2->setTitle(S(35));
     OptionsDlg->ui->CreateLinkBtn->setText(S(36));
     OptionsDlg->ui->fillidentical->setText(S(79));
+    OptionsDlg->ui->CancelBtn->setText(S(54));
     // 10. The wizard; its caption is built from the title at each showing.
     WizardDlg->WizardTitle = S(41);
     WizardDlg->setWindowTitle(WizardDlg->WizardTitle);

@@ -58,7 +58,7 @@ TEST_F(OptionsTest, form_controlsAtTheirPlacesWithTheirCaptions) {
         const char* caption;
     } cases[] = {
         {"OKBtn", {319, 164, 75, 25}, "OK"},
-        {"CancelBtn", {399, 164, 75, 25}, "Abbrechen"},
+        {"CancelBtn", {399, 164, 75, 25}, "Cancel"},
         {"GroupBox1", {8, 8, 305, 153}, "HTML Tags to extract"},
         {"plaintext", {8, 24, 129, 17}, "&plain text"},
         {"imgalt", {8, 48, 129, 17}, "&images alternatives"},
