@@ -1,6 +1,7 @@
 // The options command and the kinds of text it chooses: the open page's
 // lists are made anew from the page as read, so that the texts still listed
 // keep their changes, marks and Undo steps.
+#include "ui/Kinds.h"
 #include "engine/PageShows.h"
 #include "engine/Rescan.h"
 #include "settings/Strings.h"
@@ -50,17 +51,11 @@ std::size_t Dropped(const ravelto::Document& doc, const ravelto::UndoSteps& step
 
 } // namespace
 
-bool TForm1::ConfirmKinds(std::uint8_t mask) {
-    if (!ui->mClose->isEnabled())
-        return true;
-    rescanned_ = ravelto::Rescan(Doc, mask);
-    const std::size_t dropped = Dropped(Doc, Steps, *rescanned_);
-    if (dropped == 0)
-        return true;
-    const auto S = [this](int k) { return ravelto::LoadStr(LanguageBase + k); };
+bool AskDropKinds(QWidget* parent, std::size_t count, int languageBase) {
+    const auto S = [languageBase](int k) { return ravelto::LoadStr(languageBase + k); };
     QMessageBox box(QMessageBox::Question, QStringLiteral("Ravelto"),
-                    S(85).replace(QStringLiteral("%d"), QString::number(dropped)),
-                    QMessageBox::NoButton, QApplication::activeModalWidget());
+                    S(85).replace(QStringLiteral("%d"), QString::number(count)),
+                    QMessageBox::NoButton, parent);
     box.setObjectName(QStringLiteral("KindsBox"));
     QPushButton* change = box.addButton(S(86), QMessageBox::AcceptRole);
     change->setObjectName(QStringLiteral("ChangeKindsBtn"));
@@ -69,7 +64,17 @@ bool TForm1::ConfirmKinds(std::uint8_t mask) {
     box.setDefaultButton(cancel);
     box.setEscapeButton(cancel);
     box.exec();
-    if (box.clickedButton() == change)
+    return box.clickedButton() == change;
+}
+
+bool TForm1::ConfirmKinds(std::uint8_t mask) {
+    if (!ui->mClose->isEnabled())
+        return true;
+    rescanned_ = ravelto::Rescan(Doc, mask);
+    const std::size_t dropped = Dropped(Doc, Steps, *rescanned_);
+    if (dropped == 0)
+        return true;
+    if (AskDropKinds(QApplication::activeModalWidget(), dropped, LanguageBase))
         return true;
     rescanned_.reset();
     return false;
