@@ -17,9 +17,9 @@ namespace ravelto {
 
 std::string FormatsUsage() {
     return Say(
-        "       ravelto-cli export [--tags MASK] [--format txt|po|xliff] [--output FILE]\n"
+        "       ravelto-cli export [--tags MASK|--web] [--format txt|po|xliff] [--output FILE]\n"
         "                          [--source-lang LANG] [--target-lang LANG] PAGE... FOLDER\n"
-        "       ravelto-cli apply [--tags MASK] [--format po|xliff] [--fuzzy] [--lang CODE]\n"
+        "       ravelto-cli apply [--tags MASK|--web] [--format po|xliff] [--fuzzy] [--lang CODE]\n"
         "                         [PAGE...] EXCHANGEFILE\n"
         "       ravelto-cli combine --format po|xliff [--lang CODE] EXCHANGEFILE TEMPLATE...\n"
         "                           DESTFOLDER\n");

@@ -5,18 +5,13 @@
 #include "engine/Writer.h"
 
 #include <algorithm>
+#include <exception>
+#include <optional>
 #include <string_view>
 
 namespace ravelto {
 
 namespace {
-
-std::string_view LoadedTextOf(const Document& doc, std::size_t k) {
-    const TextSpan& span = doc.Spans[k];
-    if (span.Loaded != 0)
-        return doc.LoadedTexts[span.Loaded - 1];
-    return std::string_view(doc.Source).substr(span.Begin, span.End - span.Begin);
-}
 
 // Whether item k of a and item j of b are the same text of the page: of the
 // same kind, read from the same bytes the same way.
@@ -27,7 +22,7 @@ bool SameText(const Document& a, std::size_t k, const Document& b, std::size_t j
            x.IsBehaviour == y.IsBehaviour && x.IsPreformatted == y.IsPreformatted &&
            x.IsSentence == y.IsSentence && x.LeadingSpace == y.LeadingSpace &&
            x.TrailingSpace == y.TrailingSpace && a.Spans[k].Quote == b.Spans[j].Quote &&
-           LoadedTextOf(a, k) == LoadedTextOf(b, j);
+           TextAsLoaded(a, k) == TextAsLoaded(b, j);
 }
 
 // The old page as read, the texts of the items marked in written put in its
@@ -38,8 +33,8 @@ struct Shift {
     long long Total = 0;
 };
 
-Document Scanned(const Document& old, const std::vector<bool>& written, std::uint8_t tagMask,
-                 std::vector<Shift>& shifts) {
+std::optional<Document> Scanned(const Document& old, const std::vector<bool>& written,
+                                std::uint8_t tagMask, std::vector<Shift>& shifts) {
     Document doc;
     doc.TagMask = tagMask;
     doc.EarlierContent = old.EarlierContent;
@@ -60,6 +55,10 @@ Document Scanned(const Document& old, const std::vector<bool>& written, std::uin
             if (!written[k])
                 continue;
             const TextSpan& span = old.Spans[k];
+            // A sentence is written with its tags' bytes, and a text inside
+            // another one written in with it: neither is written in here.
+            if (old.TextItems[k].IsSentence || span.Begin < at)
+                return std::nullopt;
             doc.Source.append(source.substr(at, span.Begin - at));
             const bool blankFollows = span.End < source.size() && source[span.End] == ' ';
             const std::string text =
@@ -100,7 +99,12 @@ Rescanned Rescan(const Document& old, std::uint8_t tagMask) {
     std::vector<Shift> shifts;
     for (;;) {
         Rescanned result;
-        result.Doc = Scanned(old, written, tagMask, shifts);
+        std::optional<Document> scanned = Scanned(old, written, tagMask, shifts);
+        if (!scanned) {
+            result.NewIndex.assign(old.TextItems.size(), Rescanned::Gone);
+            return result;
+        }
+        result.Doc = std::move(*scanned);
         Document& doc = result.Doc;
         result.NewIndex.assign(old.TextItems.size(), Rescanned::Gone);
         // Both lists stand in the page's order: one pass over both.
@@ -141,7 +145,13 @@ Rescanned Rescan(const Document& old, std::uint8_t tagMask) {
             if (k < old.DisplayTexts.size() && i < doc.DisplayTexts.size())
                 doc.DisplayTexts[i] = old.DisplayTexts[k];
         }
-        result.SavesTheSame = SaveToBytes(doc) == SaveToBytes(old);
+        // A sentence whose tags the new lists part differently cannot be
+        // written: that, too, is no result to take.
+        try {
+            result.SavesTheSame = SaveToBytes(doc) == SaveToBytes(old);
+        } catch (const std::exception&) {
+            result.SavesTheSame = false;
+        }
         return result;
     }
 }

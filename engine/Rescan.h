@@ -27,7 +27,10 @@ struct Rescanned {
 };
 
 // Saving the result writes the same bytes as saving doc: what the file
-// holds after the last save stays what the window would write.
+// holds after the last save stays what the window would write. A changed
+// sentence that the new kinds no longer list cannot be written into the
+// page as read (its tags are the page's bytes): then SavesTheSame is false
+// and NewIndex names no item.
 Rescanned Rescan(const Document& doc, std::uint8_t tagMask);
 
 } // namespace ravelto

@@ -395,7 +395,7 @@ void ExportSite(const std::vector<std::string>& pageArgs, const std::string& fol
         page.Items.reserve(doc.TextItems.size());
         for (const TTextItem& item : doc.TextItems)
             page.Items.push_back({item.Index + 1, TextToUtf8(item.Text, doc.Encoding), item.IsImage,
-                                  item.IsContent, item.IsPreformatted});
+                                  item.IsContent, item.IsPreformatted, item.IsSentence});
         exchange.push_back(std::move(page));
     }
     if (options.Format == ExchangeFormat::Po) {

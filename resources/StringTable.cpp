@@ -85,7 +85,10 @@ constexpr StringEntry kStrings[] = {
     {77, "The settings were damaged and could not be read. Ravelto starts with the default "
          "settings; the damaged file was kept as %s."},
     {79, "&Fill identical texts"},
-    {84, "not shown in the page"},
+    {81, "&Whole sentences across inline tags"},
+    {82, "not shown in the page"},
+    {84, "Ctrl+T inserts the next tag the translation lacks; with words selected, the first "
+         "missing tag pair around them"},
     {85, "The kinds of text now chosen leave %d text(s) you changed without their marks and Undo "
          "steps; they stay in the page as they now read.\n\nChange the kinds of text anyway?"},
     {86, "&Change the kinds"},
@@ -167,7 +170,10 @@ constexpr StringEntry kStrings[] = {
     {177, "Die Einstellungen waren beschädigt und konnten nicht gelesen werden. Ravelto startet "
           "mit den Standardeinstellungen; die beschädigte Datei wurde als %s aufbewahrt."},
     {179, "&Gleiche Texte mitfüllen"},
-    {184, "in der Seite nicht zu sehen"},
+    {181, "Ganze Sätze über Inline-Tags hin&weg"},
+    {182, "in der Seite nicht zu sehen"},
+    {184, "Strg+T fügt das nächste Tag ein, das der Übersetzung fehlt; bei markierten Wörtern "
+          "das erste fehlende Tag-Paar um sie herum"},
     {185, "Mit den nun gewählten Textarten verlieren %d von Ihnen geänderte(r) Text(e) ihre "
           "Markierungen und Rückgängig-Schritte; sie bleiben in der Seite, wie sie jetzt lauten."
           "\n\nTextarten trotzdem ändern?"},

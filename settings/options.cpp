@@ -74,6 +74,7 @@ void TOptionsDlg::FormActivate() {
     FitCaption(ui->fillidentical);
     ShowBit(ui->attributes, tagMask_, ravelto::TagAttributes);
     ShowBit(ui->notranslate, tagMask_, ravelto::TagSkipMarked);
+    ShowBit(ui->sentences, tagMask_, ravelto::TagSentences);
 }
 
 void TOptionsDlg::OKBtnClick() {
@@ -83,6 +84,7 @@ void TOptionsDlg::OKBtnClick() {
     TakeBit(ui->content, mask, ravelto::TagContent);
     TakeBit(ui->attributes, mask, ravelto::TagAttributes);
     TakeBit(ui->notranslate, mask, ravelto::TagSkipMarked);
+    TakeBit(ui->sentences, mask, ravelto::TagSentences);
     if (mask != tagMask_ && ConfirmKinds && !ConfirmKinds(mask))
         return;
     tagMask_ = mask;

@@ -124,6 +124,7 @@ void TForm1::Preview() {
         const std::size_t k = items.size();
         shown.Type = k < NotShown.size() && NotShown[k] ? TPreviewItem::Hidden
                      : item.IsImage                     ? TPreviewItem::Image
+                     : item.IsSentence                  ? TPreviewItem::Sentence
                                                         : TPreviewItem::Text;
         shown.Shown = ravelto::DecodeText(item.Text, Doc.Encoding);
         items.push_back(std::move(shown));

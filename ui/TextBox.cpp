@@ -31,7 +31,7 @@ int IconIndexOf(const ravelto::TTextItem& item) {
 }
 
 QString NotShownNote(int languageBase) {
-    return ravelto::LoadStr(languageBase + 84);
+    return ravelto::LoadStr(languageBase + 82);
 }
 
 TTextBoxModel::TTextBoxModel(TForm1& form, QObject* parent)

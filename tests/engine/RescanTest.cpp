@@ -31,51 +31,64 @@ const std::string Page =
 // Every set of the kinds' bits.
 constexpr unsigned AllKinds = TagSentences * 2;
 
-// Item k's new text: longer than most, with characters a save writes as
-// references.
-std::string Changed(std::size_t k) {
-    return "\xC3\x9C" + std::to_string(k) + " & 'q' \"longer text\"";
+// Item k's new text: its text as loaded (a sentence's tags kept), then
+// more words, with characters a save writes as references.
+std::string Changed(const Document& doc, std::size_t k) {
+    return std::string(TextAsLoaded(doc, k)) + " \xC3\x9C" + std::to_string(k) +
+           " & 'q' \"longer text\"";
 }
 
 Document TranslatedEveryText(const std::string& page, std::uint8_t mask) {
     Document doc = LoadBytes(page, mask);
     for (std::size_t k = 0; k < doc.TextItems.size(); ++k) {
-        doc.TextItems[k].Text = Changed(k);
-        doc.DisplayTexts[k] = Changed(k);
+        doc.TextItems[k].Text = Changed(doc, k);
+        doc.DisplayTexts[k] = doc.TextItems[k].Text;
     }
     return doc;
 }
 
 // From every set of kinds to every other, each text changed: the new lists
 // are those a fresh load with the new kinds gives, the save writes what it
-// wrote before, and a text of both lists keeps its change.
+// wrote before, and a text of both lists keeps its change. Only a changed
+// sentence can keep the lists from being made anew (its tags are the page's
+// bytes): where one is dropped, the result says it cannot be taken.
 TEST(Rescan, everyKindsToEveryKinds_saveWritesTheSameAndKeptTextsStayChanged) {
+    std::size_t refused = 0;
     for (unsigned from = 0; from < AllKinds; ++from) {
         const Document old = TranslatedEveryText(Page, static_cast<std::uint8_t>(from));
         const std::string saved = SaveToBytes(old);
+        bool sentences = false;
+        for (const TTextItem& item : old.TextItems)
+            sentences = sentences || item.IsSentence;
         for (unsigned to = 0; to < AllKinds; ++to) {
             SCOPED_TRACE(testing::Message() << "from " << int(from) << " to " << int(to));
             const Rescanned r = Rescan(old, static_cast<std::uint8_t>(to));
+            ASSERT_EQ(r.NewIndex.size(), old.TextItems.size());
+            // Kinds added (not a switch that parts or joins texts): every
+            // text is kept.
+            constexpr unsigned Parting = TagSkipMarked | TagSentences;
+            const bool added = (from & to) == from && (from & Parting) == (to & Parting);
+            if (!r.SavesTheSame) {
+                EXPECT_TRUE(sentences);
+                EXPECT_FALSE(added);
+                ++refused;
+                continue;
+            }
             const Document fresh = LoadBytes(Page, static_cast<std::uint8_t>(to));
             ASSERT_EQ(r.Doc.TextItems.size(), fresh.TextItems.size());
             EXPECT_EQ(r.Doc.TagMask, to);
             EXPECT_EQ(SaveToBytes(r.Doc), saved);
-            EXPECT_TRUE(r.SavesTheSame);
-            ASSERT_EQ(r.NewIndex.size(), old.TextItems.size());
             std::size_t kept = 0;
             for (std::size_t k = 0; k < old.TextItems.size(); ++k) {
                 const std::size_t i = r.NewIndex[k];
                 if (i == Rescanned::Gone)
                     continue;
                 ++kept;
-                EXPECT_EQ(r.Doc.TextItems[i].Text, Changed(k));
-                EXPECT_EQ(r.Doc.DisplayTexts[i], Changed(k));
+                EXPECT_EQ(r.Doc.TextItems[i].Text, old.TextItems[k].Text);
+                EXPECT_EQ(r.Doc.DisplayTexts[i], old.TextItems[k].Text);
                 EXPECT_TRUE(TextChanged(r.Doc, i));
             }
-            // Kinds added (not a switch that parts or joins texts): every
-            // text is kept.
-            constexpr unsigned Parting = TagSkipMarked | TagSentences;
-            if ((from & to) == from && (from & Parting) == (to & Parting)) {
+            if (added) {
                 EXPECT_EQ(kept, old.TextItems.size());
             }
             // The new lists' other texts are unchanged.
@@ -85,6 +98,8 @@ TEST(Rescan, everyKindsToEveryKinds_saveWritesTheSameAndKeptTextsStayChanged) {
             EXPECT_EQ(changed, kept);
         }
     }
+    // Sentences dropped after they were changed are refused.
+    EXPECT_GT(refused, 0u);
 }
 
 // Attribute texts dropped after the tool tip and a text were translated:

@@ -71,11 +71,9 @@ protected:
     void Options(std::uint8_t mask, const QString& answer = QString()) {
         Command([this, mask, answer] {
             QTimer::singleShot(0, OptionsDlg, [this, mask, answer] {
-                const std::pair<const char*, std::uint8_t> boxes[] = {{"plaintext", 1},
-                                                                      {"imgalt", 2},
-                                                                      {"content", 4},
-                                                                      {"attributes", 8},
-                                                                      {"notranslate", 16}};
+                const std::pair<const char*, std::uint8_t> boxes[] = {
+                    {"plaintext", 1},  {"imgalt", 2},       {"content", 4},
+                    {"attributes", 8}, {"notranslate", 16}, {"sentences", 32}};
                 for (const auto& [name, bit] : boxes)
                     OptionsDlg->findChild<QCheckBox*>(QString::fromLatin1(name))
                         ->setChecked((mask & bit) != 0);
@@ -235,5 +233,44 @@ TEST_F(KindsTest, kindDropped_asksFirstAndCancelKeepsEverything) {
     Options(1);
     EXPECT_EQ(boxes, 2);
     EXPECT_EQ(Rows(), RowCount - 1);
+    EXPECT_TRUE(Errors.isEmpty()) << Errors.join(QLatin1Char('\n')).toStdString();
+}
+
+// A changed whole sentence cannot stay in the page as read when sentences
+// are turned off (its tags are the page's own bytes): the question counts
+// every changed text, Cancel keeps everything, and going on reads the page
+// again, which holds every translation, without marks or steps.
+TEST_F(KindsTest, changedSentenceDropped_asksThenReadsThePageAgain) {
+    const std::string page = "<html><body><p>Open <b>every</b> day.</p>\n"
+                             "<p>Closed at night.</p></body></html>\n";
+    const QString sentences = WriteFile(QStringLiteral("sentences.html"), page);
+    Open(sentences);
+    Options(1 | 2 | 32);
+    ASSERT_EQ(Rows(), 2);
+    ASSERT_TRUE(Form1->Doc.TextItems[0].IsSentence);
+    ClickRow(0);
+    ui->Edit1->setText(Row(0).replace(QStringLiteral("Open"), QStringLiteral("Offen")));
+    Key(Qt::Key_Return);
+    Accept(QStringLiteral("Nachts zu."));
+    ASSERT_TRUE(Errors.isEmpty()) << Errors.join(QLatin1Char('\n')).toStdString();
+    const std::string saved = ReadFile(sentences);
+    ASSERT_EQ(saved, Replaced(Replaced(page, "Open", "Offen"), "Closed at night.", "Nachts zu."));
+    const QStringList rows = AllRows();
+
+    Options(1 | 2, QStringLiteral("CancelBtn"));
+    EXPECT_EQ(boxes, 1);
+    EXPECT_TRUE(boxText.contains(QStringLiteral(" 2 text(s) "))) << boxText.toStdString();
+    EXPECT_EQ(AllRows(), rows);
+    EXPECT_EQ(Marks(), (std::vector<bool>{true, true}));
+    EXPECT_TRUE(ui->mUndo->isEnabled());
+
+    Options(1 | 2, QStringLiteral("ChangeKindsBtn"));
+    EXPECT_EQ(boxes, 2);
+    EXPECT_EQ(Form1->Doc.TagMask, 3);
+    EXPECT_EQ(AllRows(), (QStringList{QStringLiteral("Offen"), QStringLiteral("every"),
+                                      QStringLiteral("day."), QStringLiteral("Nachts zu.")}));
+    EXPECT_EQ(Marks(), (std::vector<bool>{false, false, false, false}));
+    EXPECT_FALSE(ui->mUndo->isEnabled());
+    EXPECT_EQ(ReadFile(sentences), saved);
     EXPECT_TRUE(Errors.isEmpty()) << Errors.join(QLatin1Char('\n')).toStdString();
 }
