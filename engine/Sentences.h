@@ -38,9 +38,52 @@ MarkupMark MarkOfTag(std::string_view tag, std::size_t begin, std::size_t end);
 // strong; i for i and em; u; br; img; the others by their own names.
 std::string_view InlineNameOf(std::string_view element);
 
-// Joins the items of doc that only inline tags, comments and blanks part
-// into sentences; marks: the page's tags and comments in their order.
-void JoinSentences(Document& doc, const std::vector<MarkupMark>& marks);
+// A text or a mark as the joiner keeps it.
+struct SentenceToken {
+    std::size_t Begin = 0;
+    std::size_t End = 0;
+    std::size_t Item = static_cast<std::size_t>(-1); // a text item, or none for a mark
+    MarkupMark Mark;
+    bool Parts = false; // parts sentences: a preformatted text, a block's tag
+};
+
+// Joins the items of a document that only inline tags, comments and blanks
+// part into sentences. The scanner hands it each text item and each tag and
+// comment as it meets them, in the page's order; a run of them is joined
+// when it ends, so that only the run is held. Finish puts the sentences in
+// the places of their texts.
+class SentenceJoiner {
+public:
+    explicit SentenceJoiner(const Document& doc);
+    ~SentenceJoiner();
+    void Text(std::size_t item, std::size_t begin, std::size_t end, bool preformatted);
+    void Mark(const MarkupMark& mark);
+    void Finish(Document& doc);
+
+private:
+    struct Joined {
+        std::size_t Begin = 0;
+        std::size_t End = 0;
+        std::string Text;
+        std::size_t FirstTag = 0; // in tags_
+        std::size_t TagCount = 0;
+        bool LeadingSpace = false;
+        bool TrailingSpace = false;
+        std::size_t FirstItem = static_cast<std::size_t>(-1);
+    };
+    void Add(const SentenceToken& t);
+    void CloseRun();
+    void Join(std::size_t n);
+
+    const Document& doc_;
+    std::vector<SentenceToken> run_;
+    std::vector<std::size_t> textsBefore_; // of run_: the texts before each token
+    std::vector<std::size_t> partner_;
+    std::vector<unsigned long> number_;
+    std::vector<Joined> joined_;
+    std::vector<SentenceTag> tags_;    // of joined_, in their order
+    std::vector<std::size_t> members_; // the items joined, ascending
+};
 
 // A sentence's text cut at its tags: each piece is a text (its "&lt;" and
 // "&amp;" read back, so as the page's texts are held) or a tag.
@@ -54,9 +97,11 @@ std::vector<SentencePiece> SentencePieces(std::string_view text);
 // A text of the page as it stands in a sentence: "<" as "&lt;", "&" before
 // "lt;" or "amp;" as "&amp;".
 std::string SentenceTextOf(std::string_view text);
+void AppendSentenceText(std::string& out, std::string_view text);
 
 // The tag of sentence that tag names, or nullptr.
-const SentenceTag* FindSentenceTag(const Sentence& sentence, const InlineTag& tag);
+const SentenceTag* FindSentenceTag(const Document& doc, const Sentence& sentence,
+                                   const InlineTag& tag);
 
 // Why item k (a changed sentence) cannot be written, or nothing:
 // "text 12: <c1> is missing".
