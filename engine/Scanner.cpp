@@ -275,6 +275,7 @@ void Scan::NoteTag(std::string_view tag, std::size_t end) {
         mark.Name = std::string_view(doc_.Source)
                         .substr(markBegin_ + (tag.starts_with('/') ? 2 : 1), mark.Name.size());
     joiner_->Mark(mark);
+    n_ = doc_.TextItems.size();
 }
 
 void Scan::NoteComment(std::size_t end) {
@@ -285,6 +286,7 @@ void Scan::NoteComment(std::size_t end) {
     mark.End = end;
     mark.Element = "cm";
     joiner_->Mark(mark);
+    n_ = doc_.TextItems.size();
 }
 
 // A piece of text joins P; a piece that starts a line while P holds text is
@@ -368,13 +370,16 @@ void Scan::MakeTextItem(std::string_view run, bool pending) {
     item.IsPreformatted = preformatted_ > 0;
     AddSpan(run, pending, 0, run.size(), item.Text);
     // The words of sentences are counted once they are joined.
-    if (joiner_ && spans_)
-        joiner_->Text(n_, doc_.Spans.back().Begin, doc_.Spans.back().End, item.IsPreformatted);
-    else
+    if (!joiner_)
         words_ += WordCount(item.Text);
+    const bool preformatted = item.IsPreformatted;
     doc_.DisplayTexts.push_back(item.Text);
     doc_.TextItems.push_back(std::move(item));
     ++n_;
+    if (joiner_ && spans_) {
+        joiner_->Text(doc_.Spans.back().Begin, doc_.Spans.back().End, preformatted);
+        n_ = doc_.TextItems.size();
+    }
 }
 
 void Scan::MakeAttributeItem(std::string_view tag, bool pending, const ValueSpan& value) {
@@ -841,7 +846,7 @@ ExtractStats ExtractItems(Document& doc, const Progress& progress) {
     }
     scan.Finish();
     if (sentences) {
-        joiner->Finish(doc);
+        joiner->Finish();
         doc.ItemCount = doc.TextItems.size();
         return {doc.ItemCount, CountWords(doc.TextItems)};
     }

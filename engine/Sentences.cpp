@@ -306,22 +306,24 @@ void AppendSpelling(std::string& text, const SentenceTag& tag) {
 
 } // namespace
 
-SentenceJoiner::SentenceJoiner(const Document& doc) : doc_(doc) {
+SentenceJoiner::SentenceJoiner(Document& doc) : doc_(doc) {
     // Room for as many as a page of this size may hold; what is reserved
     // and never used is never touched.
-    tags_.reserve(doc.Source.size() / 32 + 16);
-    members_.reserve(doc.Source.size() / 32 + 16);
-    joined_.reserve(doc.Source.size() / 128 + 16);
+    doc.SentenceTags.reserve(doc.Source.size() / 32 + 16);
+    doc.Sentences.reserve(doc.Source.size() / 128 + 16);
 }
 
 SentenceJoiner::~SentenceJoiner() = default;
 
-void SentenceJoiner::Text(std::size_t item, std::size_t begin, std::size_t end, bool preformatted) {
+void SentenceJoiner::Text(std::size_t begin, std::size_t end, bool preformatted) {
     Token t;
     t.Begin = begin;
     t.End = end;
-    t.Item = item;
     t.Parts = preformatted;
+    if (preformatted || (!run_.empty() && !BlankGap(doc_.Source, run_.back().End, begin)))
+        CloseRun();
+    // The last item, wherever the run before put it.
+    t.Item = doc_.TextItems.size() - 1;
     Add(t);
 }
 
@@ -365,9 +367,10 @@ void SentenceJoiner::Join(std::size_t n) {
         return;
     Pair(run_, first, last, partner_);
     Joined s;
+    members_.clear();
     s.Begin = run_[first].Begin;
     s.End = run_[last].End;
-    s.FirstTag = tags_.size();
+    s.FirstTag = doc_.SentenceTags.size();
     s.TagCount = last + 1 - first - (textsBefore_[last + 1] - textsBefore_[first]);
     std::size_t size = 0;
     for (std::size_t i = first; i <= last; ++i)
@@ -405,103 +408,77 @@ void SentenceJoiner::Join(std::size_t n) {
         }
         number_[i - first] = tag.Number;
         AppendSpelling(s.Text, tag);
-        tags_.push_back(tag);
+        doc_.SentenceTags.push_back(tag);
     }
-    joined_.push_back(std::move(s));
+    Place(s);
 }
 
-void SentenceJoiner::Finish(Document& doc) {
-    CloseRun();
-    if (joined_.empty())
-        return;
-    const std::string_view source(doc.Source);
-    std::vector<TTextItem>& items = doc.TextItems;
-    std::vector<std::string>& display = doc.DisplayTexts;
-    std::vector<TextSpan>& spans = doc.Spans;
-    doc.Sentences.reserve(joined_.size());
-    // The items again, in place: each sentence where its first text stood,
-    // or, when values of its tags stand before that text, before them.
-    const auto put = [&](Joined& s, std::size_t at) {
-        TextSpan span;
-        span.Begin = s.Begin;
-        span.End = s.End;
-        if (source.substr(s.Begin, s.End - s.Begin) != s.Text) {
-            doc.LoadedTexts.push_back(s.Text);
-            span.Loaded = static_cast<std::uint32_t>(doc.LoadedTexts.size());
-        }
-        TTextItem item(at, s.Text);
-        item.IsSentence = true;
-        item.LeadingSpace = s.LeadingSpace;
-        item.TrailingSpace = s.TrailingSpace;
-        if (at == items.size()) {
-            items.push_back(std::move(item));
-            display.push_back(std::move(s.Text));
-            spans.push_back(span);
-        } else {
-            items[at] = std::move(item);
-            display[at] = std::move(s.Text);
-            spans[at] = span;
-        }
-        doc.Sentences.push_back({at, s.FirstTag, s.TagCount});
-    };
-    const auto move = [&](std::size_t from, std::size_t to) {
-        if (from != to) {
-            items[to] = std::move(items[from]);
-            display[to] = std::move(display[from]);
-            spans[to] = spans[from];
-        }
-        items[to].Index = to;
-    };
-    std::vector<TTextItem> heldItems;
-    std::vector<std::string> heldDisplay;
-    std::vector<TextSpan> heldSpans;
-    const std::size_t n = items.size();
-    std::size_t w = 0; // the next place written; never after r
-    std::size_t r = 0; // the next item read
-    std::size_t j = 0; // the next sentence
-    std::size_t m = 0; // the next of members_, which ascend
-    while (r < n) {
-        if (j < joined_.size() && joined_[j].Begin <= spans[r].Begin) {
-            Joined& s = joined_[j++];
-            if (w < r) {
-                put(s, w++);
-                continue;
-            }
-            // No place is free yet: the values before its first text wait.
-            heldItems.clear();
-            heldDisplay.clear();
-            heldSpans.clear();
-            for (std::size_t q = r; q < s.FirstItem; ++q) {
-                heldItems.push_back(std::move(items[q]));
-                heldDisplay.push_back(std::move(display[q]));
-                heldSpans.push_back(spans[q]);
-            }
-            put(s, w++);
-            for (std::size_t h = 0; h < heldItems.size(); ++h, ++w) {
-                items[w] = std::move(heldItems[h]);
-                items[w].Index = w;
-                display[w] = std::move(heldDisplay[h]);
-                spans[w] = heldSpans[h];
-            }
-            r = s.FirstItem;
-            continue;
-        }
+// The sentence in the place of its first text, or before the values of its
+// tags that stand before that text; its texts taken out. Only the items of
+// the run and those after it move, which were made last.
+void SentenceJoiner::Place(Joined& s) {
+    std::vector<TTextItem>& items = doc_.TextItems;
+    std::vector<std::string>& display = doc_.DisplayTexts;
+    std::vector<TextSpan>& spans = doc_.Spans;
+    const std::size_t first = s.FirstItem;
+    std::size_t from = first;
+    while (from > 0 && spans[from - 1].Begin >= s.Begin)
+        --from;
+    // The values before the first text wait while the sentence takes the
+    // first place.
+    heldItems_.clear();
+    heldDisplay_.clear();
+    heldSpans_.clear();
+    for (std::size_t q = from; q < first; ++q) {
+        heldItems_.push_back(std::move(items[q]));
+        heldDisplay_.push_back(std::move(display[q]));
+        heldSpans_.push_back(spans[q]);
+    }
+    TextSpan span;
+    span.Begin = s.Begin;
+    span.End = s.End;
+    if (doc_.Source.compare(s.Begin, s.End - s.Begin, s.Text) != 0) {
+        doc_.LoadedTexts.push_back(s.Text);
+        span.Loaded = static_cast<std::uint32_t>(doc_.LoadedTexts.size());
+    }
+    std::size_t w = from;
+    TTextItem sentence(w, s.Text);
+    sentence.IsSentence = true;
+    sentence.LeadingSpace = s.LeadingSpace;
+    sentence.TrailingSpace = s.TrailingSpace;
+    items[w] = std::move(sentence);
+    display[w] = std::move(s.Text);
+    spans[w] = span;
+    doc_.Sentences.push_back({w, s.FirstTag, s.TagCount});
+    ++w;
+    for (std::size_t h = 0; h < heldItems_.size(); ++h, ++w) {
+        items[w] = std::move(heldItems_[h]);
+        items[w].Index = w;
+        display[w] = std::move(heldDisplay_[h]);
+        spans[w] = heldSpans_[h];
+    }
+    // w is first + 1 now, the member there taken by the sentence or a value.
+    std::size_t m = 1; // the next of members_, which ascend from first
+    for (std::size_t r = first + 1; r < items.size(); ++r) {
         if (m < members_.size() && members_[m] == r) {
             ++m;
-            ++r;
             continue;
         }
-        move(r++, w++);
+        if (r != w) {
+            items[w] = std::move(items[r]);
+            display[w] = std::move(display[r]);
+            spans[w] = spans[r];
+        }
+        items[w].Index = w;
+        ++w;
     }
-    while (j < joined_.size())
-        put(joined_[j++], w++);
     items.resize(w, TTextItem(0, {}));
     display.resize(w);
     spans.resize(w);
-    doc.SentenceTags = std::move(tags_);
-    tags_.clear();
-    joined_.clear();
-    members_.clear();
+}
+
+void SentenceJoiner::Finish() {
+    CloseRun();
 }
 
 } // namespace ravelto

@@ -50,22 +50,25 @@ struct SentenceToken {
 // Joins the items of a document that only inline tags, comments and blanks
 // part into sentences. The scanner hands it each text item and each tag and
 // comment as it meets them, in the page's order; a run of them is joined
-// when it ends, so that only the run is held. Finish puts the sentences in
-// the places of their texts.
+// when it ends, so that only the run is held, and its sentence takes the
+// place of its texts among the items made so far.
 class SentenceJoiner {
 public:
-    explicit SentenceJoiner(const Document& doc);
+    explicit SentenceJoiner(Document& doc);
     ~SentenceJoiner();
-    void Text(std::size_t item, std::size_t begin, std::size_t end, bool preformatted);
+    // The item just made, the last of the document's, is a text whose
+    // proper bytes are [begin, end) of the page.
+    void Text(std::size_t begin, std::size_t end, bool preformatted);
     void Mark(const MarkupMark& mark);
-    void Finish(Document& doc);
+    // After the page's last line.
+    void Finish();
 
 private:
     struct Joined {
         std::size_t Begin = 0;
         std::size_t End = 0;
         std::string Text;
-        std::size_t FirstTag = 0; // in tags_
+        std::size_t FirstTag = 0; // in the document's SentenceTags
         std::size_t TagCount = 0;
         bool LeadingSpace = false;
         bool TrailingSpace = false;
@@ -74,15 +77,17 @@ private:
     void Add(const SentenceToken& t);
     void CloseRun();
     void Join(std::size_t n);
+    void Place(Joined& s);
 
-    const Document& doc_;
+    Document& doc_;
     std::vector<SentenceToken> run_;
     std::vector<std::size_t> textsBefore_; // of run_: the texts before each token
     std::vector<std::size_t> partner_;
     std::vector<unsigned long> number_;
-    std::vector<Joined> joined_;
-    std::vector<SentenceTag> tags_;    // of joined_, in their order
-    std::vector<std::size_t> members_; // the items joined, ascending
+    std::vector<std::size_t> members_; // the items of the sentence being joined, ascending
+    std::vector<TTextItem> heldItems_;
+    std::vector<std::string> heldDisplay_;
+    std::vector<TextSpan> heldSpans_;
 };
 
 // A sentence's text cut at its tags: each piece is a text (its "&lt;" and
