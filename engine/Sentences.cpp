@@ -31,8 +31,6 @@ static_assert(std::is_sorted(std::begin(inlineNames), std::end(inlineNames),
                              [](const auto& x, const auto& y) { return x.first < y.first; }),
               "the inline elements must be sorted by name");
 
-constexpr std::string_view CommentName = "cm";
-
 bool IsGapBlank(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
 }

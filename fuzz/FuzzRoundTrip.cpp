@@ -275,13 +275,20 @@ void CheckRefused(const Document& first) {
     if (!refused) {
         Fail("a sentence without one of its tags is saved", tag.Spelling() + " in " + Quoted(text));
     }
+    // A template that does not read in the page's form (a UTF-16 one
+    // without a mark whose first bytes hold a U+0000) combines as other
+    // bytes, sentences or not.
+    const std::string templ = TemplateFileBytes(first);
+    if (ReadPageText(templ).Found.Form != first.PageStorage) {
+        return;
+    }
     std::vector<std::string> lines;
     for (const TTextItem& item : broken.TextItems) {
         lines.push_back("<" + std::to_string(item.Index + 1) + ">" + item.Text + "</>");
     }
     refused = false;
     try {
-        CombineText(TemplateFileBytes(first), lines);
+        CombineText(templ, lines);
     } catch (const std::exception&) {
         refused = true;
     }
