@@ -237,19 +237,24 @@ public:
                 enter = false;
             }
             if (enter) {
-                if (closing.size() + 1 > MaxDepth)
-                    Fail(node, "<" + std::string(node.name()) + "> inside <" + element.name() +
-                                   "> is nested deeper than " + std::to_string(MaxDepth) +
-                                   " levels");
-                text += name == "g" ? XliffTagSpelling(node, InlineTag::Kind::Open) : "";
-                closing.push_back(name == "g" ? XliffTagSpelling(node, InlineTag::Kind::Close)
-                                              : "");
+                if (closing.size() + 1 > MaxDepth) {
+                    std::string what = "<";
+                    what.append(node.name()).append("> inside <").append(element.name());
+                    what.append("> is nested deeper than ").append(std::to_string(MaxDepth));
+                    Fail(node, what.append(" levels"));
+                }
+                closing.emplace_back();
+                if (name == "g") {
+                    text.append(XliffTagSpelling(node, InlineTag::Kind::Open));
+                    closing.back() = XliffTagSpelling(node, InlineTag::Kind::Close);
+                }
                 node = node.first_child();
                 continue;
             }
-            if (name == "g") // empty
-                text += XliffTagSpelling(node, InlineTag::Kind::Open) +
-                        XliffTagSpelling(node, InlineTag::Kind::Close);
+            if (name == "g") { // empty
+                text.append(XliffTagSpelling(node, InlineTag::Kind::Open));
+                text.append(XliffTagSpelling(node, InlineTag::Kind::Close));
+            }
             while (node && !node.next_sibling()) {
                 node = node.parent();
                 if (!node || node == element)
