@@ -208,6 +208,19 @@ bool SetPageLanguage(std::string& page, std::string_view code) {
     return true;
 }
 
+std::string DeclaredPageLanguage(std::string_view page) {
+    const auto place = FindHtmlTag(page);
+    if (!place)
+        return {};
+    const std::string_view tag = page.substr(place->first, place->second - place->first);
+    std::string found;
+    ForEachAttribute(tag, [&](const TagAttribute& a) {
+        if (found.empty() && a.HasValue && EqualsNoCase(a.Name, "lang"))
+            found = std::string(tag.substr(a.ValueStart, a.ValueLength));
+    });
+    return IsLanguageTag(found) ? found : std::string();
+}
+
 bool SaveWithLanguage(const Document& doc, const std::string& path, std::string_view code) {
     std::string page;
     {

@@ -23,6 +23,10 @@ bool IsLanguageTag(std::string_view code);
 // (comments and the contents of script and style are not looked into).
 bool SetPageLanguage(std::string& page, std::string_view code);
 
+// The language tag the lang attribute of the page's <html> start tag gives;
+// empty when it has none or gives no tag.
+std::string DeclaredPageLanguage(std::string_view page);
+
 // Save, with SetPageLanguage applied to the page before it is written (in
 // the page's own encoding and form). Returns SetPageLanguage's result; the
 // page is written either way. Throws as Save does.

@@ -617,28 +617,37 @@ void Memory::Prepare() const {
 }
 
 Receipt Memory::AddUnit(const Unit& unit) {
-    Receipt receipt;
+    return AddUnits({unit}).front();
+}
+
+std::vector<Receipt> Memory::AddUnits(const std::vector<Unit>& units) {
+    std::vector<Receipt> receipts(units.size());
     if (state_->ReadOnly)
-        return receipt;
-    const std::u32string source = Collapsed(unit.Source);
-    if (source.empty())
-        return receipt;
+        return receipts;
     const std::lock_guard lock(state_->DbMutex);
-    const std::int64_t key =
-        KeyOf(unit.SourceLanguage, unit.TargetLanguage, Utf8(source), unit.Target);
     const std::int64_t now = Now();
+    bool created = false;
     Exec(state_->Db, "BEGIN IMMEDIATE");
     try {
         Statement select(state_->Db, SelectByKey);
-        const auto same = state_->SameKey(key, unit.SourceLanguage, unit.TargetLanguage, source,
-                                          unit.Target, select);
-        if (!same.empty()) {
-            receipt = {same[0].Id, false, same[0].Changed, same[0].Used, same[0].UseCount};
-            Statement update(state_->Db,
-                             "UPDATE units SET used = ?, use_count = use_count + 1 WHERE id = ?");
-            update.Bind(1, now).Bind(2, same[0].Id).Step();
-        } else {
-            Statement insert(state_->Db, InsertUnit);
+        Statement update(state_->Db,
+                         "UPDATE units SET used = ?, use_count = use_count + 1 WHERE id = ?");
+        Statement insert(state_->Db, InsertUnit);
+        for (std::size_t i = 0; i < units.size(); ++i) {
+            const Unit& unit = units[i];
+            const std::u32string source = Collapsed(unit.Source);
+            if (source.empty())
+                continue;
+            const std::int64_t key =
+                KeyOf(unit.SourceLanguage, unit.TargetLanguage, Utf8(source), unit.Target);
+            const auto same = state_->SameKey(key, unit.SourceLanguage, unit.TargetLanguage,
+                                              source, unit.Target, select);
+            if (!same.empty()) {
+                receipts[i] = {same[0].Id, false, same[0].Changed, same[0].Used, same[0].UseCount};
+                update.Bind(1, now).Bind(2, same[0].Id).Step();
+                update.Reset();
+                continue;
+            }
             insert.Bind(1, key)
                 .Bind(2, unit.SourceLanguage)
                 .Bind(3, unit.TargetLanguage)
@@ -652,7 +661,9 @@ Receipt Memory::AddUnit(const Unit& unit) {
                 .Bind(11, now)
                 .Bind(12, 1);
             insert.Step();
-            receipt = {sqlite3_last_insert_rowid(state_->Db), true, now, now, 1};
+            insert.Reset();
+            receipts[i] = {sqlite3_last_insert_rowid(state_->Db), true, now, now, 1};
+            created = true;
         }
         Exec(state_->Db, "COMMIT");
     } catch (...) {
@@ -661,15 +672,19 @@ Receipt Memory::AddUnit(const Unit& unit) {
     }
     std::unique_lock write(state_->IndexMutex);
     if (state_->Indexed) {
-        if (receipt.Created) {
+        if (created)
             state_->LoadNewer();
-        } else if (const auto at = state_->ById.find(receipt.Id); at != state_->ById.end()) {
-            PairIndex::Entry& entry = at->second.first->Entries[at->second.second];
-            entry.Used = now;
-            ++entry.UseCount;
+        for (const Receipt& receipt : receipts) {
+            if (receipt.Id == 0 || receipt.Created)
+                continue;
+            if (const auto at = state_->ById.find(receipt.Id); at != state_->ById.end()) {
+                PairIndex::Entry& entry = at->second.first->Entries[at->second.second];
+                entry.Used = now;
+                ++entry.UseCount;
+            }
         }
     }
-    return receipt;
+    return receipts;
 }
 
 void Memory::TakeBack(const Receipt& receipt) {

@@ -116,6 +116,8 @@ public:
     // Throws Error when it cannot be written (a read-only memory does
     // nothing and returns an empty receipt).
     Receipt AddUnit(const Unit& unit);
+    // The same for many, in one transaction: all of them or none.
+    std::vector<Receipt> AddUnits(const std::vector<Unit>& units);
     // Undoes what AddUnit did.
     void TakeBack(const Receipt& receipt);
 
