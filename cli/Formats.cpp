@@ -327,7 +327,8 @@ void RunFormatsCall(const FormatsCall& call, std::ostream& err, const MemoryChoi
         const std::string file =
             !options.Output.empty()
                 ? options.Output
-                : paths.back() + (options.Format == ExchangeFormat::Po ? "/ravelto.po" : "/ravelto.xlf");
+                : paths.back() +
+                      (options.Format == ExchangeFormat::Po ? "/ravelto.po" : "/ravelto.xlf");
         PrefillExchangeFile(*memory, file, options.SourceLanguage, options.TargetLanguage, err);
     }
     if (memory && call.Command != "export")

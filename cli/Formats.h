@@ -37,6 +37,7 @@ std::optional<FormatsCall> ParseFormatsCall(const std::vector<std::string>& args
 // With memory, apply and combine put the texts they translate into the
 // translation memory, and export --prefill fills its file from it.
 struct MemoryChoice;
-void RunFormatsCall(const FormatsCall& call, std::ostream& err, const MemoryChoice* memory = nullptr);
+void RunFormatsCall(const FormatsCall& call, std::ostream& err,
+                    const MemoryChoice* memory = nullptr);
 
 } // namespace ravelto

@@ -72,7 +72,8 @@ std::optional<std::string> ParseMemoryArgs(const std::vector<std::string>& args,
         } else if (arg == "--") {
             ended = true;
         } else if (arg == "--source-lang" || arg == "--target-lang") {
-            std::string& language = arg == "--source-lang" ? parsed.SourceLanguage : parsed.TargetLanguage;
+            std::string& language =
+                arg == "--source-lang" ? parsed.SourceLanguage : parsed.TargetLanguage;
             if (!language.empty())
                 return Say("%s given twice", {arg});
             if (!hasValue || !IsLanguageTag(args[i + 1]))
@@ -147,7 +148,8 @@ void Pretranslate(const MemoryArgs& call, Memory& memory, std::ostream& out, std
             staging.Add(path, [&doc](Output& o) { o.Append(SaveToBytes(doc)); });
     }
     staging.Commit();
-    out << Say("%d of %d texts filled from the memory", {std::to_string(filled), std::to_string(texts)})
+    out << Say("%d of %d texts filled from the memory",
+               {std::to_string(filled), std::to_string(texts)})
         << '\n';
 }
 
@@ -244,7 +246,8 @@ int RunMemoryCall(const std::vector<std::string>& args, const MemoryChoice& choi
         return WrongCall(*wrong, err);
     const std::string name = pretranslate ? command : "memory " + command;
     const bool languages = !call.SourceLanguage.empty() || !call.TargetLanguage.empty();
-    if ((command == "export" || command == "stats") && (languages || call.Min >= 0 || call.Limit >= 0))
+    if ((command == "export" || command == "stats") &&
+        (languages || call.Min >= 0 || call.Limit >= 0))
         return WrongCall(Say("%s takes no options", {name}), err);
     if (call.TagsGiven && !pretranslate)
         return WrongCall(Say("%s takes no --tags", {name}), err);
@@ -257,7 +260,8 @@ int RunMemoryCall(const std::vector<std::string>& args, const MemoryChoice& choi
         return WrongCall(Say("%s needs --source-lang and --target-lang", {name}), err);
     const std::size_t words = call.Words.size();
     if ((command == "export" && words != 1) || (command == "stats" && words != 0) ||
-        (command == "lookup" && words != 1) || ((command == "import" || pretranslate) && words == 0))
+        (command == "lookup" && words != 1) ||
+        ((command == "import" || pretranslate) && words == 0))
         return WrongCall(Say("%s: wrong number of arguments", {name}), err);
     try {
         std::unique_ptr<Memory> memory = OpenMemory(choice, err);
@@ -268,20 +272,22 @@ int RunMemoryCall(const std::vector<std::string>& args, const MemoryChoice& choi
                 out << Say("%s: %d units added, %d known already",
                            {file, std::to_string(count.Added), std::to_string(count.Known)});
                 if (count.EmptySource || count.WithoutPair)
-                    out << Say("; skipped: %d with an empty source, %d without the pair of languages",
-                               {std::to_string(count.EmptySource), std::to_string(count.WithoutPair)});
+                    out << Say(
+                        "; skipped: %d with an empty source, %d without the pair of languages",
+                        {std::to_string(count.EmptySource), std::to_string(count.WithoutPair)});
                 out << '\n';
             }
         } else if (command == "export") {
             memory->ExportTmx(call.Words[0]);
         } else if (command == "stats") {
             for (const memory::PairCount& pair : memory->Stats())
-                out << pair.SourceLanguage << '\t' << pair.TargetLanguage << '\t' << pair.Units << '\n';
+                out << pair.SourceLanguage << '\t' << pair.TargetLanguage << '\t' << pair.Units
+                    << '\n';
         } else if (command == "lookup") {
             const int limit = call.Limit >= 0 ? call.Limit : 5;
             const int min = call.Min >= 0 ? call.Min : 75;
-            const std::vector<memory::Match> matches =
-                memory->Lookup(call.Words[0], call.SourceLanguage, call.TargetLanguage, {min, limit});
+            const std::vector<memory::Match> matches = memory->Lookup(
+                call.Words[0], call.SourceLanguage, call.TargetLanguage, {min, limit});
             for (std::size_t k = 0; k < matches.size(); ++k) {
                 const memory::Match& match = matches[k];
                 out << match.Score << '\t' << OneLine(match.Source.Source) << '\t'
@@ -338,8 +344,8 @@ void KeepTranslations(const MemoryChoice& choice,
         }
         memory->AddUnits(units);
     } catch (const std::exception& e) {
-        err << "ravelto-cli: "
-            << Say("the translations are not kept in the memory: %s", {e.what()}) << '\n';
+        err << "ravelto-cli: " << Say("the translations are not kept in the memory: %s", {e.what()})
+            << '\n';
     }
 }
 

@@ -13,8 +13,8 @@
 namespace ravelto {
 
 struct MemoryChoice {
-    bool Off = false;  // --no-memory
-    std::string Path;  // --memory FILE; else the default place
+    bool Off = false;     // --no-memory
+    std::string Path;     // --memory FILE; else the default place
     bool Prefill = false; // export --prefill
     int PrefillMin = 75;  // --min N of export --prefill
 };

@@ -40,7 +40,8 @@ bool IsEmptyText(const std::string& text) {
 void Offer(FileUnit& unit, const ImportOptions& options,
            const std::function<void(const FileUnit&)>& each, ImportCount& skipped) {
     if (unit.SourceLanguage.empty() || unit.TargetLanguage.empty() ||
-        (!options.TargetLanguage.empty() && TagRelation(unit.TargetLanguage, options.TargetLanguage) == 0)) {
+        (!options.TargetLanguage.empty() &&
+         TagRelation(unit.TargetLanguage, options.TargetLanguage) == 0)) {
         ++skipped.WithoutPair;
         return;
     }
@@ -77,8 +78,7 @@ public:
         if (!reader_)
             ThrowCannotOpen(path);
         xmlTextReaderSetStructuredErrorHandler(
-            reader_, [](void* data, xmlErrorPtr error) { NoteXmlProblem(data, error); },
-            &problem_);
+            reader_, [](void* data, xmlErrorPtr error) { NoteXmlProblem(data, error); }, &problem_);
     }
     ~XmlReader() { xmlFreeTextReader(reader_); }
     XmlReader(const XmlReader&) = delete;
@@ -111,8 +111,8 @@ public:
         return out;
     }
     std::string Lang() const {
-        xmlChar* value = xmlTextReaderGetAttributeNs(reader_, BAD_CAST "lang",
-                                                     BAD_CAST "http://www.w3.org/XML/1998/namespace");
+        xmlChar* value = xmlTextReaderGetAttributeNs(
+            reader_, BAD_CAST "lang", BAD_CAST "http://www.w3.org/XML/1998/namespace");
         std::string out = value ? reinterpret_cast<const char*>(value) : "";
         xmlFree(value);
         return out.empty() ? Attribute("lang") : out; // TMX 1.1 says lang
@@ -227,7 +227,8 @@ void ReadTmx(const std::string& path, const ImportOptions& options,
                         if (lang.empty())
                             xml.Fail(Say("a <tuv> without xml:lang"), xml.Line());
                     } else if (inner == "seg") {
-                        variants.push_back({lang, xml.ElementText({"bpt", "ept", "ph", "it", "ut"})});
+                        variants.push_back(
+                            {lang, xml.ElementText({"bpt", "ept", "ph", "it", "ut"})});
                     }
                 }
             }
@@ -235,15 +236,18 @@ void ReadTmx(const std::string& path, const ImportOptions& options,
             const auto src = std::find_if(variants.begin(), variants.end(), [&](const Variant& v) {
                 return source.empty() || TagRelation(v.Lang, source) == 2;
             });
-            const auto srcNear = src != variants.end()
-                                     ? src
-                                     : std::find_if(variants.begin(), variants.end(),
-                                                    [&](const Variant& v) { return TagRelation(v.Lang, source) > 0; });
+            const auto srcNear =
+                src != variants.end()
+                    ? src
+                    : std::find_if(variants.begin(), variants.end(), [&](const Variant& v) {
+                          return TagRelation(v.Lang, source) > 0;
+                      });
             bool offered = false;
             for (auto v = variants.begin(); srcNear != variants.end() && v != variants.end(); ++v) {
                 if (v == srcNear || TagRelation(v->Lang, srcNear->Lang) == 2)
                     continue;
-                if (!options.TargetLanguage.empty() && TagRelation(v->Lang, options.TargetLanguage) == 0)
+                if (!options.TargetLanguage.empty() &&
+                    TagRelation(v->Lang, options.TargetLanguage) == 0)
                     continue;
                 FileUnit unit = base;
                 unit.SourceLanguage = srcNear->Lang;
@@ -266,7 +270,8 @@ void ReadXliff(const std::string& path, const ImportOptions& options,
     XmlReader xml(path);
     bool root = false;
     std::string sourceLang, targetLang, page;
-    const std::initializer_list<std::string_view> codes = {"bpt", "ept", "ph", "it", "x", "bx", "ex"};
+    const std::initializer_list<std::string_view> codes = {"bpt", "ept", "ph", "it",
+                                                           "x",   "bx",  "ex"};
     while (xml.Next()) {
         if (!xml.IsStart())
             continue;
@@ -329,7 +334,8 @@ void NotePoProblem(int severity, po_message_t, const char* filename, std::size_t
         std::string what = text ? text : "";
         while (!what.empty() && what.back() == '\n')
             what.pop_back();
-        const std::string line = lineno != static_cast<std::size_t>(-1) ? std::to_string(lineno) : "0";
+        const std::string line =
+            lineno != static_cast<std::size_t>(-1) ? std::to_string(lineno) : "0";
         Problems->First = Say("%s:%d: %s", {filename ? filename : "", line, what});
     }
     const bool endOfRead = !filename && lineno == static_cast<std::size_t>(-1);
@@ -337,9 +343,9 @@ void NotePoProblem(int severity, po_message_t, const char* filename, std::size_t
         std::longjmp(Problems->Back, 1);
 }
 
-void NotePoProblems(int severity, po_message_t message1, const char* filename1,
-                    std::size_t lineno1, std::size_t column1, int multiline1, const char* text1,
-                    po_message_t, const char*, std::size_t, std::size_t, int, const char*) {
+void NotePoProblems(int severity, po_message_t message1, const char* filename1, std::size_t lineno1,
+                    std::size_t column1, int multiline1, const char* text1, po_message_t,
+                    const char*, std::size_t, std::size_t, int, const char*) {
     NotePoProblem(severity, message1, filename1, lineno1, column1, multiline1, text1);
 }
 
@@ -383,7 +389,8 @@ void ReadPo(const std::string& path, const ImportOptions& options,
     std::replace(language.begin(), language.end(), '_', '-');
     if (!charset.empty() && charset.find("charset=utf-8") == std::string::npos &&
         charset.find("charset=charset") == std::string::npos)
-        throw Error(Say("%s:%d: %s", {path, "0", Say("only PO files in UTF-8 are read into the memory")}));
+        throw Error(
+            Say("%s:%d: %s", {path, "0", Say("only PO files in UTF-8 are read into the memory")}));
     const std::unique_ptr<std::remove_pointer_t<po_message_iterator_t>,
                           void (*)(po_message_iterator_t)>
         it(po_message_iterator(file, nullptr), po_message_iterator_free);
@@ -392,7 +399,7 @@ void ReadPo(const std::string& path, const ImportOptions& options,
         if (po_message_is_obsolete(message) || !msgid || !*msgid)
             continue;
         const char* msgstr = po_message_msgid_plural(message) ? po_message_msgstr_plural(message, 0)
-                                                               : po_message_msgstr(message);
+                                                              : po_message_msgstr(message);
         if (po_message_is_fuzzy(message) || !msgstr || !*msgstr)
             continue; // not translated
         FileUnit unit;
@@ -494,8 +501,8 @@ void WriteTmx(Output& out, const std::string& headerSourceLanguage,
             Escaped(out, unit.Origin, false);
             out.Append("</prop>\n");
         }
-        for (const auto& [lang, text] :
-             {std::pair{&unit.SourceLanguage, &unit.Source}, {&unit.TargetLanguage, &unit.Target}}) {
+        for (const auto& [lang, text] : {std::pair{&unit.SourceLanguage, &unit.Source},
+                                         {&unit.TargetLanguage, &unit.Target}}) {
             out.Append("      <tuv xml:lang=\"");
             Escaped(out, *lang, true);
             out.Append("\"><seg>");

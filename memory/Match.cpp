@@ -19,8 +19,8 @@ bool IsPunctuation(char32_t c) {
                (c >= '{' && c <= '~');
     return c == 0xA1 || c == 0xAB || c == 0xB7 || c == 0xBB || c == 0xBF ||
            (c >= 0x2010 && c <= 0x2027) || (c >= 0x2030 && c <= 0x205E) || c == 0x3001 ||
-           c == 0x3002 || c == 0xFF01 || c == 0xFF0C || c == 0xFF0E || c == 0xFF1A ||
-           c == 0xFF1B || c == 0xFF1F;
+           c == 0x3002 || c == 0xFF01 || c == 0xFF0C || c == 0xFF0E || c == 0xFF1A || c == 0xFF1B ||
+           c == 0xFF1F;
 }
 
 // Lower case for the scripts of European languages; other letters stay.
@@ -56,7 +56,9 @@ char32_t Lower(char32_t c) {
 std::vector<std::string_view> Numbers(std::string_view text) {
     std::vector<std::string_view> numbers;
     std::size_t i = 0;
-    const auto digit = [&](std::size_t k) { return k < text.size() && text[k] >= '0' && text[k] <= '9'; };
+    const auto digit = [&](std::size_t k) {
+        return k < text.size() && text[k] >= '0' && text[k] <= '9';
+    };
     while (i < text.size()) {
         if (!digit(i)) {
             ++i;

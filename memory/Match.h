@@ -43,7 +43,8 @@ constexpr std::size_t MostEdits(std::size_t longer, int threshold) {
 // have in common at least (see Memory.cpp for why); it may be zero or less.
 constexpr long long LeastCommonTrigrams(std::size_t n, std::size_t m, int threshold) {
     const std::size_t longer = n > m ? n : m;
-    return static_cast<long long>(longer) - 2 - 3 * static_cast<long long>(MostEdits(longer, threshold));
+    return static_cast<long long>(longer) - 2 -
+           3 * static_cast<long long>(MostEdits(longer, threshold));
 }
 
 // Whether a source of length m can score at least threshold for a text of

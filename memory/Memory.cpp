@@ -99,7 +99,8 @@ public:
     std::int64_t Int(int column) const { return sqlite3_column_int64(statement_, column); }
     std::string Text(int column) const {
         const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement_, column));
-        return text ? std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(statement_, column)))
+        return text ? std::string(
+                          text, static_cast<std::size_t>(sqlite3_column_bytes(statement_, column)))
                     : std::string();
     }
 
@@ -276,7 +277,8 @@ struct PairIndex {
             const auto weight = static_cast<std::uint16_t>(std::min<std::size_t>(j - i, 60000));
             if (const auto list = Grams.find(grams[i]); list != Grams.end()) {
                 const std::vector<std::uint32_t>& ids = list->second;
-                auto at = std::lower_bound(ids.begin(), ids.end(), static_cast<std::uint32_t>(begin));
+                auto at =
+                    std::lower_bound(ids.begin(), ids.end(), static_cast<std::uint32_t>(begin));
                 for (; at != ids.end() && *at < end; ++at)
                     counts[*at - begin] = static_cast<std::uint16_t>(
                         std::min<unsigned>(counts[*at - begin] + weight, 65535u));
@@ -384,7 +386,8 @@ struct Memory::State {
             }
             if (Indexed) {
                 pair.Append(std::move(entry));
-                ById[pair.Entries.back().Id] = {&pair, static_cast<std::uint32_t>(pair.Entries.size() - 1)};
+                ById[pair.Entries.back().Id] = {
+                    &pair, static_cast<std::uint32_t>(pair.Entries.size() - 1)};
             } else {
                 fresh[key].push_back(std::move(entry));
             }
@@ -491,7 +494,8 @@ Kind KindOf(sqlite3* db, int* version) {
         return Kind::Foreign;
     if (schema > SchemaVersion)
         return Kind::Newer;
-    if (!single("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'units'", units) ||
+    if (!single("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'units'",
+                units) ||
         units != 1 || !single("SELECT max(id) FROM units", units))
         return Kind::Damaged;
     return Kind::Memory;
@@ -502,13 +506,14 @@ void MakeSchema(sqlite3* db) {
     try {
         int version = 0;
         if (KindOf(db, &version) == Kind::Fresh) { // not made meanwhile by another program
-            Exec(db, "CREATE TABLE units (id INTEGER PRIMARY KEY AUTOINCREMENT, key INTEGER NOT NULL, "
-                     "source_lang TEXT NOT NULL, target_lang TEXT NOT NULL, source TEXT NOT NULL, "
-                     "target TEXT NOT NULL, page TEXT NOT NULL DEFAULT '', text_number INTEGER NOT "
-                     "NULL DEFAULT 0, origin TEXT NOT NULL DEFAULT '', created INTEGER NOT NULL, "
-                     "changed INTEGER NOT NULL, used INTEGER NOT NULL, use_count INTEGER NOT NULL "
-                     "DEFAULT 1);"
-                     "CREATE INDEX units_key ON units (key);");
+            Exec(db,
+                 "CREATE TABLE units (id INTEGER PRIMARY KEY AUTOINCREMENT, key INTEGER NOT NULL, "
+                 "source_lang TEXT NOT NULL, target_lang TEXT NOT NULL, source TEXT NOT NULL, "
+                 "target TEXT NOT NULL, page TEXT NOT NULL DEFAULT '', text_number INTEGER NOT "
+                 "NULL DEFAULT 0, origin TEXT NOT NULL DEFAULT '', created INTEGER NOT NULL, "
+                 "changed INTEGER NOT NULL, used INTEGER NOT NULL, use_count INTEGER NOT NULL "
+                 "DEFAULT 1);"
+                 "CREATE INDEX units_key ON units (key);");
             Exec(db, ("PRAGMA application_id = " + std::to_string(ApplicationId)).c_str());
             Exec(db, ("PRAGMA user_version = " + std::to_string(SchemaVersion)).c_str());
         }
@@ -608,8 +613,12 @@ std::unique_ptr<Memory> Memory::Open(const std::string& path, std::vector<std::s
 Memory::Memory(std::unique_ptr<State> state) : state_(std::move(state)) {}
 Memory::~Memory() = default;
 
-const std::string& Memory::Path() const { return state_->Path; }
-bool Memory::ReadOnly() const { return state_->ReadOnly; }
+const std::string& Memory::Path() const {
+    return state_->Path;
+}
+bool Memory::ReadOnly() const {
+    return state_->ReadOnly;
+}
 
 void Memory::Prepare() const {
     const std::lock_guard lock(state_->DbMutex);
@@ -640,8 +649,8 @@ std::vector<Receipt> Memory::AddUnits(const std::vector<Unit>& units) {
                 continue;
             const std::int64_t key =
                 KeyOf(unit.SourceLanguage, unit.TargetLanguage, Utf8(source), unit.Target);
-            const auto same = state_->SameKey(key, unit.SourceLanguage, unit.TargetLanguage,
-                                              source, unit.Target, select);
+            const auto same = state_->SameKey(key, unit.SourceLanguage, unit.TargetLanguage, source,
+                                              unit.Target, select);
             if (!same.empty()) {
                 receipts[i] = {same[0].Id, false, same[0].Changed, same[0].Used, same[0].UseCount};
                 update.Bind(1, now).Bind(2, same[0].Id).Step();
@@ -757,7 +766,8 @@ std::vector<Match> Memory::Lookup(std::string_view text, std::string_view source
         return a.Id > b.Id;
     });
     const std::lock_guard lock(state_->DbMutex);
-    Statement row(state_->Db, (std::string("SELECT ") + UnitColumns + " FROM units WHERE id = ?").c_str());
+    Statement row(state_->Db,
+                  (std::string("SELECT ") + UnitColumns + " FROM units WHERE id = ?").c_str());
     for (const Candidate& candidate : candidates) {
         if (static_cast<int>(matches.size()) >= options.Limit)
             break;
@@ -819,7 +829,8 @@ ExactTargets Memory::ExactTarget(std::string_view text, std::string_view sourceL
         row.Bind(1, hit.Id);
         if (row.Step()) {
             std::string target = row.Text(0);
-            if (std::find(result.Targets.begin(), result.Targets.end(), target) == result.Targets.end())
+            if (std::find(result.Targets.begin(), result.Targets.end(), target) ==
+                result.Targets.end())
                 result.Targets.push_back(std::move(target));
         }
         row.Reset();
@@ -834,9 +845,9 @@ std::vector<Unit> Memory::Concordance(std::string_view words, std::string_view s
     if (wanted.empty() || limit <= 0)
         return units;
     const std::lock_guard lock(state_->DbMutex);
-    Statement rows(state_->Db, (std::string("SELECT ") + UnitColumns +
-                                " FROM units ORDER BY used DESC, id DESC")
-                                   .c_str());
+    Statement rows(
+        state_->Db,
+        (std::string("SELECT ") + UnitColumns + " FROM units ORDER BY used DESC, id DESC").c_str());
     while (rows.Step() && static_cast<int>(units.size()) < limit) {
         if (TagRelation(rows.Text(1), sourceLanguage) == 0 ||
             TagRelation(rows.Text(2), targetLanguage) == 0)
@@ -872,8 +883,8 @@ std::int64_t Memory::Size() const {
 ImportCount Memory::Import(const std::string& file, const ImportOptions& options) {
     ImportCount count;
     if (state_->ReadOnly)
-        throw Error(Say("the memory %s cannot be written: nothing of %s is kept",
-                        {state_->Path, file}));
+        throw Error(
+            Say("the memory %s cannot be written: nothing of %s is kept", {state_->Path, file}));
     const std::lock_guard lock(state_->DbMutex);
     sqlite3* db = state_->Db;
     Exec(db, "BEGIN IMMEDIATE");
@@ -883,37 +894,40 @@ ImportCount Memory::Import(const std::string& file, const ImportOptions& options
         Statement update(db, "UPDATE units SET use_count = max(use_count, ?), used = max(used, ?) "
                              "WHERE id = ?");
         const std::int64_t now = Now();
-        ReadUnits(file, options, [&](const FileUnit& unit) {
-            const std::u32string source = Collapsed(unit.Source);
-            const std::int64_t key =
-                KeyOf(unit.SourceLanguage, unit.TargetLanguage, Utf8(source), unit.Target);
-            const auto same = state_->SameKey(key, unit.SourceLanguage, unit.TargetLanguage,
-                                              source, unit.Target, select);
-            const std::int64_t used = unit.Used ? unit.Used : unit.Changed ? unit.Changed : now;
-            const std::int64_t uses = std::max<std::int64_t>(unit.UseCount, 1);
-            if (!same.empty()) {
-                ++count.Known;
-                update.Bind(1, uses).Bind(2, used).Bind(3, same[0].Id).Step();
-                update.Reset();
-                return;
-            }
-            ++count.Added;
-            const std::int64_t created = unit.Created ? unit.Created : now;
-            insert.Bind(1, key)
-                .Bind(2, unit.SourceLanguage)
-                .Bind(3, unit.TargetLanguage)
-                .Bind(4, unit.Source)
-                .Bind(5, unit.Target)
-                .Bind(6, unit.Page)
-                .Bind(7, unit.TextNumber)
-                .Bind(8, file)
-                .Bind(9, created)
-                .Bind(10, unit.Changed ? unit.Changed : created)
-                .Bind(11, used)
-                .Bind(12, uses);
-            insert.Step();
-            insert.Reset();
-        }, count);
+        ReadUnits(
+            file, options,
+            [&](const FileUnit& unit) {
+                const std::u32string source = Collapsed(unit.Source);
+                const std::int64_t key =
+                    KeyOf(unit.SourceLanguage, unit.TargetLanguage, Utf8(source), unit.Target);
+                const auto same = state_->SameKey(key, unit.SourceLanguage, unit.TargetLanguage,
+                                                  source, unit.Target, select);
+                const std::int64_t used = unit.Used ? unit.Used : unit.Changed ? unit.Changed : now;
+                const std::int64_t uses = std::max<std::int64_t>(unit.UseCount, 1);
+                if (!same.empty()) {
+                    ++count.Known;
+                    update.Bind(1, uses).Bind(2, used).Bind(3, same[0].Id).Step();
+                    update.Reset();
+                    return;
+                }
+                ++count.Added;
+                const std::int64_t created = unit.Created ? unit.Created : now;
+                insert.Bind(1, key)
+                    .Bind(2, unit.SourceLanguage)
+                    .Bind(3, unit.TargetLanguage)
+                    .Bind(4, unit.Source)
+                    .Bind(5, unit.Target)
+                    .Bind(6, unit.Page)
+                    .Bind(7, unit.TextNumber)
+                    .Bind(8, file)
+                    .Bind(9, created)
+                    .Bind(10, unit.Changed ? unit.Changed : created)
+                    .Bind(11, used)
+                    .Bind(12, uses);
+                insert.Step();
+                insert.Reset();
+            },
+            count);
         Exec(db, "COMMIT");
     } catch (...) {
         sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -925,7 +939,8 @@ ImportCount Memory::Import(const std::string& file, const ImportOptions& options
 
 void Memory::ForEach(const std::function<void(const Unit&)>& each) const {
     const std::lock_guard lock(state_->DbMutex);
-    Statement rows(state_->Db, (std::string("SELECT ") + UnitColumns + " FROM units ORDER BY id").c_str());
+    Statement rows(state_->Db,
+                   (std::string("SELECT ") + UnitColumns + " FROM units ORDER BY id").c_str());
     while (rows.Step())
         each(UnitOf(rows));
 }
@@ -941,7 +956,8 @@ void Memory::ExportTmx(const std::string& file) const {
         }
     }
     WriteFileAtomic(file, [&](Output& out) {
-        WriteTmx(out, headerSource, [&](const std::function<void(const Unit&)>& each) { ForEach(each); });
+        WriteTmx(out, headerSource,
+                 [&](const std::function<void(const Unit&)>& each) { ForEach(each); });
     });
 }
 

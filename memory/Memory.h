@@ -69,10 +69,10 @@ struct PairCount {
 };
 
 struct ImportCount {
-    std::int64_t Added = 0;        // new units
-    std::int64_t Known = 0;        // units the memory had already
-    std::int64_t EmptySource = 0;  // skipped
-    std::int64_t WithoutPair = 0;  // skipped: no text in one of the two languages
+    std::int64_t Added = 0;       // new units
+    std::int64_t Known = 0;       // units the memory had already
+    std::int64_t EmptySource = 0; // skipped
+    std::int64_t WithoutPair = 0; // skipped: no text in one of the two languages
 };
 
 // What an import reads a file with: the languages it assumes where the file

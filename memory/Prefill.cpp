@@ -22,8 +22,8 @@ PoProblem* Problem = nullptr;
 
 // The file is one the export has just written: a problem is told, and the
 // library's read goes on as it would.
-void NoteProblem(int severity, po_message_t, const char* filename, std::size_t lineno,
-                 std::size_t, int, const char* text) {
+void NoteProblem(int severity, po_message_t, const char* filename, std::size_t lineno, std::size_t,
+                 int, const char* text) {
     if (severity != PO_SEVERITY_WARNING && Problem && Problem->First.empty())
         Problem->First = std::string(filename ? filename : "") + ":" +
                          (lineno != static_cast<std::size_t>(-1) ? std::to_string(lineno) : "0") +
@@ -86,7 +86,8 @@ PrefillCount PrefillPo(const std::string& path, const Memory& memory,
             const char* msgstr = po_message_msgstr(message);
             if (msgstr && *msgstr)
                 continue; // translated already
-            const std::optional<Match> match = Best(memory, msgid, sourceLanguage, targetLanguage, min);
+            const std::optional<Match> match =
+                Best(memory, msgid, sourceLanguage, targetLanguage, min);
             if (!match)
                 continue;
             po_message_set_msgstr(message, match->Target.c_str());
@@ -157,10 +158,12 @@ PrefillCount PrefillXliff(const std::string& path, const Memory& memory,
                 target.append_attribute("state") = "needs-review-translation";
                 pugi::xml_node alt = child.append_child("alt-trans");
                 alt.append_attribute("match-quality") = std::to_string(match->Score).c_str();
-                alt.append_child("source").append_child(pugi::node_pcdata).set_value(
-                    match->Source.Source.c_str());
-                alt.append_child("target").append_child(pugi::node_pcdata).set_value(
-                    match->Source.Target.c_str());
+                alt.append_child("source")
+                    .append_child(pugi::node_pcdata)
+                    .set_value(match->Source.Source.c_str());
+                alt.append_child("target")
+                    .append_child(pugi::node_pcdata)
+                    .set_value(match->Source.Target.c_str());
             }
         }
     };

@@ -75,13 +75,13 @@ TEST(MemoryImport, TmxPoAndXliff) {
     EXPECT_EQ(again.Known, 1);
 
     WriteBytes(dir / "b.po", "msgid \"\"\nmsgstr \"\"\n\"Language: pt_BR\\n\"\n"
-                              "\"Content-Type: text/plain; charset=UTF-8\\n\"\n\n"
-                              "#: site/a.html:4\nmsgid \"Home\"\nmsgstr \"Início\"\n\n"
-                              "#, fuzzy\nmsgid \"Contact\"\nmsgstr \"Contato\"\n\n"
-                              "msgid \"Empty\"\nmsgstr \"\"\n\n"
-                              "msgid \"One file\"\nmsgid_plural \"%d files\"\n"
-                              "msgstr[0] \"Um arquivo\"\nmsgstr[1] \"%d arquivos\"\n\n"
-                              "#~ msgid \"Old\"\n#~ msgstr \"Velho\"\n");
+                             "\"Content-Type: text/plain; charset=UTF-8\\n\"\n\n"
+                             "#: site/a.html:4\nmsgid \"Home\"\nmsgstr \"Início\"\n\n"
+                             "#, fuzzy\nmsgid \"Contact\"\nmsgstr \"Contato\"\n\n"
+                             "msgid \"Empty\"\nmsgstr \"\"\n\n"
+                             "msgid \"One file\"\nmsgid_plural \"%d files\"\n"
+                             "msgstr[0] \"Um arquivo\"\nmsgstr[1] \"%d arquivos\"\n\n"
+                             "#~ msgid \"Old\"\n#~ msgstr \"Velho\"\n");
     const ImportCount po = memory->Import(dir / "b.po");
     EXPECT_EQ(po.Added, 2);
     EXPECT_EQ(memory->Lookup("Home", "en", "pt-BR").at(0).Source.TargetLanguage, "pt-BR");
@@ -161,10 +161,10 @@ TEST(MemoryExport, TmxThatReadsBackWithEveryUnitAndItsProperties) {
     memory->AddUnit(unit);
     memory->ExportTmx(dir / "out.tmx");
     const std::string tmx = ReadBytes(dir / "out.tmx");
-    for (const char* part : {"<tmx version=\"1.4\">", "srclang=\"en\"", "creationdate=\"",
-                             "changedate=\"", "usagecount=\"2\"",
-                             "<prop type=\"x-ravelto-page\">site/menu.html</prop>",
-                             "<seg>Fish &amp; &lt;chips&gt; \"quoted\"</seg>"})
+    for (const char* part :
+         {"<tmx version=\"1.4\">", "srclang=\"en\"", "creationdate=\"", "changedate=\"",
+          "usagecount=\"2\"", "<prop type=\"x-ravelto-page\">site/menu.html</prop>",
+          "<seg>Fish &amp; &lt;chips&gt; \"quoted\"</seg>"})
         EXPECT_NE(tmx.find(part), std::string::npos) << part;
     if (Have("xmllint")) {
         EXPECT_EQ(std::system(("xmllint --noout " + dir / "out.tmx").c_str()), 0);
@@ -181,18 +181,17 @@ TEST(MemoryExport, TmxThatReadsBackWithEveryUnitAndItsProperties) {
     // tmxfile becomes a PO entry).
     if (std::system("/usr/bin/python3 -c 'import translate.storage.tmx' 2>/dev/null") != 0)
         GTEST_SKIP() << "no Translate Toolkit";
-    WriteBytes(dir / "tmx2po.py",
-               "import sys\n"
-               "from translate.storage import tmx, po\n"
-               "source = tmx.tmxfile.parsefile(sys.argv[1])\n"
-               "out = po.pofile()\n"
-               "out.settargetlanguage('de')\n"
-               "for unit in source.units:\n"
-               "    entry = out.addsourceunit(unit.source)\n"
-               "    entry.target = unit.target\n"
-               "    entry.setcontext(str(len(out.units)))\n"
-               "out.savefile(sys.argv[2])\n"
-               "print(len(source.units))\n");
+    WriteBytes(dir / "tmx2po.py", "import sys\n"
+                                  "from translate.storage import tmx, po\n"
+                                  "source = tmx.tmxfile.parsefile(sys.argv[1])\n"
+                                  "out = po.pofile()\n"
+                                  "out.settargetlanguage('de')\n"
+                                  "for unit in source.units:\n"
+                                  "    entry = out.addsourceunit(unit.source)\n"
+                                  "    entry.target = unit.target\n"
+                                  "    entry.setcontext(str(len(out.units)))\n"
+                                  "out.savefile(sys.argv[2])\n"
+                                  "print(len(source.units))\n");
     ASSERT_EQ(std::system(("/usr/bin/python3 " + dir / "tmx2po.py" + " " + dir / "out.tmx" + " " +
                            dir / "out.po" + " >" + dir / "count")
                               .c_str()),
@@ -207,14 +206,19 @@ TEST(MemoryImport, TheTmxOfTranslateToolkit) {
     if (!Have("po2tmx"))
         GTEST_SKIP() << "no po2tmx";
     TempDir dir;
-    WriteBytes(dir / "in.po", "msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n\n"
-                               "#: a.c:1\nmsgid \"Print\"\nmsgstr \"Drucken\"\n\n"
-                               "msgid \"Print <b>all</b> & more\"\nmsgstr \"Alles & mehr drucken\"\n\n"
-                               "msgid \"Line one\\nline two\"\nmsgstr \"Zeile eins\\nZeile zwei\"\n");
-    ASSERT_EQ(std::system(("po2tmx -l de " + dir / "in.po" + " " + dir / "in.tmx" + " >/dev/null 2>&1").c_str()), 0);
+    WriteBytes(dir / "in.po",
+               "msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n\n"
+               "#: a.c:1\nmsgid \"Print\"\nmsgstr \"Drucken\"\n\n"
+               "msgid \"Print <b>all</b> & more\"\nmsgstr \"Alles & mehr drucken\"\n\n"
+               "msgid \"Line one\\nline two\"\nmsgstr \"Zeile eins\\nZeile zwei\"\n");
+    ASSERT_EQ(
+        std::system(
+            ("po2tmx -l de " + dir / "in.po" + " " + dir / "in.tmx" + " >/dev/null 2>&1").c_str()),
+        0);
     auto memory = Memory::Open(dir / "memory.sqlite");
     EXPECT_EQ(memory->Import(dir / "in.tmx").Added, 3);
-    EXPECT_EQ(memory->Lookup("Print <b>all</b> & more", "en", "de").at(0).Target, "Alles & mehr drucken");
+    EXPECT_EQ(memory->Lookup("Print <b>all</b> & more", "en", "de").at(0).Target,
+              "Alles & mehr drucken");
     EXPECT_EQ(memory->Lookup("Line one line two", "en", "de").at(0).Score, 100);
 }
 

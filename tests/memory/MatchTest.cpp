@@ -42,8 +42,16 @@ TEST(MatchScore, TableOfCases) {
         {"white space only", "Open  the\n file ", "Open the file", 100},
         {"case only", "open the file", "Open the File", 99},
         {"punctuation at the ends", "Open the file.", "Open the file", 99},
-        {"case and end punctuation", "\xC2\xBF" "ABRIR?", "abrir", 99},
-        {"German capitals", "\xC3\x96" "FFNEN", "\xC3\xB6" "ffnen", 99},
+        {"case and end punctuation",
+         "\xC2\xBF"
+         "ABRIR?",
+         "abrir", 99},
+        {"German capitals",
+         "\xC3\x96"
+         "FFNEN",
+         "\xC3\xB6"
+         "ffnen",
+         99},
         // 21 code points, "file" → "page" 3 edits (the e stays): 100·18/21.
         {"one word changed", "Save the file to disk", "Save the page to disk", 85},
         {"one word added", "Save the file to the disk", "Save the file to disk", 84},
@@ -53,7 +61,8 @@ TEST(MatchScore, TableOfCases) {
         {"empty text", "", "Open", 0},
         {"empty source", "Open", "", 0},
         {"inner punctuation counts", "Open, the file", "Open the file", 92},
-        {"near but not 99: long text", std::string(200, 'a') + "b", std::string(200, 'a') + "c", 98},
+        {"near but not 99: long text", std::string(200, 'a') + "b", std::string(200, 'a') + "c",
+         98},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ScoreOf(c.text, c.source), c.score) << c.what;
@@ -83,9 +92,16 @@ TEST(MatchScore, BoundedDistanceAgreesWithTheFullTable) {
 }
 
 TEST(MatchScore, CollapsingAndLooseForms) {
-    EXPECT_EQ(Utf8(Collapsed("  a\t\n b\xC2\xA0" "c  ")), "a b c");
-    EXPECT_EQ(Utf8(Collapsed("\xFF" "x")), "\xC3\xBF" "x"); // a stray byte counts as one
-    EXPECT_EQ(Utf8(Loose(Collapsed("\xE2\x80\x9E" "Hallo Welt!\xE2\x80\x9C"))), "hallo welt");
+    EXPECT_EQ(Utf8(Collapsed("  a\t\n b\xC2\xA0"
+                             "c  ")),
+              "a b c");
+    EXPECT_EQ(Utf8(Collapsed("\xFF"
+                             "x")),
+              "\xC3\xBF"
+              "x"); // a stray byte counts as one
+    EXPECT_EQ(Utf8(Loose(Collapsed("\xE2\x80\x9E"
+                                   "Hallo Welt!\xE2\x80\x9C"))),
+              "hallo welt");
     EXPECT_EQ(Loose(Collapsed("...")), U"");
 }
 
@@ -98,7 +114,8 @@ TEST(MatchNumbers, ChangedInTheTargetWhereItHoldsTheOldOnce) {
         bool changed;
     };
     const Case cases[] = {
-        {"Version 2.0 is out", "Version 1.5 is out", "Version 1.5 ist da", "Version 2.0 ist da", true},
+        {"Version 2.0 is out", "Version 1.5 is out", "Version 1.5 ist da", "Version 2.0 ist da",
+         true},
         {"Page 3 of 10", "Page 2 of 10", "Seite 2 von 10", "Seite 3 von 10", true},
         {"Version 2.0 is out", "Version 1.5 is out", "1.5 statt 1.5", "1.5 statt 1.5", false},
         {"Version 2.0 is out", "Version 1.5 is out", "Neue Version", "Neue Version", false},

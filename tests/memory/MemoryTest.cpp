@@ -1,5 +1,5 @@
-#include "memory/Match.h"
 #include "memory/Memory.h"
+#include "memory/Match.h"
 
 #include "../exchange/TempDir.h"
 #include "engine/Errors.h"
@@ -20,7 +20,8 @@ using namespace ravelto::memory;
 
 namespace {
 
-Unit UnitOf(std::string source, std::string target, std::string from = "en", std::string to = "de") {
+Unit UnitOf(std::string source, std::string target, std::string from = "en",
+            std::string to = "de") {
     Unit unit;
     unit.SourceLanguage = std::move(from);
     unit.TargetLanguage = std::move(to);
@@ -31,7 +32,7 @@ Unit UnitOf(std::string source, std::string target, std::string from = "en", std
 
 // The ids an exhaustive scan scores at threshold or more, with their scores.
 std::set<std::pair<std::int64_t, int>> Exhaustive(const Memory& memory, const std::string& text,
-                                                   int threshold) {
+                                                  int threshold) {
     std::set<std::pair<std::int64_t, int>> found;
     const std::u32string collapsed = Collapsed(text);
     memory.ForEach([&](const Unit& unit) {
@@ -43,7 +44,7 @@ std::set<std::pair<std::int64_t, int>> Exhaustive(const Memory& memory, const st
 }
 
 std::set<std::pair<std::int64_t, int>> Looked(const Memory& memory, const std::string& text,
-                                               int threshold) {
+                                              int threshold) {
     std::set<std::pair<std::int64_t, int>> found;
     for (const Match& match : memory.Lookup(text, "en", "de", {threshold, 1 << 30}))
         found.emplace(match.Source.Id, match.Score);
@@ -186,7 +187,8 @@ TEST(MemoryUnits, AddTakeBackAndExactTargets) {
     EXPECT_EQ(memory->Lookup("Home", "en", "de").at(0).Source.UseCount, 2);
     memory->TakeBack(again);
     EXPECT_EQ(memory->Lookup("Home", "en", "de").at(0).Source.UseCount, 1);
-    EXPECT_EQ(memory->ExactTarget("Home", "en", "de").Targets, std::vector<std::string>{"Startseite"});
+    EXPECT_EQ(memory->ExactTarget("Home", "en", "de").Targets,
+              std::vector<std::string>{"Startseite"});
     EXPECT_TRUE(memory->ExactTarget("Home", "en", "de").One());
 
     // Two different targets are told apart.
@@ -255,7 +257,8 @@ TEST(MemoryFile, DamagedOrForeignFilesAreKeptAsideAndAFreshMemoryBegun) {
     std::filesystem::remove(path);
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
-    sqlite3_exec(db, "CREATE TABLE other (x); INSERT INTO other VALUES (1);", nullptr, nullptr, nullptr);
+    sqlite3_exec(db, "CREATE TABLE other (x); INSERT INTO other VALUES (1);", nullptr, nullptr,
+                 nullptr);
     sqlite3_close(db);
     notices.clear();
     memory = Memory::Open(path, &notices);
@@ -268,7 +271,8 @@ TEST(MemoryFile, DamagedOrForeignFilesAreKeptAsideAndAFreshMemoryBegun) {
     {
         auto filled = Memory::Open(dir / "full.sqlite");
         for (int i = 0; i < 2000; ++i)
-            filled->AddUnit(UnitOf("text number " + std::to_string(i), "Text " + std::to_string(i)));
+            filled->AddUnit(
+                UnitOf("text number " + std::to_string(i), "Text " + std::to_string(i)));
     }
     std::string bytes = ReadBytes(dir / "full.sqlite");
     std::filesystem::remove(dir / "full.sqlite-wal");
