@@ -134,8 +134,9 @@ TEST(MemoryCli, PrefilledFilesAndPretranslatedPages) {
                         "out now.\"\nmsgstr \"Version 2.0 ist jetzt da.\""),
               std::string::npos)
         << file;
-    if (Have("msgfmt"))
+    if (Have("msgfmt")) {
         EXPECT_EQ(Shell("msgfmt --check -o /dev/null out/ravelto.po", dir.Path()).status, 0);
+    }
     if (std::system("/usr/bin/python3 -c 'import translate.tools.pocount' 2>/dev/null") == 0) {
         const Result count =
             Shell("/usr/bin/python3 -m translate.tools.pocount --csv out/ravelto.po", dir.Path());
@@ -156,8 +157,9 @@ TEST(MemoryCli, PrefilledFilesAndPretranslatedPages) {
         std::string::npos);
     EXPECT_NE(xlf.find("<alt-trans match-quality=\"91\"><source>Version 1.5 is out now.</source>"),
               std::string::npos);
-    if (Have("xmllint"))
+    if (Have("xmllint")) {
         EXPECT_EQ(Shell("xmllint --noout x/ravelto.xlf", dir.Path()).status, 0);
+    }
 
     const Result pre = Memory(dir, {"pretranslate", "--target-lang", "de", "b.html"});
     ASSERT_EQ(pre.status, 0) << pre.err;
