@@ -19,6 +19,9 @@ def catalogue(path):
         return {}
 
 def clean(text):
+    # The context of a message stands before an EOT in the catalogue's key.
+    text = text.split('\x04', 1)[-1]
+    text = ''.join(c for c in text if c >= ' ' or c in '\t\n')
     return ' '.join(text.replace('\t', ' ').split())
 
 folder = sys.argv[1]
