@@ -172,3 +172,30 @@ TEST(MemoryCli, PrefilledFilesAndPretranslatedPages) {
     EXPECT_EQ(failed.status, 1);
     EXPECT_EQ(ReadBytes(dir / "c.html"), Page);
 }
+
+// A memory on a small file system that an import fills: the import fails
+// with its message, and the memory holds what it held before.
+TEST(MemoryCli, AFullDiskLeavesTheMemoryAsItWas) {
+    if (std::system("unshare -rm true >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "no mount namespace to mount a small file system in";
+    TempDir dir;
+    fs::create_directory(dir / "full");
+    Translate(dir);
+    std::string tmx = "<tmx version=\"1.4\"><header srclang=\"en\"/><body>\n";
+    for (int i = 0; i < 20000; ++i)
+        tmx += "<tu><tuv xml:lang=\"en\"><seg>A sentence that fills the disk, number " +
+               std::to_string(i) + "</seg></tuv><tuv xml:lang=\"de\"><seg>Ein Satz " +
+               std::to_string(i) + "</seg></tuv></tu>\n";
+    WriteBytes(dir / "big.tmx", tmx + "</body></tmx>\n");
+    const std::string cli = std::string(EnglishEnvironment) + " " + Quoted(RAVELTO_CLI) +
+                            " --memory full/m.sqlite memory ";
+    const std::string script = "cd " + Quoted(dir.Path()) +
+                               "; mount -t tmpfs -o size=384k none full || exit 9; " + cli +
+                               "import t.po >/dev/null && " + cli +
+                               "import big.tmx 2>err; echo $? > status; " + cli +
+                               "stats > stats; ls full > files";
+    ASSERT_EQ(std::system(("unshare -rm sh -c " + Quoted(script)).c_str()), 0);
+    EXPECT_EQ(ReadBytes(dir / "status"), "1\n");
+    EXPECT_NE(ReadBytes(dir / "err").find("full"), std::string::npos) << ReadBytes(dir / "err");
+    EXPECT_EQ(ReadBytes(dir / "stats"), "en\tde\t3\n");
+}
