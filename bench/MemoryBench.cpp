@@ -13,9 +13,9 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstdlib>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -48,10 +48,11 @@ std::string Escaped(const std::string& text) {
     return out;
 }
 
-void WriteTmx(const std::string& path, const std::vector<std::pair<std::string, std::string>>& units,
-              std::size_t n) {
+void WriteTmx(const std::string& path,
+              const std::vector<std::pair<std::string, std::string>>& units, std::size_t n) {
     std::ofstream out(path);
-    out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<tmx version=\"1.4\"><header srclang=\"en\" "
+    out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<tmx version=\"1.4\"><header "
+           "srclang=\"en\" "
            "creationtool=\"bench\" creationtoolversion=\"1\" segtype=\"sentence\" o-tmf=\"x\" "
            "adminlang=\"en\" datatype=\"plaintext\"/><body>\n";
     for (std::size_t i = 0; i < n; ++i)
@@ -200,7 +201,8 @@ int main(int argc, char** argv) {
                         all.emplace(units[i].first, score);
                 }
                 std::set<std::pair<std::string, int>> looked;
-                for (const Match& match : memory->Lookup(queries[q], "en", "de", {threshold, 1 << 30}))
+                for (const Match& match :
+                     memory->Lookup(queries[q], "en", "de", {threshold, 1 << 30}))
                     looked.emplace(match.Source.Source, match.Score);
                 std::size_t hit = 0;
                 for (const auto& one : all) {
@@ -218,9 +220,10 @@ int main(int argc, char** argv) {
             threads.emplace_back(scan);
         for (std::thread& thread : threads)
             thread.join();
-        std::printf("| %zu | %.0f | %.0f | %.0f ms | %.2f ms | %.2f ms | %zu / %zu | %zu of %zu |\n",
-                    n, static_cast<double>(added) / importSeconds, bytesPerUnit, startMs, mean, p95,
-                    found.load(), expected.load(), withMatch, queries.size());
+        std::printf(
+            "| %zu | %.0f | %.0f | %.0f ms | %.2f ms | %.2f ms | %zu / %zu | %zu of %zu |\n", n,
+            static_cast<double>(added) / importSeconds, bytesPerUnit, startMs, mean, p95,
+            found.load(), expected.load(), withMatch, queries.size());
         std::fflush(stdout);
     }
     return 0;

@@ -737,8 +737,11 @@ std::vector<Match> Memory::Lookup(std::string_view text, std::string_view source
     };
     std::vector<Candidate> candidates;
     {
-        const std::lock_guard lock(state_->DbMutex);
-        state_->Refresh();
+        {
+            const std::lock_guard lock(state_->DbMutex);
+            state_->Refresh();
+        }
+        // Lookups search the index at the same time; a unit put in waits.
         std::shared_lock read(state_->IndexMutex);
         for (const auto& [key, pair] : state_->Pairs) {
             const int source = TagRelation(pair.SourceLanguage, sourceLanguage);
@@ -802,8 +805,11 @@ ExactTargets Memory::ExactTarget(std::string_view text, std::string_view sourceL
     };
     std::vector<Hit> hits;
     {
-        const std::lock_guard lock(state_->DbMutex);
-        state_->Refresh();
+        {
+            const std::lock_guard lock(state_->DbMutex);
+            state_->Refresh();
+        }
+        // Lookups search the index at the same time; a unit put in waits.
         std::shared_lock read(state_->IndexMutex);
         for (const auto& [key, pair] : state_->Pairs) {
             const int source = TagRelation(pair.SourceLanguage, sourceLanguage);

@@ -189,11 +189,10 @@ TEST(MemoryCli, AFullDiskLeavesTheMemoryAsItWas) {
     WriteBytes(dir / "big.tmx", tmx + "</body></tmx>\n");
     const std::string cli = std::string(EnglishEnvironment) + " " + Quoted(RAVELTO_CLI) +
                             " --memory full/m.sqlite memory ";
-    const std::string script = "cd " + Quoted(dir.Path()) +
-                               "; mount -t tmpfs -o size=384k none full || exit 9; " + cli +
-                               "import t.po >/dev/null && " + cli +
-                               "import big.tmx 2>err; echo $? > status; " + cli +
-                               "stats > stats; ls full > files";
+    const std::string script =
+        "cd " + Quoted(dir.Path()) + "; mount -t tmpfs -o size=384k none full || exit 9; " + cli +
+        "import t.po >/dev/null && " + cli + "import big.tmx 2>err; echo $? > status; " + cli +
+        "stats > stats; ls full > files";
     ASSERT_EQ(std::system(("unshare -rm sh -c " + Quoted(script)).c_str()), 0);
     EXPECT_EQ(ReadBytes(dir / "status"), "1\n");
     EXPECT_NE(ReadBytes(dir / "err").find("full"), std::string::npos) << ReadBytes(dir / "err");

@@ -7,12 +7,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <fstream>
 #include <random>
 #include <set>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace ravelto;
@@ -402,4 +404,32 @@ TEST(MemoryFile, DefaultPath) {
     EXPECT_EQ(with(nullptr, nullptr, "/h"), "/h/.local/share/Ravelto/memory.sqlite");
     EXPECT_EQ(with(nullptr, "relative", "/h"), "/h/.local/share/Ravelto/memory.sqlite");
     with(memory ? keptMemory.c_str() : nullptr, nullptr, keptHome.c_str());
+}
+
+// The window looks up on threads of its own while accepts put units in.
+TEST(MemoryLookup, LookupsOnOtherThreadsWhileUnitsArePutIn) {
+    TempDir dir;
+    auto memory = Memory::Open(dir / "memory.sqlite");
+    memory->AddUnit(UnitOf("The first text of all", "Der erste Text von allen"));
+    std::atomic<bool> done{false};
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&] {
+            while (!done) {
+                const std::vector<Match> matches =
+                    memory->Lookup("The first text of all", "en", "de");
+                if (matches.empty() || matches[0].Score != 100)
+                    ++wrong;
+            }
+        });
+    for (int i = 0; i < 300; ++i)
+        memory->AddUnit(UnitOf("The text number " + std::to_string(i) + " of all", "Text"));
+    done = true;
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(memory->Lookup("The text number 299 of all", "en", "de", {75, 1}).at(0).Score, 100);
+    EXPECT_EQ(Looked(*memory, "The text number 29 of all", 90),
+              Exhaustive(*memory, "The text number 29 of all", 90));
 }
