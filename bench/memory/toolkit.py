@@ -7,11 +7,11 @@ its matches() for each query (the first QUERIES of them, all unless given)."""
 import logging, sys, time
 logging.disable(logging.WARNING)
 from translate.search import match
-from translate.storage import po
+from translate.storage import base, po
 
 # Two candidates of the same similarity make the matcher's heap compare the
 # units themselves, which it cannot (TypeError); any order will do for them.
-po.pounit.__lt__ = lambda a, b: id(a) < id(b)
+base.TranslationUnit.__lt__ = lambda a, b: id(a) < id(b)
 
 units_path, queries_path, n = sys.argv[1], sys.argv[2], int(sys.argv[3])
 store = po.pofile()
