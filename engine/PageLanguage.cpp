@@ -208,17 +208,22 @@ bool SetPageLanguage(std::string& page, std::string_view code) {
     return true;
 }
 
-std::string DeclaredPageLanguage(std::string_view page) {
+std::optional<std::string> PageLanguageOf(std::string_view page) {
     const auto place = FindHtmlTag(page);
     if (!place)
-        return {};
+        return std::nullopt;
     const std::string_view tag = page.substr(place->first, place->second - place->first);
-    std::string found;
+    std::optional<std::string> language;
     ForEachAttribute(tag, [&](const TagAttribute& a) {
-        if (found.empty() && a.HasValue && EqualsNoCase(a.Name, "lang"))
-            found = std::string(tag.substr(a.ValueStart, a.ValueLength));
+        if (!language && EqualsNoCase(a.Name, "lang"))
+            language = std::string(a.HasValue ? tag.substr(a.ValueStart, a.ValueLength) : "");
     });
-    return IsLanguageTag(found) ? found : std::string();
+    return language;
+}
+
+std::string DeclaredPageLanguage(std::string_view page) {
+    const std::optional<std::string> language = PageLanguageOf(page);
+    return language && IsLanguageTag(*language) ? *language : std::string();
 }
 
 bool SaveWithLanguage(const Document& doc, const std::string& path, std::string_view code) {

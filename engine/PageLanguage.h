@@ -4,6 +4,7 @@
 // translation.
 #include "engine/Document.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -23,8 +24,11 @@ bool IsLanguageTag(std::string_view code);
 // (comments and the contents of script and style are not looked into).
 bool SetPageLanguage(std::string& page, std::string_view code);
 
-// The language tag the lang attribute of the page's <html> start tag gives;
-// empty when it has none or gives no tag.
+// The value of the lang attribute of the page's <html> start tag, as
+// written; nothing when the page has no <html> tag or the tag no lang.
+std::optional<std::string> PageLanguageOf(std::string_view page);
+
+// The same where it is a language tag; else empty.
 std::string DeclaredPageLanguage(std::string_view page);
 
 // Save, with SetPageLanguage applied to the page before it is written (in

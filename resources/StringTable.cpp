@@ -12,6 +12,12 @@ constexpr StringEntry kStrings[] = {
     {0, "Englisch"},
     {1, "Ravelto"},
     {2, "Version"},
+    // The About box.
+    {3, "About..."},
+    {4, "Available memory:"},
+    {5, "Qt version:"},
+    {6, "Operating system:"},
+    {7, "unknown"},
     {10, "&File"},
     {11, "&Open"},
     {12, "&Close"},
@@ -20,13 +26,14 @@ constexpr StringEntry kStrings[] = {
     {15, "&Language"},
     {16, "O&ptions"},
     {17, "&Export plain text"},
-    {18, "Re&combine"},
+    {18, "&Recombine"},
     {20, "Select a phrase to translate."},
     {21, "HTML-Files|*.HTML;*.HTM"},
     {23, "%d text blocks"},
     {24, "%d Items filtered"},
     {25, "You made some changes in this HTML-file. Do you want to save them ?"},
     {26, "%d words"},
+    {27, "Legend:"},
     {30, "Options"},
     {31, "HTML Tags to extract"},
     {32, "&plain text"},
@@ -64,7 +71,7 @@ constexpr StringEntry kStrings[] = {
     {57, "Line %d of the text file %s does not read <%d>...</>"},
     {58, "The text file %s has %d line(s), but the page has %d text(s)"},
     {59, "Not enough memory to read %s"},
-    {62, "&Edit"},
+    {62, "E&dit"},
     {63, "&Undo"},
     {64, "&Redo"},
     {65, "&Find..."},
@@ -77,7 +84,10 @@ constexpr StringEntry kStrings[] = {
     {75, "The preview stopped: the page's process ended."},
     {77, "The settings were damaged and could not be read. Ravelto starts with the default "
          "settings; the damaged file was kept as %s."},
-    {79, "Fill &identical texts"},
+    {79, "&Fill identical texts"},
+    {81, "&Whole sentences across inline tags"},
+    {84, "Ctrl+T inserts the next tag the translation lacks; with words selected, the first "
+         "missing tag pair around them"},
     {87, "The page %s was changed by another program since Ravelto read or wrote it.\n\nOpen it "
          "again (the text just accepted is not written), or write the window's texts over the "
          "other program's change?"},
@@ -86,6 +96,11 @@ constexpr StringEntry kStrings[] = {
     {100, "Deutsch"},
     {101, "Ravelto"},
     {102, "Version"},
+    {103, "Info..."},
+    {104, "Verfügbarer Speicher:"},
+    {105, "Qt-Version:"},
+    {106, "Betriebssystem:"},
+    {107, "unbekannt"},
     {110, "&Datei"},
     {111, "&Öffnen"},
     {112, "&Schliessen"},
@@ -101,6 +116,7 @@ constexpr StringEntry kStrings[] = {
     {124, "%d doppelte Einträge gefiltert"},
     {125, "Möchten Sie die Änderungen speichern ?"},
     {126, "%d Wörter"},
+    {127, "Legende:"},
     {130, "Optionen"},
     {131, "HTML Befehle"},
     {132, "normaler &Text"},
@@ -109,7 +125,7 @@ constexpr StringEntry kStrings[] = {
     {135, "Start Menü"},
     {136, "Eintrag im &Start Menü"},
     {137, "&Attributtexte (title, placeholder, label)"},
-    {138, "mit translate=no markierte Texte ü&berspringen"},
+    {138, "mit translate=no markierte Texte übe&rspringen"},
     {140, "*** Texte für den Import-/Export-Assistenten ***"},
     {141, "Assistent"},
     {142, "Dieser Assistent trennt alle Textblöcke des HTML-Dokuments und speichert diese in einer "
@@ -137,7 +153,7 @@ constexpr StringEntry kStrings[] = {
     {159, "Nicht genug Speicher, um %s zu lesen"},
     {162, "&Bearbeiten"},
     {163, "&Rückgängig"},
-    {164, "&Wiederherstellen"},
+    {164, "Wieder&herstellen"},
     {165, "&Suchen..."},
     {166, "&Weitersuchen"},
     {167, "Rückwärts s&uchen"},
@@ -150,6 +166,9 @@ constexpr StringEntry kStrings[] = {
     {177, "Die Einstellungen waren beschädigt und konnten nicht gelesen werden. Ravelto startet "
           "mit den Standardeinstellungen; die beschädigte Datei wurde als %s aufbewahrt."},
     {179, "&Gleiche Texte mitfüllen"},
+    {181, "Ganze Sätze über Inline-Tags hin&weg"},
+    {184, "Strg+T fügt das nächste Tag ein, das der Übersetzung fehlt; bei markierten Wörtern "
+          "das erste fehlende Tag-Paar um sie herum"},
     {187, "Die Seite %s wurde von einem anderen Programm geändert, seit Ravelto sie gelesen oder "
           "geschrieben hat.\n\nNeu öffnen (der eben übernommene Text wird nicht geschrieben) oder "
           "die Texte des Fensters über die Änderung des anderen Programms schreiben?"},

@@ -7,14 +7,38 @@
 #include "ui/Codec.h"
 #include "ui/Legend.h"
 #include "ui/Main.h"
+#include "ui/TagMarks.h"
 #include "ui_Main.h"
 #include "ui_options.h"
 #include "ui_wizard.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QLibraryInfo>
+#include <QTranslator>
 #include <algorithm>
 
 namespace {
+
+// Qt's own texts (the file dialog, the standard buttons, the field's menu)
+// in German come from Qt's translations; English is Qt's own.
+void UseQtTexts(bool german) {
+    static QTranslator* qtGerman = nullptr;
+    if (!german) {
+        if (qtGerman != nullptr)
+            QCoreApplication::removeTranslator(qtGerman);
+        return;
+    }
+    if (qtGerman == nullptr) {
+        qtGerman = new QTranslator(qApp);
+        if (!qtGerman->load(QStringLiteral("qtbase_de"),
+                            QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+            qWarning("Ravelto finds no German texts of Qt in %s",
+                     qPrintable(QLibraryInfo::path(QLibraryInfo::TranslationsPath)));
+    }
+    if (!qtGerman->isEmpty())
+        QCoreApplication::installTranslator(qtGerman);
+}
 
 // A right-aligned label that sizes itself to its text keeps its right edge:
 // where a wider face stands in for its font, it grows to the left instead of
@@ -41,6 +65,7 @@ void TForm1::ApplyLanguage() {
         ui->mDeutsch->setChecked(!english);
         ui->Help_US->setVisible(english);
         ui->Help_DE->setVisible(!english);
+        UseQtTexts(!english);
     }
     // 2. to 6. The main window's own texts.
     TitleText = S(1);
@@ -67,8 +92,11 @@ void TForm1::ApplyLanguage() {
     if (auto* note = ui->FindEdit->findChild<QLabel*>(QStringLiteral("FindNote")))
         note->setText(S(68));
     ui->TextLabel->setText(S(20));
+    if (TagField != nullptr)
+        TagField->Reformat(); // the tag key's tooltip
     OpenDialog.Filter = S(21);
     // 7. and 8. The legend.
+    ui->GroupBox1->setTitle(S(27));
     ItemsFormat = S(23);
     WordsFormat = S(26);
     SetLegendText(ui->Item1, ravelto::FormatCount(ItemsFormat, Doc.ItemCount));
@@ -81,9 +109,11 @@ void TForm1::ApplyLanguage() {
     OptionsDlg->ui->content->setText(S(34));
     OptionsDlg->ui->attributes->setText(S(37));
     OptionsDlg->ui->notranslate->setText(S(38));
+    OptionsDlg->ui->sentences->setText(S(81));
     OptionsDlg->ui->GroupBox2->setTitle(S(35));
     OptionsDlg->ui->CreateLinkBtn->setText(S(36));
     OptionsDlg->ui->fillidentical->setText(S(79));
+    OptionsDlg->ui->CancelBtn->setText(S(54));
     // 10. The wizard; its caption is built from the title at each showing.
     WizardDlg->WizardTitle = S(41);
     WizardDlg->setWindowTitle(WizardDlg->WizardTitle);

@@ -2,11 +2,13 @@
 // and the About box.
 #include "ui/Main.h"
 
+#include "resources/Help.h"
 #include "settings/Settings.h"
 #include "settings/Strings.h"
 #include "ui/About.h"
 #include "ui/Application.h"
 #include "ui/Preview.h"
+#include "ui/TagMarks.h"
 #include "ui/TextBox.h"
 #include "ui_Main.h"
 
@@ -105,6 +107,8 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent), ui(new Ui::TForm1) {
     PinToEdge(ui->Panel3, ui->Image1, Qt::BottomEdge);
     UseToolTipColours(ui->Help_US);
     UseToolTipColours(ui->Help_DE);
+    ravelto::ShowHelpPage(ui->Help_US, QStringLiteral("en"));
+    ravelto::ShowHelpPage(ui->Help_DE, QStringLiteral("de"));
     SetUpTextBox(*this, ui->TextBox);
     SetUpEditMenu();
 
@@ -151,6 +155,9 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent), ui(new Ui::TForm1) {
 
     ui->Edit1->installEventFilter(this);
     ui->TextBox->installEventFilter(this);
+    TagField = new TTagField(
+        ui->Edit1, [this] { return ChosenSentence(); },
+        [this] { return ravelto::LoadStr(LanguageBase + 84); }, this);
 }
 
 TForm1::~TForm1() {
@@ -280,7 +287,7 @@ void TForm1::CloseHelpBtnClick() {
 }
 
 void TForm1::Info1Click() {
-    TAboutDlg about(this);
+    TAboutDlg about(this, LanguageBase);
     about.exec();
 }
 

@@ -24,7 +24,7 @@ TEST(StringsTest, samplesOfBothLanguages_readAsWritten) {
               "ffnen"},
         {112, "&Schliessen"},
         {17, "&Export plain text"},
-        {18, "Re&combine"},
+        {18, "&Recombine"},
         {20, "Select a phrase to translate."},
         {120, "W\xc3\xa4hlen Sie den zu \xc3\xbc"
               "bersetzenden Textblock. "},
@@ -36,7 +36,8 @@ TEST(StringsTest, samplesOfBothLanguages_readAsWritten) {
         {37, "&attribute texts (title, placeholder, label)"},
         {137, "&Attributtexte (title, placeholder, label)"},
         {38, "skip texts marked &translate=no"},
-        {138, "mit translate=no markierte Texte \xc3\xbc&berspringen"},
+        {138, "mit translate=no markierte Texte \xc3\xbc"
+              "be&rspringen"},
         {40, "*** Strings for the Import-/Export-Wizard ****"},
         {142, "Dieser Assistent trennt alle Textbl\xc3\xb6"
               "cke des HTML-Dokuments und speichert "
@@ -70,6 +71,9 @@ TEST(StringsTest, samplesOfBothLanguages_readAsWritten) {
         {155, "Verzeichnis:"},
         {56, "The settings could not be saved"},
         {156, "Die Einstellungen konnten nicht gespeichert werden"},
+        {81, "&Whole sentences across inline tags"},
+        {181, "Ganze S\xc3\xa4tze \xc3\xbc"
+              "ber Inline-Tags hin&weg"},
         {177, "Die Einstellungen waren besch\xc3\xa4"
               "digt und konnten nicht gelesen werden. Ravelto startet mit den "
               "Standardeinstellungen; die besch\xc3\xa4"
@@ -84,7 +88,7 @@ TEST(StringsTest, samplesOfBothLanguages_readAsWritten) {
 
 TEST(StringsTest, numbersWithoutText_giveTheEmptyText) {
     for (int number :
-         {-1, 3, 9, 19, 22, 27, 29, 39, 78, 99, 103, 119, 139, 178, 200, 998, 1000, 1099})
+         {-1, 8, 9, 19, 22, 28, 29, 39, 78, 99, 108, 119, 139, 178, 200, 998, 1000, 1099})
         EXPECT_TRUE(LoadStr(number).isEmpty()) << number;
 }
 
@@ -96,7 +100,7 @@ TEST(StringsTest, languagesHaveTheSameNumbers) {
         EXPECT_EQ(LoadStr(k).isEmpty(), LoadStr(100 + k).isEmpty()) << k;
         texts += LoadStr(k).isEmpty() ? 0 : 1;
     }
-    EXPECT_EQ(texts, 63);
+    EXPECT_EQ(texts, 71);
     for (int number = 200; number < 2000; ++number) {
         if (number != 999) {
             EXPECT_TRUE(LoadStr(number).isEmpty()) << number;
