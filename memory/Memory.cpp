@@ -582,6 +582,9 @@ std::unique_ptr<Memory> Memory::Open(const std::string& path, std::vector<std::s
             if (!state->ReadOnly) {
                 Exec(state->Db, "PRAGMA journal_mode = WAL");
                 Exec(state->Db, "PRAGMA synchronous = NORMAL");
+                // The key index of a large memory stays in memory while an
+                // import looks up every unit in it (64 MB at most).
+                Exec(state->Db, "PRAGMA cache_size = -65536");
                 if (kind == Kind::Fresh)
                     MakeSchema(state->Db);
             }
