@@ -139,6 +139,16 @@ Unit UnitOf(const Statement& row) {
     return unit;
 }
 
+std::uint64_t TargetHash(std::string_view target) {
+    const std::string collapsed = Utf8(Collapsed(target));
+    std::uint64_t hash = 14695981039346656037ull;
+    for (const char c : collapsed) {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= 1099511628211ull;
+    }
+    return hash;
+}
+
 std::uint64_t GramAt(std::u32string_view text, std::size_t at) {
     return (static_cast<std::uint64_t>(text[at]) << 42) |
            (static_cast<std::uint64_t>(text[at + 1]) << 21) | text[at + 2];
@@ -175,6 +185,7 @@ struct PairIndex {
         std::int64_t Used = 0;
         std::int64_t UseCount = 0;
         bool Alive = true;
+        std::uint64_t Target = 0; // TargetHash of the target
     };
     std::vector<Entry> Entries;
     // Entries [0, Sorted) are in order of their length; Start[L] is the first
@@ -183,8 +194,11 @@ struct PairIndex {
     std::vector<std::uint32_t> Start;
     std::unordered_map<std::u32string, std::vector<std::uint32_t>> Exact, Loose;
     std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> Grams;
+    // The entries by a hash of their collapsed target.
+    std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> Targets;
 
     void Enter(std::uint32_t at) {
+        Targets[Entries[at].Target].push_back(at);
         const std::u32string& source = Entries[at].Source;
         Exact[source].push_back(at);
         if (std::u32string loose = memory::Loose(source); !loose.empty())
@@ -370,13 +384,13 @@ struct Memory::State {
     // Takes the units put in since the index was built or last refreshed
     // (by this or another program), DbMutex held and IndexMutex held to write.
     void LoadNewer() const {
-        Statement rows(Db, "SELECT id, source_lang, target_lang, source, used, use_count FROM "
-                           "units WHERE id > ? ORDER BY id");
+        Statement rows(Db, "SELECT id, source_lang, target_lang, source, used, use_count, target "
+                           "FROM units WHERE id > ? ORDER BY id");
         rows.Bind(1, LoadedUpTo);
         std::unordered_map<std::string, std::vector<PairIndex::Entry>> fresh;
         while (rows.Step()) {
             PairIndex::Entry entry{rows.Int(0), Collapsed(rows.Text(3)), rows.Int(4), rows.Int(5),
-                                   true};
+                                   true,        TargetHash(rows.Text(6))};
             LoadedUpTo = std::max(LoadedUpTo, entry.Id);
             const std::string key = PairKey(rows.Text(1), rows.Text(2));
             PairIndex& pair = Pairs[key];
@@ -845,6 +859,56 @@ ExactTargets Memory::ExactTarget(std::string_view text, std::string_view sourceL
         row.Reset();
     }
     return result;
+}
+
+std::vector<Unit> Memory::SourcesOf(std::string_view target, std::string_view sourceLanguage,
+                                    std::string_view targetLanguage) const {
+    std::vector<Unit> units;
+    const std::u32string collapsed = Collapsed(target);
+    if (collapsed.empty())
+        return units;
+    const std::uint64_t hash = TargetHash(target);
+    struct Hit {
+        bool Same;
+        std::int64_t Used, Id;
+    };
+    std::vector<Hit> hits;
+    {
+        {
+            const std::lock_guard lock(state_->DbMutex);
+            state_->Refresh();
+        }
+        std::shared_lock read(state_->IndexMutex);
+        for (const auto& [key, pair] : state_->Pairs) {
+            const int source = TagRelation(pair.SourceLanguage, sourceLanguage);
+            const int other = TagRelation(pair.TargetLanguage, targetLanguage);
+            if (source == 0 || other == 0)
+                continue;
+            if (const auto hit = pair.Targets.find(hash); hit != pair.Targets.end())
+                for (const std::uint32_t at : hit->second)
+                    if (pair.Entries[at].Alive)
+                        hits.push_back({source == 2 && other == 2, pair.Entries[at].Used,
+                                        pair.Entries[at].Id});
+        }
+    }
+    std::sort(hits.begin(), hits.end(), [](const Hit& a, const Hit& b) {
+        if (a.Same != b.Same)
+            return a.Same;
+        return a.Used != b.Used ? a.Used > b.Used : a.Id > b.Id;
+    });
+    const std::lock_guard lock(state_->DbMutex);
+    Statement row(state_->Db,
+                  (std::string("SELECT ") + UnitColumns + " FROM units WHERE id = ?").c_str());
+    for (const Hit& hit : hits) {
+        row.Bind(1, hit.Id);
+        if (row.Step()) {
+            Unit unit = UnitOf(row);
+            if (Collapsed(unit.Target) == collapsed) // not another target of the same hash
+                units.push_back(std::move(unit));
+        }
+        row.Reset();
+    }
+    return units;
 }
 
 std::vector<Unit> Memory::Concordance(std::string_view words, std::string_view sourceLanguage,

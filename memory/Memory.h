@@ -131,6 +131,12 @@ public:
     // very tags, else of related ones.
     ExactTargets ExactTarget(std::string_view text, std::string_view sourceLanguage,
                              std::string_view targetLanguage) const;
+    // The units whose target is the text (white space collapsed), so that a
+    // page opened again shows what its translated texts were translated
+    // from: those of the very tags first, else of related ones; the most
+    // recently used first.
+    std::vector<Unit> SourcesOf(std::string_view target, std::string_view sourceLanguage,
+                                std::string_view targetLanguage) const;
     // Units of the pair whose source or target holds the words (case
     // ignored, white space collapsed), at most limit, most recent first.
     std::vector<Unit> Concordance(std::string_view words, std::string_view sourceLanguage,

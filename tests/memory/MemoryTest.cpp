@@ -211,6 +211,21 @@ TEST(MemoryUnits, AddTakeBackAndExactTargets) {
     EXPECT_EQ(memory->ExactTarget("Imprint", "en", "de").Targets.size(), 1u); // seen at once
 }
 
+TEST(MemoryUnits, SourcesOfATarget) {
+    TempDir dir;
+    auto memory = Memory::Open(dir / "memory.sqlite");
+    memory->AddUnit(UnitOf("Home", "Startseite"));
+    memory->Prepare();
+    memory->AddUnit(UnitOf("Start page", "Startseite", "en", "de-AT"));
+    memory->AddUnit(UnitOf("Start", "Anfang"));
+    const std::vector<Unit> sources = memory->SourcesOf(" Startseite ", "en", "de");
+    ASSERT_EQ(sources.size(), 2u);
+    EXPECT_EQ(sources[0].Source, "Home"); // the very tags first
+    EXPECT_EQ(sources[1].Source, "Start page");
+    EXPECT_TRUE(memory->SourcesOf("Startseite", "en", "fr").empty());
+    EXPECT_TRUE(memory->SourcesOf("Home", "en", "de").empty()); // a source is no target
+}
+
 TEST(MemoryUnits, Concordance) {
     TempDir dir;
     auto memory = Memory::Open(dir / "memory.sqlite");
