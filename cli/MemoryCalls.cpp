@@ -11,6 +11,7 @@
 #include "exchange/Staging.h"
 #include "memory/Memory.h"
 #include "memory/Prefill.h"
+#include "memory/Team.h"
 
 #include <algorithm>
 #include <charconv>
@@ -40,7 +41,7 @@ void Tell(std::ostream& err, const std::vector<std::string>& notices) {
 std::unique_ptr<Memory> OpenMemory(const MemoryChoice& choice, std::ostream& err) {
     std::vector<std::string> notices;
     std::unique_ptr<Memory> memory =
-        Memory::Open(choice.Path.empty() ? memory::DefaultPath() : choice.Path, &notices);
+        memory::OpenAny(choice.Path.empty() ? memory::DefaultPath() : choice.Path, &notices);
     Tell(err, notices);
     return memory;
 }
@@ -202,6 +203,7 @@ std::string MemoryUsage() {
         "       ravelto-cli memory lookup [--min N] [--limit K] --source-lang LANG\n"
         "                                 --target-lang LANG TEXT\n"
         "       ravelto-cli memory stats\n"
+        "       ravelto-cli memory sync\n"
         "       ravelto-cli pretranslate [--min N] [--tags MASK] [--source-lang LANG]\n"
         "                                --target-lang LANG PAGE...\n");
 }
@@ -237,8 +239,8 @@ int RunMemoryCall(const std::vector<std::string>& args, const MemoryChoice& choi
     const bool pretranslate = args.front() == "pretranslate";
     const std::string command = pretranslate ? "pretranslate" : args.size() > 1 ? args[1] : "";
     if (!pretranslate && command != "import" && command != "export" && command != "lookup" &&
-        command != "stats")
-        return WrongCall(command.empty() ? Say("memory takes import, export, lookup or stats")
+        command != "stats" && command != "sync")
+        return WrongCall(command.empty() ? Say("memory takes import, export, lookup, stats or sync")
                                          : Say("unknown command memory %s", {command}),
                          err);
     MemoryArgs call;
@@ -246,7 +248,7 @@ int RunMemoryCall(const std::vector<std::string>& args, const MemoryChoice& choi
         return WrongCall(*wrong, err);
     const std::string name = pretranslate ? command : "memory " + command;
     const bool languages = !call.SourceLanguage.empty() || !call.TargetLanguage.empty();
-    if ((command == "export" || command == "stats") &&
+    if ((command == "export" || command == "stats" || command == "sync") &&
         (languages || call.Min >= 0 || call.Limit >= 0))
         return WrongCall(Say("%s takes no options", {name}), err);
     if (call.TagsGiven && !pretranslate)
@@ -259,16 +261,23 @@ int RunMemoryCall(const std::vector<std::string>& args, const MemoryChoice& choi
         ((command == "lookup" || pretranslate) && call.TargetLanguage.empty()))
         return WrongCall(Say("%s needs --source-lang and --target-lang", {name}), err);
     const std::size_t words = call.Words.size();
-    if ((command == "export" && words != 1) || (command == "stats" && words != 0) ||
+    if ((command == "export" && words != 1) ||
+        ((command == "stats" || command == "sync") && words != 0) ||
         (command == "lookup" && words != 1) ||
         ((command == "import" || pretranslate) && words == 0))
         return WrongCall(Say("%s: wrong number of arguments", {name}), err);
     try {
         std::unique_ptr<Memory> memory = OpenMemory(choice, err);
+        memory::Team* team = memory::TeamOf(*memory);
+        if (command == "sync" && !team) {
+            err << Say("memory sync needs a team's memory (--memory postgresql://...)") << '\n';
+            return 1;
+        }
         if (command == "import") {
             for (const std::string& file : call.Words) {
                 const memory::ImportCount count =
-                    memory->Import(file, {call.SourceLanguage, call.TargetLanguage});
+                    team ? team->Import(file, {call.SourceLanguage, call.TargetLanguage})
+                         : memory->Import(file, {call.SourceLanguage, call.TargetLanguage});
                 out << Say("%s: %d units added, %d known already",
                            {file, std::to_string(count.Added), std::to_string(count.Known)});
                 if (count.EmptySource || count.WithoutPair)
@@ -279,10 +288,26 @@ int RunMemoryCall(const std::vector<std::string>& args, const MemoryChoice& choi
             }
         } else if (command == "export") {
             memory->ExportTmx(call.Words[0]);
+        } else if (command == "stats" && team) {
+            // The server's counts, the replica's, and what waits to be sent.
+            const memory::TeamCounts counts = team->Counts();
+            for (const memory::PairCount& pair : counts.Server)
+                out << "server\t" << pair.SourceLanguage << '\t' << pair.TargetLanguage << '\t'
+                    << pair.Units << '\n';
+            for (const memory::PairCount& pair : memory->Stats())
+                out << "replica\t" << pair.SourceLanguage << '\t' << pair.TargetLanguage << '\t'
+                    << pair.Units << '\n';
+            out << "queued\t" << counts.Queued << '\n';
         } else if (command == "stats") {
             for (const memory::PairCount& pair : memory->Stats())
                 out << pair.SourceLanguage << '\t' << pair.TargetLanguage << '\t' << pair.Units
                     << '\n';
+        } else if (command == "sync") {
+            const memory::SyncCount count = team->Sync();
+            out << Say("%d units pulled from the team memory, %d sent to it, %d waiting to be sent",
+                       {std::to_string(count.Pulled), std::to_string(count.Pushed),
+                        std::to_string(count.Queued)})
+                << '\n';
         } else if (command == "lookup") {
             const int limit = call.Limit >= 0 ? call.Limit : 5;
             const int min = call.Min >= 0 ? call.Min : 75;
@@ -302,6 +327,8 @@ int RunMemoryCall(const std::vector<std::string>& args, const MemoryChoice& choi
         } else {
             Pretranslate(call, *memory, out, err);
         }
+        if (team)
+            Tell(err, team->TakeNotices());
     } catch (const std::bad_alloc&) {
         err << Say("not enough memory") << '\n';
         return 1;
@@ -343,6 +370,8 @@ void KeepTranslations(const MemoryChoice& choice,
             units.push_back(std::move(unit));
         }
         memory->AddUnits(units);
+        if (memory::Team* team = memory::TeamOf(*memory))
+            Tell(err, team->TakeNotices());
     } catch (const std::exception& e) {
         err << "ravelto-cli: " << Say("the translations are not kept in the memory: %s", {e.what()})
             << '\n';

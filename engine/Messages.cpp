@@ -244,6 +244,7 @@ constexpr std::pair<std::string_view, const char*> german[] = {
      "       ravelto-cli memory lookup [--min N] [--limit K] --source-lang LANG\n"
      "                                 --target-lang LANG TEXT\n"
      "       ravelto-cli memory stats\n"
+     "       ravelto-cli memory sync\n"
      "       ravelto-cli pretranslate [--min N] [--tags MASK] [--source-lang LANG]\n"
      "                                --target-lang LANG PAGE...\n",
      "       ravelto-cli memory import [--source-lang SPRACHE] [--target-lang SPRACHE] DATEI...\n"
@@ -251,10 +252,13 @@ constexpr std::pair<std::string_view, const char*> german[] = {
      "       ravelto-cli memory lookup [--min N] [--limit K] --source-lang SPRACHE\n"
      "                                 --target-lang SPRACHE TEXT\n"
      "       ravelto-cli memory stats\n"
+     "       ravelto-cli memory sync\n"
      "       ravelto-cli pretranslate [--min N] [--tags MASKE] [--source-lang SPRACHE]\n"
      "                                --target-lang SPRACHE SEITE...\n"},
     {"%d of %d pages: %s", "%d von %d Seiten: %s"},
     {"%d of %d texts filled from the memory", "%d von %d Texten aus dem Gedächtnis gefüllt"},
+    {"%d units pulled from the team memory, %d sent to it, %d waiting to be sent",
+     "%d Einheiten aus dem Team-Gedächtnis geholt, %d dorthin gesendet, %d warten auf das Senden"},
     {"%s (a page path of %s, taken from the folder %s)",
      "%s (ein Seitenpfad aus %s, genommen vom Ordner %s aus)"},
     {"%s and %s", "%s und %s"},
@@ -504,8 +508,10 @@ constexpr std::pair<std::string_view, const char*> german[] = {
      "Zeile %d der Textdatei %s lautet nicht <%d>...</>"},
     {"match %d: its numbers are changed to those of the text (the unit holds %s)",
      "Treffer %d: seine Zahlen sind in die des Textes geändert (die Einheit enthält %s)"},
-    {"memory takes import, export, lookup or stats",
-     "memory nimmt import, export, lookup oder stats"},
+    {"memory sync needs a team's memory (--memory postgresql://...)",
+     "memory sync braucht ein Team-Gedächtnis (--memory postgresql://...)"},
+    {"memory takes import, export, lookup, stats or sync",
+     "memory nimmt import, export, lookup, stats oder sync"},
     {"no TMX file: it has no root element", "keine TMX-Datei: sie hat kein Wurzelelement"},
     {"no TMX file: its root element is <%s>", "keine TMX-Datei: ihr Wurzelelement ist <%s>"},
     {"no XLIFF file: it has no root element", "keine XLIFF-Datei: sie hat kein Wurzelelement"},
@@ -551,6 +557,9 @@ constexpr std::pair<std::string_view, const char*> german[] = {
      "das Wörterbuch %s kann nicht gelesen werden: %s"},
     {"the memory %s cannot be made: %s", "das Gedächtnis %s kann nicht angelegt werden: %s"},
     {"the memory %s cannot be opened: %s", "das Gedächtnis %s kann nicht geöffnet werden: %s"},
+    {"the memory %s cannot be written: it cannot be the replica of a team's memory",
+     "das Gedächtnis %s kann nicht geschrieben werden: es kann kein Abbild eines "
+     "Team-Gedächtnisses sein"},
     {"the memory %s cannot be written: it is used for lookups, but new translations are not kept",
      "das Gedächtnis %s kann nicht geschrieben werden: es wird zum Nachschlagen benutzt, aber neue "
      "Übersetzungen werden nicht behalten"},
@@ -564,6 +573,20 @@ constexpr std::pair<std::string_view, const char*> german[] = {
     {"the memory cannot be written: %s", "das Gedächtnis kann nicht geschrieben werden: %s"},
     {"the target-language \"%s\" of %s is not the \"%s\" of the <file> before",
      "die target-language „%s“ von %s ist nicht die „%s“ der <file> davor"},
+    {"the team memory %s cannot be used: %s",
+     "das Team-Gedächtnis %s kann nicht benutzt werden: %s"},
+    {"the team memory %s is not reachable (%s): the local replica is used, and its new units are "
+     "sent when the server is back",
+     "das Team-Gedächtnis %s ist nicht erreichbar (%s): das lokale Abbild wird benutzt, und seine "
+     "neuen Einheiten werden gesendet, sobald der Server zurück ist"},
+    {"the team memory %s is reachable again", "das Team-Gedächtnis %s ist wieder erreichbar"},
+    {"the team memory %s refuses the connection: %s",
+     "das Team-Gedächtnis %s verweigert die Verbindung: %s"},
+    {"the team memory %s was made by a newer version of Ravelto (its version %d; this one knows "
+     "%d): it is left as it is",
+     "das Team-Gedächtnis %s wurde von einer neueren Version von Ravelto angelegt (seine Version "
+     "%d; "
+     "diese kennt %d): es bleibt, wie es ist"},
     {"the template %s may belong to %s or %s; give the folder the templates were exported to, so "
      "that their names tell",
      "die Vorlage %s kann zu %s oder zu %s gehören; geben Sie den Ordner an, in den die Vorlagen "

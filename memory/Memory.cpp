@@ -388,8 +388,10 @@ struct Memory::State {
     mutable std::int64_t DataVersion = -1;
     mutable std::unordered_map<std::string, PairIndex> Pairs;
     mutable std::unordered_map<std::int64_t, std::pair<PairIndex*, std::uint32_t>> ById;
+    std::unique_ptr<Companion> Team;
 
     ~State() {
+        Team.reset();
         if (Db)
             sqlite3_close_v2(Db);
     }
@@ -667,7 +669,7 @@ std::vector<Receipt> Memory::AddUnits(const std::vector<Unit>& units) {
     std::vector<Receipt> receipts(units.size());
     if (state_->ReadOnly)
         return receipts;
-    const std::lock_guard lock(state_->DbMutex);
+    std::unique_lock lock(state_->DbMutex);
     const std::int64_t now = Now();
     bool created = false;
     Exec(state_->Db, "BEGIN IMMEDIATE");
@@ -713,21 +715,39 @@ std::vector<Receipt> Memory::AddUnits(const std::vector<Unit>& units) {
         sqlite3_exec(state_->Db, "ROLLBACK", nullptr, nullptr, nullptr);
         throw;
     }
-    std::unique_lock write(state_->IndexMutex);
-    if (state_->Indexed) {
-        if (created)
-            state_->LoadNewer();
-        for (const Receipt& receipt : receipts) {
-            if (receipt.Id == 0 || receipt.Created)
-                continue;
-            if (const auto at = state_->ById.find(receipt.Id); at != state_->ById.end()) {
-                PairIndex::Entry& entry = at->second.first->Entries[at->second.second];
-                entry.Used = now;
-                ++entry.UseCount;
+    {
+        std::unique_lock write(state_->IndexMutex);
+        if (state_->Indexed) {
+            if (created)
+                state_->LoadNewer();
+            for (const Receipt& receipt : receipts) {
+                if (receipt.Id == 0 || receipt.Created)
+                    continue;
+                if (const auto at = state_->ById.find(receipt.Id); at != state_->ById.end()) {
+                    PairIndex::Entry& entry = at->second.first->Entries[at->second.second];
+                    entry.Used = now;
+                    ++entry.UseCount;
+                }
             }
         }
     }
+    lock.unlock(); // the lookups need not wait for the server
+    if (state_->Team && created) {
+        std::vector<Unit> made;
+        for (std::size_t i = 0; i < units.size(); ++i)
+            if (receipts[i].Created)
+                made.push_back(units[i]);
+        state_->Team->Added(made);
+    }
     return receipts;
+}
+
+void Memory::Attach(std::unique_ptr<Companion> companion) {
+    state_->Team = std::move(companion);
+}
+
+Companion* Memory::Attached() const {
+    return state_->Team.get();
 }
 
 void Memory::TakeBack(const Receipt& receipt) {

@@ -91,6 +91,15 @@ bool IsTag(std::string_view tag);
 // $XDG_DATA_HOME/Ravelto/memory.sqlite, else ~/.local/share/Ravelto/memory.sqlite.
 std::string DefaultPath();
 
+// What else keeps the units this program puts in a memory: the team's
+// server of which the memory is a replica.
+class Companion {
+public:
+    virtual ~Companion() = default;
+    // The units just made (not those used once more), after their commit.
+    virtual void Added(const std::vector<Unit>& units) = 0;
+};
+
 class Memory {
 public:
     // Opens the memory at path, making it (and its folder) when missing. A
@@ -155,6 +164,11 @@ public:
 
     // Calls each for every unit, in the order they were put in.
     void ForEach(const std::function<void(const Unit&)>& each) const;
+
+    // Hands every unit AddUnit and AddUnits make from now on to the
+    // companion, which the memory keeps until it is closed.
+    void Attach(std::unique_ptr<Companion> companion);
+    Companion* Attached() const;
 
     struct State;
 
