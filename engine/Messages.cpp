@@ -517,6 +517,7 @@ constexpr std::pair<std::string_view, const char*> german[] = {
     {"no XLIFF file: it has no root element", "keine XLIFF-Datei: sie hat kein Wurzelelement"},
     {"no XLIFF file: its root element is <%s>", "keine XLIFF-Datei: ihr Wurzelelement ist <%s>"},
     {"no command given", "kein Befehl angegeben"},
+    {"no random numbers: %s", "keine Zufallszahlen: %s"},
     {"not a PO file", "keine PO-Datei"},
     {"not enough memory", "nicht genug Speicher"},
     {"not enough memory to read %s", "nicht genug Speicher, um %s zu lesen"},

@@ -6,12 +6,14 @@
 
 #include <libpq-fe.h>
 #include <sqlite3.h>
+#include <sys/random.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <random>
+#include <cstring>
 #include <stdexcept>
 #include <utility>
 
@@ -35,11 +37,18 @@ std::int64_t Now() {
         .count();
 }
 
+// A random (version 4) UUID, straight from the kernel: no generator state
+// that a forked process would share with its parent.
 std::string NewId() {
-    std::random_device random;
     unsigned char bytes[16];
-    for (unsigned char& b : bytes)
-        b = static_cast<unsigned char>(random());
+    std::size_t got = 0;
+    while (got < sizeof bytes) {
+        const ssize_t n = getrandom(bytes + got, sizeof bytes - got, 0);
+        if (n > 0)
+            got += static_cast<std::size_t>(n);
+        else if (errno != EINTR)
+            throw Error(Say("no random numbers: %s", {std::strerror(errno)}));
+    }
     bytes[6] = static_cast<unsigned char>((bytes[6] & 0x0f) | 0x40);
     bytes[8] = static_cast<unsigned char>((bytes[8] & 0x3f) | 0x80);
     static const char hex[] = "0123456789abcdef";
@@ -240,6 +249,7 @@ std::unique_ptr<Memory> Team::Open(const std::string& address, const std::string
         throw Error(
             Say("the memory %s cannot be opened: %s", {replicaPath, sqlite3_errmsg(team->local_)}));
     sqlite3_busy_timeout(team->local_, 10000);
+    LocalExec(team->local_, "PRAGMA synchronous = NORMAL"); // the file is in WAL mode
     LocalExec(team->local_,
               "CREATE TABLE IF NOT EXISTS team_queue (id TEXT PRIMARY KEY, source_lang TEXT NOT "
               "NULL, target_lang TEXT NOT NULL, source TEXT NOT NULL, target TEXT NOT NULL, page "

@@ -3,6 +3,8 @@
 #include "memory/Team.h"
 #include "engine/Errors.h"
 #include "memory/Memory.h"
+#include "tests/cli/CliSupport.h"
+#include "tests/memory/PgServer.h"
 
 #include <gtest/gtest.h>
 #include <libpq-fe.h>
@@ -11,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -21,79 +24,7 @@
 namespace ravelto::memory {
 namespace {
 
-namespace fs = std::filesystem;
-
-constexpr const char* Bin = "/usr/lib/postgresql/15/bin/";
-
-// A server of its own: made with initdb, run with pg_ctl as a user other than
-// root (which PostgreSQL refuses), its database "team" of user "ravelto"
-// with the password "secret".
-class Server {
-public:
-    Server() {
-        char folder[] = "/tmp/ravelto-pg-XXXXXX";
-        if (!mkdtemp(folder))
-            throw std::runtime_error("mkdtemp");
-        dir_ = folder;
-        if (geteuid() == 0) {
-            const passwd* user = getpwnam("postgres");
-            if (!user)
-                user = getpwnam("nobody");
-            if (chown(folder, user->pw_uid, user->pw_gid) != 0)
-                throw std::runtime_error("chown");
-            as_ = std::string("runuser -u ") + user->pw_name + " -- ";
-        }
-        std::ofstream(dir_ + "/pw") << "secret\n";
-        if (geteuid() == 0)
-            Shell("chown " + Owner() + " " + dir_ + "/pw");
-        Shell(as_ + Bin + "initdb -D " + dir_ + "/data -U ravelto --pwfile=" + dir_ +
-              "/pw -A scram-sha-256 -E UTF8 --no-locale >" + dir_ + "/initdb.log 2>&1");
-        Start();
-        PGconn* admin = PQconnectdb(("postgresql://ravelto:secret@/postgres?host=" + dir_).c_str());
-        PQclear(PQexec(admin, "CREATE DATABASE team"));
-        PQfinish(admin);
-    }
-    ~Server() {
-        std::system(
-            (as_ + Bin + "pg_ctl -D " + dir_ + "/data -m immediate stop >/dev/null 2>&1").c_str());
-        std::error_code error;
-        fs::remove_all(dir_, error);
-    }
-    Server(const Server&) = delete;
-    Server& operator=(const Server&) = delete;
-
-    void Start() {
-        Shell(as_ + Bin + "pg_ctl -D " + dir_ + "/data -l " + dir_ + "/log -w -o \"-k " + dir_ +
-              " -c listen_addresses= -c fsync=off\" start >/dev/null");
-    }
-    void Stop() { Shell(as_ + Bin + "pg_ctl -D " + dir_ + "/data -m fast -w stop >/dev/null"); }
-
-    std::string Address(const std::string& password = "secret",
-                        const std::string& database = "team") const {
-        return "postgresql://ravelto:" + password + "@/" + database + "?host=" + dir_;
-    }
-    const std::string& Dir() const { return dir_; }
-
-    // One value of a query run on the team database.
-    std::string Value(const std::string& sql) const {
-        PGconn* db = PQconnectdb(Address().c_str());
-        PGresult* result = PQexec(db, sql.c_str());
-        std::string value = PQresultStatus(result) == PGRES_TUPLES_OK && PQntuples(result) > 0
-                                ? PQgetvalue(result, 0, 0)
-                                : "error: " + std::string(PQerrorMessage(db));
-        PQclear(result);
-        PQfinish(db);
-        return value;
-    }
-
-private:
-    std::string Owner() const { return as_.substr(11, as_.size() - 15); }
-    static void Shell(const std::string& command) {
-        if (std::system(command.c_str()) != 0)
-            throw std::runtime_error("failed: " + command);
-    }
-    std::string dir_, as_;
-};
+using ravelto::testing::Server;
 
 class TeamTest : public ::testing::Test {
 protected:
@@ -189,6 +120,7 @@ TEST_F(TeamTest, killedDuringAPush_theServerHasEachUnitOnce) {
     kill(child, SIGKILL);
     int status = 0;
     waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the client ended before it was killed";
     auto a = Client("a");
     TeamOf(*a)->Sync();
     EXPECT_EQ(server.Value("SELECT count(*) FROM ravelto_units"), "30000");
@@ -267,6 +199,42 @@ TEST_F(TeamTest, sqlShapedTexts_storedAndFoundAsText) {
     }
     EXPECT_EQ(server.Value("SELECT count(*) FROM ravelto_units"), "3");
     EXPECT_EQ(server.Value("SELECT value FROM ravelto_meta WHERE key = 'schema'"), "1");
+}
+
+TEST_F(TeamTest, commandLine_importSyncAndStatsOfATeamMemory) {
+    const std::string po = server.Dir() + "/two.po";
+    std::ofstream(po)
+        << "msgid \"\"\nmsgstr \"\"\n\"Language: de\\n\"\n\"Content-Type: text/plain; "
+           "charset=UTF-8\\n\"\n\nmsgid \"Open\"\nmsgstr \"\u00d6ffnen\"\n\nmsgid "
+           "\"Close\"\nmsgstr \"Schlie\u00dfen\"\n";
+    const auto as = [&](const std::string& client) {
+        return std::string(EnglishEnvironment) + " XDG_DATA_HOME=" + server.Dir() + "/" + client;
+    };
+    const std::string address = server.Address();
+    Result run = RunCli({"memory", "import", "--source-lang", "en", po, "--memory", address}, {},
+                        {}, as("a"));
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, po + ": 2 units added, 0 known already\n");
+    // The address may come from RAVELTO_MEMORY as well.
+    run = RunCli({"memory", "sync"}, {}, {}, as("b") + " RAVELTO_MEMORY=" + Quoted(address));
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "2 units pulled from the team memory, 0 sent to it, 0 waiting to be sent\n");
+    run = RunCli({"memory", "stats", "--memory", address}, {}, {}, as("b"));
+    EXPECT_EQ(run.out, "server\ten\tde\t2\nreplica\ten\tde\t2\nqueued\t0\n") << run.err;
+    run = RunCli({"memory", "lookup", "--source-lang", "en", "--target-lang", "de", "Close",
+                  "--memory", address},
+                 {}, {}, as("b"));
+    EXPECT_EQ(run.out, "100\tClose\tSchlie\u00dfen\n") << run.err;
+
+    run = RunCli({"memory", "stats", "--memory", server.Address("wrong")}, {}, {}, as("b"));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("refuses the connection: password authentication failed"),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(run.err.find("wrong"), std::string::npos) << run.err;
+    run = RunCli({"memory", "sync", "--memory", server.Dir() + "/file.sqlite"}, {}, {}, as("b"));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("needs a team's memory"), std::string::npos) << run.err;
 }
 
 TEST(TeamAddress, shownWithoutPassword) {
