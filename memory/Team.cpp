@@ -230,6 +230,14 @@ Team::Team(std::string address, Memory& replica)
     : address_(std::move(address)), replica_(replica) {}
 
 Team::~Team() {
+    if (syncer_.joinable()) {
+        {
+            const std::lock_guard lock(stopMutex_);
+            stop_ = true;
+        }
+        stopped_.notify_all();
+        syncer_.join();
+    }
     if (server_)
         PQfinish(server_);
     if (local_)
@@ -631,6 +639,24 @@ TeamCounts Team::Counts() {
     }
     counts.Queued = QueueSize();
     return counts;
+}
+
+void Team::SyncEvery(std::chrono::milliseconds period) {
+    if (syncer_.joinable())
+        return;
+    syncer_ = std::thread([this, period] {
+        std::unique_lock lock(stopMutex_);
+        while (!stopped_.wait_for(lock, period, [this] { return stop_; })) {
+            lock.unlock();
+            try {
+                Sync();
+            } catch (const std::exception& e) {
+                const std::lock_guard team(mutex_);
+                notices_.push_back(e.what());
+            }
+            lock.lock();
+        }
+    });
 }
 
 std::vector<std::string> Team::TakeNotices() {

@@ -10,11 +10,14 @@
 // variables and ~/.pgpass; Ravelto keeps no password.
 #include "memory/Memory.h"
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 struct pg_conn;
@@ -68,6 +71,10 @@ public:
     // server (queued when it cannot be reached).
     ImportCount Import(const std::string& file, const ImportOptions& options = {});
     TeamCounts Counts();
+    // Syncs every period on a thread of its own until the memory is closed
+    // (a window's program calls it once); what it has to tell waits in
+    // TakeNotices.
+    void SyncEvery(std::chrono::milliseconds period);
     // What happened since the last call that the user should be told.
     std::vector<std::string> TakeNotices();
 
@@ -93,6 +100,10 @@ private:
     SyncCount atOpen_; // what opening moved, told by the first Sync
     std::vector<std::string> notices_;
     std::recursive_mutex mutex_;
+    std::thread syncer_;
+    std::mutex stopMutex_;
+    std::condition_variable stopped_;
+    bool stop_ = false;
 };
 
 // The team whose replica the memory is, if any.

@@ -72,6 +72,19 @@ TEST_F(TeamTest, twoClientsAcceptingAtOnce_bothKeptAndEachSeesTheOther) {
     EXPECT_EQ(TeamOf(*a)->Sync().Pulled, 0);
 }
 
+TEST_F(TeamTest, syncingEveryHalfSecond_theOthersUnitArrivesWithoutAsking) {
+    auto a = Client("a");
+    auto b = Client("b");
+    TeamOf(*b)->SyncEvery(std::chrono::milliseconds(500));
+    a->AddUnit(Made("Accepted in one window", "In einem Fenster angenommen"));
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (b->ExactTarget("Accepted in one window", "en", "de").Targets.empty() &&
+           std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(b->ExactTarget("Accepted in one window", "en", "de").Targets,
+              std::vector<std::string>{"In einem Fenster angenommen"});
+}
+
 TEST_F(TeamTest, serverStopped_unitsQueuedAndSentOnceAfterTheRestart) {
     auto a = Client("a");
     a->AddUnit(Made("Before", "Vorher"));
