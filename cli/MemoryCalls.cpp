@@ -209,23 +209,38 @@ std::string MemoryUsage() {
 }
 
 std::string MemoryHelp() {
-    return Say(
-        "\n"
-        "The translation memory keeps every text that apply and combine translate (off with\n"
-        "--no-memory), in $XDG_DATA_HOME/Ravelto/memory.sqlite unless --memory FILE or the\n"
-        "environment variable RAVELTO_MEMORY names another file.\n"
-        "  memory import  Reads TMX (.tmx), PO (.po: translated entries that are not fuzzy)\n"
-        "           and XLIFF (.xlf, .xliff: units with a target); all of a file or nothing.\n"
-        "  memory export  Writes every unit as TMX 1.4b.\n"
-        "  memory lookup  Prints SCORE, SOURCE and TARGET of each match, best first, a tab\n"
-        "           between them: 100 the same text, 99 the same but for case or\n"
-        "           punctuation at the ends, below that how near (--min, default 75; at most\n"
-        "           --limit, default 5).\n"
-        "  memory stats   Prints the units of each pair of languages.\n"
-        "  pretranslate   Writes every text of the pages with a match of --min (default 100)\n"
-        "           or more into the pages, all pages or none.\n"
-        "  export --prefill [--min N]  Fills the PO or XLIFF file from the memory: exact\n"
-        "           matches as translated, the best match of N (default 75) or more as fuzzy.\n");
+    return Say("\n"
+               "The translation memory keeps every text that apply and combine translate (off "
+               "with\n"
+               "--no-memory), in $XDG_DATA_HOME/Ravelto/memory.sqlite unless --memory FILE or the\n"
+               "environment variable RAVELTO_MEMORY names another file.\n"
+               "  memory import  Reads TMX (.tmx), PO (.po: translated entries that are not "
+               "fuzzy)\n"
+               "           and XLIFF (.xlf, .xliff: units with a target); all of a file or "
+               "nothing.\n"
+               "  memory export  Writes every unit as TMX 1.4b.\n"
+               "  memory lookup  Prints SCORE, SOURCE and TARGET of each match, best first, a tab\n"
+               "           between them: 100 the same text, 99 the same but for case or\n"
+               "           punctuation at the ends, below that how near (--min, default 75; at "
+               "most\n"
+               "           --limit, default 5).\n"
+               "  memory stats   Prints the units of each pair of languages.\n"
+               "  pretranslate   Writes every text of the pages with a match of --min (default "
+               "100)\n"
+               "           or more into the pages, all pages or none.\n"
+               "  export --prefill [--min N]  Fills the PO or XLIFF file from the memory: exact\n"
+               "           matches as translated, the best match of N (default 75) or more as "
+               "fuzzy.\n") +
+           Say("  memory sync    Pulls what is new on the server and sends what waits, once. A "
+               "memory\n"
+               "           given as --memory postgresql://USER@HOST/DATABASE (or RAVELTO_MEMORY "
+               "set to\n"
+               "           such an address) is a team's on a PostgreSQL server, the local file "
+               "its\n"
+               "           replica; the connection is libpq's (the address, PG* variables,\n"
+               "           ~/.pgpass). memory stats then prints the server's units, the replica's "
+               "and\n"
+               "           those queued.\n");
 }
 
 bool IsMemoryCall(const std::vector<std::string>& args) {

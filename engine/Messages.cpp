@@ -255,6 +255,18 @@ constexpr std::pair<std::string_view, const char*> german[] = {
      "       ravelto-cli memory sync\n"
      "       ravelto-cli pretranslate [--min N] [--tags MASKE] [--source-lang SPRACHE]\n"
      "                                --target-lang SPRACHE SEITE...\n"},
+    {"  memory sync    Pulls what is new on the server and sends what waits, once. A memory\n"
+     "           given as --memory postgresql://USER@HOST/DATABASE (or RAVELTO_MEMORY set to\n"
+     "           such an address) is a team's on a PostgreSQL server, the local file its\n"
+     "           replica; the connection is libpq's (the address, PG* variables,\n"
+     "           ~/.pgpass). memory stats then prints the server's units, the replica's and\n"
+     "           those queued.\n",
+     "  memory sync    Holt, was auf dem Server neu ist, und sendet, was wartet, einmal. Ein\n"
+     "           als --memory postgresql://BENUTZER@HOST/DATENBANK (oder RAVELTO_MEMORY mit\n"
+     "           einer solchen Adresse) angegebenes Gedächtnis ist das eines Teams auf einem\n"
+     "           PostgreSQL-Server, die lokale Datei sein Abbild; die Verbindung ist die von\n"
+     "           libpq (die Adresse, PG*-Variablen, ~/.pgpass). memory stats gibt dann die\n"
+     "           Einheiten des Servers, die des Abbilds und die wartenden aus.\n"},
     {"%d of %d pages: %s", "%d von %d Seiten: %s"},
     {"%d of %d texts filled from the memory", "%d von %d Texten aus dem Gedächtnis gefüllt"},
     {"%d units pulled from the team memory, %d sent to it, %d waiting to be sent",
