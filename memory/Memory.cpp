@@ -665,7 +665,7 @@ Receipt Memory::AddUnit(const Unit& unit) {
     return AddUnits({unit}).front();
 }
 
-std::vector<Receipt> Memory::AddUnits(const std::vector<Unit>& units) {
+std::vector<Receipt> Memory::AddUnits(const std::vector<Unit>& units, bool keepTimes) {
     std::vector<Receipt> receipts(units.size());
     if (state_->ReadOnly)
         return receipts;
@@ -680,6 +680,7 @@ std::vector<Receipt> Memory::AddUnits(const std::vector<Unit>& units) {
         Statement insert(state_->Db, InsertUnit);
         for (std::size_t i = 0; i < units.size(); ++i) {
             const Unit& unit = units[i];
+            const std::int64_t stamp = keepTimes && unit.Created ? unit.Created : now;
             const std::u32string source = Collapsed(unit.Source);
             if (source.empty())
                 continue;
@@ -689,7 +690,7 @@ std::vector<Receipt> Memory::AddUnits(const std::vector<Unit>& units) {
                                               unit.Target, select);
             if (!same.empty()) {
                 receipts[i] = {same[0].Id, false, same[0].Changed, same[0].Used, same[0].UseCount};
-                update.Bind(1, now).Bind(2, same[0].Id).Step();
+                update.Bind(1, std::max(stamp, same[0].Used)).Bind(2, same[0].Id).Step();
                 update.Reset();
                 continue;
             }
@@ -701,13 +702,13 @@ std::vector<Receipt> Memory::AddUnits(const std::vector<Unit>& units) {
                 .Bind(6, unit.Page)
                 .Bind(7, unit.TextNumber)
                 .Bind(8, unit.Origin)
-                .Bind(9, now)
-                .Bind(10, now)
-                .Bind(11, now)
+                .Bind(9, stamp)
+                .Bind(10, stamp)
+                .Bind(11, stamp)
                 .Bind(12, 1);
             insert.Step();
             insert.Reset();
-            receipts[i] = {sqlite3_last_insert_rowid(state_->Db), true, now, now, 1};
+            receipts[i] = {sqlite3_last_insert_rowid(state_->Db), true, stamp, stamp, 1};
             created = true;
         }
         Exec(state_->Db, "COMMIT");
@@ -720,12 +721,14 @@ std::vector<Receipt> Memory::AddUnits(const std::vector<Unit>& units) {
         if (state_->Indexed) {
             if (created)
                 state_->LoadNewer();
-            for (const Receipt& receipt : receipts) {
+            for (std::size_t i = 0; i < receipts.size(); ++i) {
+                const Receipt& receipt = receipts[i];
                 if (receipt.Id == 0 || receipt.Created)
                     continue;
                 if (const auto at = state_->ById.find(receipt.Id); at != state_->ById.end()) {
                     PairIndex::Entry& entry = at->second.first->Entries[at->second.second];
-                    entry.Used = now;
+                    entry.Used = std::max(entry.Used,
+                                          keepTimes && units[i].Created ? units[i].Created : now);
                     ++entry.UseCount;
                 }
             }

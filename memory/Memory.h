@@ -125,8 +125,10 @@ public:
     // Throws Error when it cannot be written (a read-only memory does
     // nothing and returns an empty receipt).
     Receipt AddUnit(const Unit& unit);
-    // The same for many, in one transaction: all of them or none.
-    std::vector<Receipt> AddUnits(const std::vector<Unit>& units);
+    // The same for many, in one transaction: all of them or none. With
+    // keepTimes a unit's Created (where set) is its time in the memory
+    // instead of now: a unit taken from a team's server keeps its age there.
+    std::vector<Receipt> AddUnits(const std::vector<Unit>& units, bool keepTimes = false);
     // Undoes what AddUnit did.
     void TakeBack(const Receipt& receipt);
 

@@ -420,7 +420,8 @@ std::int64_t Team::Pull() {
     for (;;) {
         Result rows(Run(server_,
                         "SELECT id, change, client, source_lang, target_lang, source, target, "
-                        "page, text_number, origin FROM ravelto_units WHERE change > $1 ORDER BY "
+                        "page, text_number, origin, created FROM ravelto_units WHERE change > $1 "
+                        "ORDER BY "
                         "change LIMIT $2",
                         {std::to_string(since), std::to_string(Batch)}));
         if (rows.Rows() == 0)
@@ -438,11 +439,12 @@ std::int64_t Team::Pull() {
             unit.Page = rows.Text(i, 7);
             unit.TextNumber = rows.Int(i, 8);
             unit.Origin = rows.Text(i, 9);
+            unit.Created = rows.Int(i, 10);
             units.push_back(std::move(unit));
         }
         pulling_ = true;
         try {
-            replica_.AddUnits(units);
+            replica_.AddUnits(units, true);
         } catch (...) {
             pulling_ = false;
             throw;
@@ -604,7 +606,7 @@ ImportCount Team::Import(const std::string& file, const ImportOptions& options) 
     pulling_ = true;
     std::vector<Receipt> receipts;
     try {
-        receipts = replica_.AddUnits(units);
+        receipts = replica_.AddUnits(units, true);
     } catch (...) {
         pulling_ = false;
         throw;

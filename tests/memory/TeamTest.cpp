@@ -72,6 +72,19 @@ TEST_F(TeamTest, twoClientsAcceptingAtOnce_bothKeptAndEachSeesTheOther) {
     EXPECT_EQ(TeamOf(*a)->Sync().Pulled, 0);
 }
 
+TEST_F(TeamTest, twoTranslationsOfOneSource_theNewerFirstInBothReplicas) {
+    auto a = Client("a");
+    auto b = Client("b");
+    a->AddUnit(Made("Print", "Drucken"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100)); // the memory counts seconds
+    b->AddUnit(Made("Print", "Ausdrucken"));
+    for (Memory* memory : {a.get(), b.get()}) {
+        TeamOf(*memory)->Sync();
+        EXPECT_EQ(memory->ExactTarget("Print", "en", "de").Targets,
+                  (std::vector<std::string>{"Ausdrucken", "Drucken"}));
+    }
+}
+
 TEST_F(TeamTest, syncingEveryHalfSecond_theOthersUnitArrivesWithoutAsking) {
     auto a = Client("a");
     auto b = Client("b");
