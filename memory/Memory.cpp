@@ -6,6 +6,7 @@
 #include "engine/Output.h"
 #include "memory/Files.h"
 #include "memory/Match.h"
+#include "memory/Team.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -587,6 +588,9 @@ sqlite3* OpenFile(const std::string& path, bool readOnly) {
 } // namespace
 
 std::unique_ptr<Memory> Memory::Open(const std::string& path, std::vector<std::string>* notices) {
+    // A server's address: the replica of the team's memory there.
+    if (IsServerAddress(path))
+        return Team::Open(path, ReplicaPath(), notices);
     const auto notice = [&](std::string text) {
         if (notices)
             notices->push_back(std::move(text));

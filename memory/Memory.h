@@ -108,6 +108,8 @@ public:
     // made, with a notice; a file that cannot be written is opened for
     // lookups alone, with a notice. Throws Error for a memory of a newer
     // version than this program knows and where no memory can be made.
+    // A path that is a server's address (postgresql://...) opens the local
+    // replica of the team's memory there (memory/Team.h).
     static std::unique_ptr<Memory> Open(const std::string& path,
                                         std::vector<std::string>* notices = nullptr);
     ~Memory();

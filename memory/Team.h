@@ -35,7 +35,7 @@ std::string ShownAddress(const std::string& address);
 std::string ReplicaPath();
 
 // Opens a memory: a file, or (for a server address) the replica at
-// ReplicaPath() of the team's memory.
+// ReplicaPath() of the team's memory; the same as Memory::Open.
 std::unique_ptr<Memory> OpenAny(const std::string& path, std::vector<std::string>* notices);
 
 struct SyncCount {

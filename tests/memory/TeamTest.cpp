@@ -258,6 +258,12 @@ TEST_F(TeamTest, commandLine_importSyncAndStatsOfATeamMemory) {
               std::string::npos)
         << run.err;
     EXPECT_EQ(run.err.find("wrong"), std::string::npos) << run.err;
+    // Whoever opens the memory by its address gets the replica.
+    setenv("XDG_DATA_HOME", (server.Dir() + "/c").c_str(), 1);
+    std::unique_ptr<Memory> opened = Memory::Open(address);
+    ASSERT_NE(TeamOf(*opened), nullptr);
+    EXPECT_EQ(opened->Path(), server.Dir() + "/c/Ravelto/memory.sqlite");
+    EXPECT_EQ(opened->Size(), 2);
     run = RunCli({"memory", "sync", "--memory", server.Dir() + "/file.sqlite"}, {}, {}, as("b"));
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.err.find("needs a team's memory"), std::string::npos) << run.err;
