@@ -1,4 +1,5 @@
 #include "cli/Formats.h"
+#include "cli/MemoryCalls.h"
 
 #include "engine/Errors.h"
 #include "engine/Messages.h"
@@ -295,8 +296,16 @@ std::optional<FormatsCall> ParseFormatsCall(const std::vector<std::string>& args
     return call;
 }
 
-void RunFormatsCall(const FormatsCall& call, std::ostream& err) {
+void RunFormatsCall(const FormatsCall& call, std::ostream& err, const MemoryChoice* memory) {
     SiteOptions options = call.Options;
+    std::vector<SiteOptions::ChangedText> changed;
+    if (memory && !memory->Off && call.Command != "export")
+        options.Changed = &changed;
+    const bool prefill = memory && memory->Prefill;
+    if (prefill && (call.Command != "export" || options.Format == ExchangeFormat::Txt))
+        throw Error(Say("--prefill goes with export --format po or xliff"));
+    if (prefill && options.TargetLanguage.empty())
+        throw Error(Say("export --prefill needs --target-lang"));
     if (&err == &std::cerr && ::isatty(STDERR_FILENO))
         options.Progress = &err;
     std::vector<std::string> warnings;
@@ -322,6 +331,16 @@ void RunFormatsCall(const FormatsCall& call, std::ostream& err) {
     }
     for (const std::string& warning : warnings)
         err << "ravelto-cli: " << warning << '\n';
+    if (prefill) {
+        const std::string file =
+            !options.Output.empty()
+                ? options.Output
+                : paths.back() +
+                      (options.Format == ExchangeFormat::Po ? "/ravelto.po" : "/ravelto.xlf");
+        PrefillExchangeFile(*memory, file, options.SourceLanguage, options.TargetLanguage, err);
+    }
+    if (memory && call.Command != "export")
+        KeepTranslations(*memory, changed, options.SourceLanguage, paths.back(), err);
 }
 
 } // namespace ravelto

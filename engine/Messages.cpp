@@ -157,6 +157,41 @@ constexpr std::pair<std::string_view, const char*> german[] = {
      "  nennt und die absolut ist, mit \"..\" hinausführt, über eine symbolische\n"
      "  Verknüpfung hinausführt oder mehrere harte Verknüpfungen hat, wird abgelehnt;\n"
      "  eine Seite außerhalb wird nur geschrieben, wenn die Befehlszeile sie nennt.\n"},
+    {"\n"
+     "The translation memory keeps every text that apply and combine translate (off with\n"
+     "--no-memory), in $XDG_DATA_HOME/Ravelto/memory.sqlite unless --memory FILE or the\n"
+     "environment variable RAVELTO_MEMORY names another file.\n"
+     "  memory import  Reads TMX (.tmx), PO (.po: translated entries that are not fuzzy)\n"
+     "           and XLIFF (.xlf, .xliff: units with a target); all of a file or nothing.\n"
+     "  memory export  Writes every unit as TMX 1.4b.\n"
+     "  memory lookup  Prints SCORE, SOURCE and TARGET of each match, best first, a tab\n"
+     "           between them: 100 the same text, 99 the same but for case or\n"
+     "           punctuation at the ends, below that how near (--min, default 75; at most\n"
+     "           --limit, default 5).\n"
+     "  memory stats   Prints the units of each pair of languages.\n"
+     "  pretranslate   Writes every text of the pages with a match of --min (default 100)\n"
+     "           or more into the pages, all pages or none.\n"
+     "  export --prefill [--min N]  Fills the PO or XLIFF file from the memory: exact\n"
+     "           matches as translated, the best match of N (default 75) or more as fuzzy.\n",
+     "\n"
+     "Das Übersetzungsgedächtnis behält jeden Text, den apply und combine übersetzen (aus mit\n"
+     "--no-memory), in $XDG_DATA_HOME/Ravelto/memory.sqlite, außer --memory DATEI oder die\n"
+     "Umgebungsvariable RAVELTO_MEMORY nennt eine andere Datei.\n"
+     "  memory import  Liest TMX (.tmx), PO (.po: übersetzte Einträge, die nicht fuzzy sind)\n"
+     "           und XLIFF (.xlf, .xliff: Einheiten mit einem target); eine Datei ganz oder gar "
+     "nicht.\n"
+     "  memory export  Schreibt jede Einheit als TMX 1.4b.\n"
+     "  memory lookup  Gibt PUNKTE, QUELLE und ZIEL jedes Treffers aus, den besten zuerst, ein\n"
+     "           Tabulator dazwischen: 100 derselbe Text, 99 derselbe bis auf Groß- und\n"
+     "           Kleinschreibung oder Satzzeichen an den Enden, darunter wie nah (--min, Vorgabe "
+     "75;\n"
+     "           höchstens --limit, Vorgabe 5).\n"
+     "  memory stats   Gibt die Einheiten jedes Sprachpaars aus.\n"
+     "  pretranslate   Schreibt jeden Text der Seiten mit einem Treffer von --min (Vorgabe 100)\n"
+     "           oder mehr in die Seiten, alle Seiten oder keine.\n"
+     "  export --prefill [--min N]  Füllt die PO- oder XLIFF-Datei aus dem Gedächtnis: genaue\n"
+     "           Treffer als übersetzt, den besten Treffer von N (Vorgabe 75) oder mehr als "
+     "fuzzy.\n"},
     {"       ravelto-cli export [--tags MASK|--web] [--format txt|po|xliff] [--output FILE]\n"
      "                          [--source-lang LANG] [--target-lang LANG] PAGE... FOLDER\n"
      "       ravelto-cli apply [--tags MASK|--web] [--format po|xliff] [--fuzzy] [--lang CODE]\n"
@@ -169,7 +204,22 @@ constexpr std::pair<std::string_view, const char*> german[] = {
      "                          [--overwrite] [SEITE...] AUSTAUSCHDATEI\n"
      "        ravelto-cli combine --format po|xliff [--lang CODE] AUSTAUSCHDATEI VORLAGE...\n"
      "                            ZIELORDNER\n"},
+    {"       ravelto-cli memory import [--source-lang LANG] [--target-lang LANG] FILE...\n"
+     "       ravelto-cli memory export FILE.tmx\n"
+     "       ravelto-cli memory lookup [--min N] [--limit K] --source-lang LANG\n"
+     "                                 --target-lang LANG TEXT\n"
+     "       ravelto-cli memory stats\n"
+     "       ravelto-cli pretranslate [--min N] [--tags MASK] [--source-lang LANG]\n"
+     "                                --target-lang LANG PAGE...\n",
+     "       ravelto-cli memory import [--source-lang SPRACHE] [--target-lang SPRACHE] DATEI...\n"
+     "       ravelto-cli memory export DATEI.tmx\n"
+     "       ravelto-cli memory lookup [--min N] [--limit K] --source-lang SPRACHE\n"
+     "                                 --target-lang SPRACHE TEXT\n"
+     "       ravelto-cli memory stats\n"
+     "       ravelto-cli pretranslate [--min N] [--tags MASKE] [--source-lang SPRACHE]\n"
+     "                                --target-lang SPRACHE SEITE...\n"},
     {"%d of %d pages: %s", "%d von %d Seiten: %s"},
+    {"%d of %d texts filled from the memory", "%d von %d Texten aus dem Gedächtnis gefüllt"},
     {"%s (a page path of %s, taken from the folder %s)",
      "%s (ein Seitenpfad aus %s, genommen vom Ordner %s aus)"},
     {"%s and %s", "%s und %s"},
@@ -184,6 +234,7 @@ constexpr std::pair<std::string_view, const char*> german[] = {
     {"%s changed since the export: its text %d is %s, %s has %s",
      "%s wurde seit dem Export geändert: ihr Text %d ist %s, %s hat %s"},
     {"%s closes before %s opens", "%s schließt, bevor %s öffnet"},
+    {"%s given twice", "%s zweimal angegeben"},
     {"%s ended", "%s endete"},
     {"%s ended with status %d", "%s endete mit dem Status %d"},
     {"%s has no <html> tag; its language is not set",
@@ -206,10 +257,17 @@ constexpr std::pair<std::string_view, const char*> german[] = {
     {"%s leads through too many symbolic links",
      "%s führt über zu viele symbolische Verknüpfungen"},
     {"%s names no page", "%s nennt keine Seite"},
+    {"%s needs --source-lang and --target-lang", "%s braucht --source-lang und --target-lang"},
     {"%s or %s", "%s oder %s"},
     {"%s stands twice", "%s steht zweimal"},
     {"%s takes %s, not %d path", "%s nimmt %s, nicht %d Pfad"},
     {"%s takes %s, not %d paths", "%s nimmt %s, nicht %d Pfade"},
+    {"%s takes a language tag such as de or pt-BR", "%s nimmt ein Sprachkürzel wie de oder pt-BR"},
+    {"%s takes no --limit", "%s nimmt kein --limit"},
+    {"%s takes no --min or --limit", "%s nimmt kein --min und kein --limit"},
+    {"%s takes no --no-memory", "%s nimmt kein --no-memory"},
+    {"%s takes no --tags", "%s nimmt kein --tags"},
+    {"%s takes no options", "%s nimmt keine Optionen"},
     {"%s was ended by signal %d", "%s wurde durch das Signal %d beendet"},
     {"%s was written only in part; its complete new contents are in %s",
      "Datei %s wurde nur zum Teil geschrieben; ihr vollständiger neuer Inhalt steht in %s"},
@@ -220,6 +278,10 @@ constexpr std::pair<std::string_view, const char*> german[] = {
      "%s, ein Steuerzeichen, das keine Seite enthalten kann"},
     {"%s, a reference to the control character %s that no page can hold",
      "%s, einen Verweis auf das Steuerzeichen %s, das keine Seite enthalten kann"},
+    {"%s: %d of %d texts filled from the memory, %d of them for review",
+     "%s: %d von %d Texten aus dem Gedächtnis gefüllt, %d davon zur Durchsicht"},
+    {"%s: %d units added, %d known already", "%s: %d Einheiten hinzugefügt, %d schon bekannt"},
+    {"%s: %s", "%s: %s"},
     {"%s: %s has no text %d (it has %d); the page changed since the export",
      "%s: %s hat keinen Text %d (sie hat %d); die Seite wurde seit dem Export geändert"},
     {"%s: %s is not UTF-8, and the header names no other charset",
@@ -260,6 +322,8 @@ constexpr std::pair<std::string_view, const char*> german[] = {
      "%s: das X-Ravelto-Tags %s ihres Kopfes ist keine Textart (0 bis 255)"},
     {"%s: the charset %s of its header is not known",
      "%s: der Zeichensatz %s ihres Kopfes ist unbekannt"},
+    {"%s: the memory reads TMX (.tmx), PO (.po) and XLIFF (.xlf, .xliff) files",
+     "%s: das Gedächtnis liest TMX- (.tmx), PO- (.po) und XLIFF-Dateien (.xlf, .xliff)"},
     {"%s: the msgstr of %s holds %s", "%s: der msgstr von %s enthält %s"},
     {"%s: the page %s %s; apply writes such a page only when the command line names it",
      "%s: die Seite %s %s; apply schreibt eine solche Seite nur, wenn die Befehlszeile sie nennt"},
@@ -271,6 +335,8 @@ constexpr std::pair<std::string_view, const char*> german[] = {
      "itself",
      "%s: die Seite %s, außerhalb von %s; apply schreibt eine solche Seite nur, wenn die "
      "Befehlszeile selbst sie nennt"},
+    {"%s: wrong number of arguments", "%s: falsche Zahl von Argumenten"},
+    {"%s:%d: %s", "%s:%d: %s"},
     {"%s:%d: %s has text %d twice", "%s:%d: %s hat den Text %d zweimal"},
     {"%s:%d: a NUL byte, which no text can hold",
      "%s:%d: ein NUL-Byte, das kein Text enthalten kann"},
@@ -285,11 +351,24 @@ constexpr std::pair<std::string_view, const char*> german[] = {
     {"--lang given twice", "--lang zweimal angegeben"},
     {"--lang takes a language tag such as de or pt-BR",
      "--lang nimmt ein Sprachkürzel wie de oder pt-BR"},
+    {"--limit takes 1 to 1000, once", "--limit nimmt 1 bis 1000, einmal"},
+    {"--memory and --no-memory exclude each other",
+     "--memory und --no-memory schließen einander aus"},
+    {"--memory takes the memory's file, once",
+     "--memory nimmt die Datei des Gedächtnisses, einmal"},
+    {"--min goes with --prefill", "--min gehört zu --prefill"},
+    {"--min takes 30 to 100, once", "--min nimmt 30 bis 100, einmal"},
+    {"--prefill goes with export --format po or xliff",
+     "--prefill gehört zu export --format po oder xliff"},
+    {"--prefill needs the memory, which --no-memory leaves out",
+     "--prefill braucht das Gedächtnis, das --no-memory weglässt"},
     {"--tags given twice", "--tags zweimal angegeben"},
     {"--tags takes 0 to 255", "--tags nimmt 0 bis 255"},
     {"--text-encoding given twice", "--text-encoding zweimal angegeben"},
     {"--text-encoding takes the name of an encoding",
      "--text-encoding nimmt den Namen einer Kodierung"},
+    {"; skipped: %d with an empty source, %d without the pair of languages",
+     "; übersprungen: %d mit leerer Quelle, %d ohne das Sprachpaar"},
     {"<%s> inside <%s> is nested deeper than %d levels",
      "<%s> in <%s> ist tiefer als %d Ebenen verschachtelt"},
     {"<%s> is nested deeper than %d levels", "<%s> ist tiefer als %d Ebenen verschachtelt"},
@@ -315,6 +394,7 @@ constexpr std::pair<std::string_view, const char*> german[] = {
      "        ravelto-cli apply [--tags MASKE|--web] [--text-encoding NAME] [--lang CODE]\n"
      "                          DOKUMENT TEXTDATEI\n"
      "        ravelto-cli --help | --version\n"},
+    {"a <tuv> without xml:lang", "ein <tuv> ohne xml:lang"},
     {"a meta tag", "einem Meta-Tag"},
     {"a wrong call of the many-page or PO/XLIFF forms",
      "ein falscher Aufruf der Formen für viele Seiten oder PO/XLIFF"},
@@ -348,6 +428,7 @@ constexpr std::pair<std::string_view, const char*> german[] = {
     {"expected a text's number (1, 2, ...) as the id of <trans-unit>, found \"%s\"",
      "als id von <trans-unit> die Nummer eines Textes (1, 2, ...) erwartet, „%s“ gefunden"},
     {"expected an <xliff> element", "ein <xliff>-Element erwartet"},
+    {"export --prefill needs --target-lang", "export --prefill braucht --target-lang"},
     {"export takes no --lang", "export nimmt kein --lang"},
     {"export takes no --text-encoding", "export nimmt kein --text-encoding"},
     {"finished a run that was killed before it ended (%s): %d file put into place",
@@ -367,23 +448,54 @@ constexpr std::pair<std::string_view, const char*> german[] = {
     {"leads through too many symbolic links", "führt über zu viele symbolische Verknüpfungen"},
     {"line %d of the text file %s does not read <%d>...</>",
      "Zeile %d der Textdatei %s lautet nicht <%d>...</>"},
-    {"no answer within %d seconds", "keine Antwort binnen %d Sekunden"},
+    {"match %d: its numbers are changed to those of the text (the unit holds %s)",
+     "Treffer %d: seine Zahlen sind in die des Textes geändert (die Einheit enthält %s)"},
+    {"memory takes import, export, lookup or stats",
+     "memory nimmt import, export, lookup oder stats"},
+    {"no TMX file: it has no root element", "keine TMX-Datei: sie hat kein Wurzelelement"},
+    {"no TMX file: its root element is <%s>", "keine TMX-Datei: ihr Wurzelelement ist <%s>"},
+    {"no XLIFF file: it has no root element", "keine XLIFF-Datei: sie hat kein Wurzelelement"},
+    {"no XLIFF file: its root element is <%s>", "keine XLIFF-Datei: ihr Wurzelelement ist <%s>"},
     {"no command given", "kein Befehl angegeben"},
+    {"not a PO file", "keine PO-Datei"},
+    {"no answer within %d seconds", "keine Antwort binnen %d Sekunden"},
     {"no machine translation from %s to %s is installed",
      "keine maschinelle Übersetzung von %s nach %s ist installiert"},
     {"not enough memory", "nicht genug Speicher"},
     {"not enough memory to read %s", "nicht genug Speicher, um %s zu lesen"},
     {"not well-formed XML: %s", "kein wohlgeformtes XML: %s"},
+    {"only PO files in UTF-8 are read into the memory",
+     "nur PO-Dateien in UTF-8 werden ins Gedächtnis gelesen"},
     {"text %d: %s", "Text %d: %s"},
     {"the < at character %d begins no tag (a < of the text is written &lt;)",
      "das < an Zeichen %d beginnt kein Tag (ein < des Textes wird &lt; geschrieben)"},
+    {"the file %s is no memory of Ravelto or is damaged",
+     "die Datei %s ist kein Gedächtnis von Ravelto oder ist beschädigt"},
     {"the answer of %s was cut short", "die Antwort von %s brach ab"},
     {"the file %s is not encoded in %s", "Datei %s ist nicht in %s kodiert"},
+    {"the file %s was no memory of Ravelto or was damaged: it is kept as %s, and a new memory is "
+     "begun",
+     "die Datei %s war kein Gedächtnis von Ravelto oder war beschädigt: sie bleibt als %s "
+     "erhalten, und ein neues Gedächtnis wird begonnen"},
+    {"the file does not parse", "die Datei lässt sich nicht lesen"},
     {"the folder %s", "dem Ordner %s"},
     {"the kinds of text \"%s\" of %s are no number from 0 to 255",
      "die Textarten „%s“ von %s sind keine Zahl von 0 bis 255"},
     {"the list index exceeds its maximum (%d)",
      "Der Index der Liste überschreitet das Maximum (%d)"},
+    {"the memory %s cannot be made: %s", "das Gedächtnis %s kann nicht angelegt werden: %s"},
+    {"the memory %s cannot be opened: %s", "das Gedächtnis %s kann nicht geöffnet werden: %s"},
+    {"the memory %s cannot be written: it is used for lookups, but new translations are not kept",
+     "das Gedächtnis %s kann nicht geschrieben werden: es wird zum Nachschlagen benutzt, aber neue "
+     "Übersetzungen werden nicht behalten"},
+    {"the memory %s cannot be written: nothing of %s is kept",
+     "das Gedächtnis %s kann nicht geschrieben werden: nichts von %s wird behalten"},
+    {"the memory %s was made by a newer version of Ravelto (its version %d; this one knows %d): it "
+     "is left as it is",
+     "das Gedächtnis %s wurde von einer neueren Version von Ravelto angelegt (seine Version %d; "
+     "diese kennt %d): es bleibt, wie es ist"},
+    {"the memory cannot be read: %s", "das Gedächtnis kann nicht gelesen werden: %s"},
+    {"the memory cannot be written: %s", "das Gedächtnis kann nicht geschrieben werden: %s"},
     {"the machine translation %s stopped twice and is switched off: %s",
      "die maschinelle Übersetzung %s ist zweimal abgebrochen und nun abgeschaltet: %s"},
     {"the machine translation was withdrawn", "die maschinelle Übersetzung wurde zurückgezogen"},
@@ -398,6 +510,8 @@ constexpr std::pair<std::string_view, const char*> german[] = {
      "exportiert wurden, damit ihre Namen es sagen"},
     {"the text file %s has %d line(s), but the page has %d text(s)",
      "die Textdatei %s hat %d Zeile(n), die Seite aber %d Text(e)"},
+    {"the translations are not kept in the memory: %s",
+     "die Übersetzungen werden nicht im Gedächtnis behalten: %s"},
     {"two templates would both be combined into %s",
      "zwei Vorlagen würden beide zu %s zusammengefügt"},
     {"undid a run that was killed before it ended (%s): %d staged file removed",
@@ -407,6 +521,7 @@ constexpr std::pair<std::string_view, const char*> german[] = {
      "einen Lauf rückgängig gemacht, der vor seinem Ende abgebrochen wurde (%s): %d vorbereitete "
      "Dateien entfernt"},
     {"unknown command %s", "unbekannter Befehl %s"},
+    {"unknown command memory %s", "unbekannter Befehl memory %s"},
     {"unknown encoding %s", "unbekannte Kodierung %s"},
     {"unknown option %s", "unbekannte Option %s"},
 };

@@ -470,6 +470,7 @@ void ApplySite(const std::vector<std::string>& pageArgs, const std::string& exch
     Staging staging(paths, options.Notes);
     staging.Recover(paths);
     const PageTemplates templates(content, exchangeFile);
+    std::vector<SiteOptions::ChangedText> changedTexts;
     ProgressLine progress(options.Progress, paths.size());
     for (std::size_t i = 0; i < paths.size(); ++i) {
         const std::string& path = paths[i];
@@ -535,6 +536,10 @@ void ApplySite(const std::vector<std::string>& pageArgs, const std::string& exch
                 CleanAcceptedText(TextFromUtf8(typed, doc.Encoding), item.IsPreformatted);
             if (text.empty())
                 continue;
+            if (options.Changed && text != item.Text)
+                changedTexts.push_back({path, k + 1, TextToUtf8(item.Text, doc.Encoding),
+                                        TextToUtf8(text, doc.Encoding),
+                                        DeclaredPageLanguage(doc.Source), language});
             if (k < doc.DisplayTexts.size())
                 doc.DisplayTexts[k] = text;
             item.Text = std::move(text);
@@ -571,6 +576,8 @@ void ApplySite(const std::vector<std::string>& pageArgs, const std::string& exch
             staging.Add(path, [&](Output& out) { WritePage(doc, out); });
     }
     staging.Commit();
+    if (options.Changed)
+        options.Changed->insert(options.Changed->end(), changedTexts.begin(), changedTexts.end());
 }
 
 void CombineSite(const std::string& exchangeFile, const std::vector<std::string>& templateArgs,
@@ -597,6 +604,7 @@ void CombineSite(const std::string& exchangeFile, const std::vector<std::string>
 
     Staging staging({destFolder}, options.Notes);
     staging.Recover({destFolder});
+    std::vector<SiteOptions::ChangedText> changedTexts;
     ProgressLine progress(options.Progress, templates.size());
     for (std::size_t i = 0; i < templates.size(); ++i) {
         const FoundFile& templ = templates[i];
@@ -608,6 +616,7 @@ void CombineSite(const std::string& exchangeFile, const std::vector<std::string>
         // The template is read whole, as a page is: a NUL byte in it is the
         // page's own, and one of a UTF-16 page is UTF-16 too.
         PageText read = ReadPageText(ReadFileBytes(templ.Path));
+        const std::string pageLanguage = options.Changed ? DeclaredPageLanguage(read.Text) : "";
         // The language goes into the template's <html> tag, which no text fills.
         if (!language.empty() && !SetPageLanguage(read.Text, language) && options.Warnings)
             options.Warnings->push_back(NoHtmlTag(destination));
@@ -645,6 +654,8 @@ void CombineSite(const std::string& exchangeFile, const std::vector<std::string>
             std::string typed = target && !behaviour[k] ? *target : unit->Source;
             std::replace_if(
                 typed.begin(), typed.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
+            if (options.Changed && target && !behaviour[k] && typed != unit->Source)
+                changedTexts.push_back({page, k + 1, unit->Source, typed, pageLanguage, language});
             texts[k] = ascii ? AsciiText(typed) : TextFromUtf8(typed, encoding);
         }
         const std::vector<std::string_view> views(texts.begin(), texts.end());
@@ -653,6 +664,8 @@ void CombineSite(const std::string& exchangeFile, const std::vector<std::string>
             options.Warnings->insert(options.Warnings->end(), warnings.begin(), warnings.end());
     }
     staging.Commit();
+    if (options.Changed)
+        options.Changed->insert(options.Changed->end(), changedTexts.begin(), changedTexts.end());
 }
 
 } // namespace ravelto

@@ -25,6 +25,17 @@ struct SiteOptions {
     std::ostream* Progress = nullptr;             // where "pages done of total" goes, if anywhere
     std::vector<std::string>* Warnings = nullptr; // where warnings go, if anywhere
     std::ostream* Notes = nullptr; // where what was done about a run killed earlier goes
+    // Where apply and combine tell each text they gave a translation, once
+    // every page is written (for the translation memory), if anywhere.
+    struct ChangedText {
+        std::string Page;
+        std::size_t Number = 0; // from 1
+        std::string Source;     // UTF-8: the page's text, or the exchange file's source
+        std::string Target;
+        std::string PageLanguage; // the page's lang as read, if it has one
+        std::string TargetLanguage;
+    };
+    std::vector<ChangedText>* Changed = nullptr;
 };
 
 // The files the arguments name: a file as it is, a folder as every file

@@ -1,0 +1,47 @@
+#pragma once
+// ravelto-cli and the translation memory: its own commands (memory import,
+// export, lookup, stats; pretranslate), the options every call takes
+// (--memory FILE, --no-memory) and what apply, combine and export --prefill
+// hand it or take from it.
+#include "exchange/Site.h"
+
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ravelto {
+
+struct MemoryChoice {
+    bool Off = false;     // --no-memory
+    std::string Path;     // --memory FILE; else the default place
+    bool Prefill = false; // export --prefill
+    int PrefillMin = 75;  // --min N of export --prefill
+};
+
+// Takes --memory FILE, --no-memory and (for export) --prefill and --min N out
+// of args; what is wrong with them, if anything.
+std::optional<std::string> TakeMemoryOptions(std::vector<std::string>& args, MemoryChoice& choice);
+
+std::string MemoryUsage();
+std::string MemoryHelp();
+
+bool IsMemoryCall(const std::vector<std::string>& args);
+// Runs memory ... or pretranslate ...; the exit status.
+int RunMemoryCall(const std::vector<std::string>& args, const MemoryChoice& choice,
+                  std::ostream& out, std::ostream& err);
+
+// Puts the texts apply or combine translated into the memory, unless it is
+// off; a memory that cannot be opened is said on err and the texts are not
+// kept, which fails nothing.
+void KeepTranslations(const MemoryChoice& choice,
+                      const std::vector<SiteOptions::ChangedText>& changed,
+                      const std::string& sourceLanguage, const std::string& origin,
+                      std::ostream& err);
+
+// Fills the PO or XLIFF file an export wrote from the memory.
+void PrefillExchangeFile(const MemoryChoice& choice, const std::string& file,
+                         const std::string& sourceLanguage, const std::string& targetLanguage,
+                         std::ostream& err);
+
+} // namespace ravelto
