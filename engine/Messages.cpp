@@ -461,6 +461,15 @@ constexpr std::pair<std::string_view, const char*> german[] = {
     {"no answer within %d seconds", "keine Antwort binnen %d Sekunden"},
     {"no machine translation from %s to %s is installed",
      "keine maschinelle Übersetzung von %s nach %s ist installiert"},
+    {"no machine translation from %s to %s is installed; the package %s adds it",
+     "keine maschinelle Übersetzung von %s nach %s ist installiert; das Paket %s fügt sie hinzu"},
+    {"--mt goes with --prefill", "--mt gehört zu --prefill"},
+    {"%s: %d of %d texts with a machine translation, for review",
+     "%s: %d von %d Texten mit maschineller Übersetzung, zur Durchsicht"},
+    {"  export --prefill --mt  Fills what the memory does not by machine translation\n"
+     "           (an installed Apertium pair such as apertium-eng-spa), as fuzzy.\n",
+     "  export --prefill --mt  Füllt, was das Gedächtnis nicht füllt, maschinell übersetzt\n"
+     "           (ein installiertes Apertium-Paar wie apertium-eng-spa), als fuzzy.\n"},
     {"not enough memory", "nicht genug Speicher"},
     {"not enough memory to read %s", "nicht genug Speicher, um %s zu lesen"},
     {"not well-formed XML: %s", "kein wohlgeformtes XML: %s"},

@@ -122,6 +122,21 @@ std::string FromStream(std::string_view answer, std::string_view source) {
     for (const InlineTag& tag : wanted)
         if (placed.insert(tag.Spelling()).second)
             result += tag.Spelling();
+
+    // A word the pair leaves out (a pronoun Spanish drops) leaves its blank:
+    // runs of blanks become one where the source has none, and the edges
+    // keep the source's.
+    if (source.find("  ") == std::string_view::npos) {
+        std::string single;
+        for (char c : result)
+            if (!(c == ' ' && !single.empty() && single.back() == ' '))
+                single += c;
+        result.swap(single);
+    }
+    if (!source.empty() && source.front() != ' ' && !result.empty() && result.front() == ' ')
+        result.erase(0, 1);
+    if (!source.empty() && source.back() != ' ' && !result.empty() && result.back() == ' ')
+        result.pop_back();
     return result;
 }
 

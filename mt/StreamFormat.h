@@ -19,7 +19,7 @@ std::string ToStream(std::string_view text);
 // The text of an answer: escapes undone, superblanks' contents back in
 // their place, marks removed. Every tag of source that the answer lost is
 // put at its end, one it doubled kept once, so that the tags of the result
-// are those of source.
+// are those of source; a run of blanks is one blank unless source has one.
 std::string FromStream(std::string_view answer, std::string_view source);
 
 } // namespace ravelto::mt

@@ -39,7 +39,10 @@ TEST(StreamFormatTest, fromStream_undoesEscapesDropsMarksAndKeepsEachTagOnce) {
          "ver <c1>esto</c1> ahora"},
         // A tag lost is put at the end; a doubled one kept once; one not of the source dropped.
         {"ver [\\<c1\\>]esto ahora", "see <c1>this</c1> now", "ver <c1>esto ahora</c1>"},
-        {"[\\<br2\\/\\>]a [\\<br2\\/\\>]b [\\<c9\\>]", "x<br2/>", "<br2/>a b "},
+        {"[\\<br2\\/\\>]a [\\<br2\\/\\>]b [\\<c9\\>]", "x<br2/>", "<br2/>a b"},
+        // The blank of a word left out goes; the source's own blanks stay.
+        {"antes de que  instalas ", "before you install", "antes de que instalas"},
+        {"a  b   c", "x  y", "a  b   c"},
         {"Tom [&amp;] Jerry", "Tom &amp; Jerry", "Tom &amp; Jerry"},
     };
     for (const Case& c : cases)
