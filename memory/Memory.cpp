@@ -192,7 +192,9 @@ struct PairIndex {
     // of them of length L or more. Later ones follow in the order they came.
     std::size_t Sorted = 0;
     std::vector<std::uint32_t> Start;
-    std::unordered_map<std::u32string, std::vector<std::uint32_t>> Exact, Loose;
+    // The entries by a hash of their source and of its loose form (the
+    // hits are compared with the text before they count).
+    std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> Exact, Loose;
     std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> Grams;
     // The entries by a hash of their collapsed target.
     std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> Targets;
@@ -200,10 +202,11 @@ struct PairIndex {
     void Enter(std::uint32_t at) {
         Targets[Entries[at].Target].push_back(at);
         const std::u32string& source = Entries[at].Source;
-        Exact[source].push_back(at);
-        if (std::u32string loose = memory::Loose(source); !loose.empty())
-            Loose[std::move(loose)].push_back(at);
-        std::vector<std::uint64_t> grams;
+        Exact[HashOf(source)].push_back(at);
+        if (const std::u32string loose = memory::Loose(source); !loose.empty())
+            Loose[HashOf(loose)].push_back(at);
+        std::vector<std::uint64_t>& grams = scratch_;
+        grams.clear();
         for (std::size_t i = 0; i + 3 <= source.size(); ++i)
             grams.push_back(GramAt(source, i));
         std::sort(grams.begin(), grams.end());
@@ -231,9 +234,22 @@ struct PairIndex {
             Enter(i);
     }
 
+private:
+    std::vector<std::uint64_t> scratch_;
+
+public:
     void Append(Entry entry) {
         Entries.push_back(std::move(entry));
         Enter(static_cast<std::uint32_t>(Entries.size() - 1));
+    }
+
+    static std::uint64_t HashOf(std::u32string_view text) {
+        std::uint64_t hash = 14695981039346656037ull;
+        for (const char32_t c : text) {
+            hash ^= c;
+            hash *= 1099511628211ull;
+        }
+        return hash;
     }
 
     std::size_t First(std::size_t length) const {
@@ -255,9 +271,10 @@ struct PairIndex {
         };
         // Case and punctuation at the ends: 99 however far apart otherwise.
         if (const std::u32string loose = memory::Loose(text); !loose.empty())
-            if (const auto hit = Loose.find(loose); hit != Loose.end())
+            if (const auto hit = Loose.find(HashOf(loose)); hit != Loose.end())
                 for (const std::uint32_t at : hit->second)
-                    note(at, Entries[at].Source == text ? 100 : 99);
+                    if (memory::Loose(Entries[at].Source) == loose)
+                        note(at, Entries[at].Source == text ? 100 : 99);
         // The lengths that can match.
         std::size_t low = n;
         while (low > 1 && LengthCanMatch(n, low - 1, threshold))
@@ -833,9 +850,10 @@ ExactTargets Memory::ExactTarget(std::string_view text, std::string_view sourceL
             const int target = TagRelation(pair.TargetLanguage, targetLanguage);
             if (source == 0 || target == 0)
                 continue;
-            if (const auto hit = pair.Exact.find(collapsed); hit != pair.Exact.end())
+            if (const auto hit = pair.Exact.find(PairIndex::HashOf(collapsed));
+                hit != pair.Exact.end())
                 for (const std::uint32_t at : hit->second)
-                    if (pair.Entries[at].Alive)
+                    if (pair.Entries[at].Alive && pair.Entries[at].Source == collapsed)
                         hits.push_back({source == 2 && target == 2, pair.Entries[at].Used,
                                         pair.Entries[at].Id});
         }
