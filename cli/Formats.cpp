@@ -306,6 +306,8 @@ void RunFormatsCall(const FormatsCall& call, std::ostream& err, const MemoryChoi
         throw Error(Say("--prefill goes with export --format po or xliff"));
     if (prefill && options.TargetLanguage.empty())
         throw Error(Say("export --prefill needs --target-lang"));
+    if (prefill)
+        CheckMachineTranslation(*memory, options.SourceLanguage, options.TargetLanguage);
     if (&err == &std::cerr && ::isatty(STDERR_FILENO))
         options.Progress = &err;
     std::vector<std::string> warnings;

@@ -11,6 +11,9 @@
 #include "exchange/Staging.h"
 #include "memory/Memory.h"
 #include "memory/Prefill.h"
+#include "mt/Languages.h"
+#include "mt/Pairs.h"
+#include "mt/Pipeline.h"
 
 #include <algorithm>
 #include <charconv>
@@ -174,6 +177,8 @@ std::optional<std::string> TakeMemoryOptions(std::vector<std::string>& args, Mem
             pathGiven = true;
         } else if (isExport && arg == "--prefill") {
             choice.Prefill = true;
+        } else if (isExport && arg == "--mt") {
+            choice.Mt = true;
         } else if (isExport && arg == "--min") {
             const std::optional<int> min =
                 i + 1 < args.size() ? NumberIn(args[++i], 30, 100) : std::nullopt;
@@ -189,6 +194,8 @@ std::optional<std::string> TakeMemoryOptions(std::vector<std::string>& args, Mem
         return Say("--memory and --no-memory exclude each other");
     if (minGiven && !choice.Prefill)
         return Say("--min goes with --prefill");
+    if (choice.Mt && !choice.Prefill)
+        return Say("--mt goes with --prefill");
     if (choice.Prefill && choice.Off)
         return Say("--prefill needs the memory, which --no-memory leaves out");
     args = std::move(kept);
@@ -207,7 +214,7 @@ std::string MemoryUsage() {
 }
 
 std::string MemoryHelp() {
-    return Say(
+    const std::string memory = Say(
         "\n"
         "The translation memory keeps every text that apply and combine translate (off with\n"
         "--no-memory), in $XDG_DATA_HOME/Ravelto/memory.sqlite unless --memory FILE or the\n"
@@ -224,6 +231,9 @@ std::string MemoryHelp() {
         "           or more into the pages, all pages or none.\n"
         "  export --prefill [--min N]  Fills the PO or XLIFF file from the memory: exact\n"
         "           matches as translated, the best match of N (default 75) or more as fuzzy.\n");
+    return memory +
+           Say("  export --prefill --mt  Fills what the memory does not by machine translation\n"
+               "           (an installed Apertium pair such as apertium-eng-spa), as fuzzy.\n");
 }
 
 bool IsMemoryCall(const std::vector<std::string>& args) {
@@ -349,19 +359,56 @@ void KeepTranslations(const MemoryChoice& choice,
     }
 }
 
+namespace {
+
+std::optional<mt::InstalledPair> MachinePair(const std::string& sourceLanguage,
+                                             const std::string& targetLanguage) {
+    return mt::FindPair(mt::InstalledPairs(mt::DefaultModesFolder()), sourceLanguage,
+                        targetLanguage);
+}
+
+} // namespace
+
+void CheckMachineTranslation(const MemoryChoice& choice, const std::string& sourceLanguage,
+                             const std::string& targetLanguage) {
+    if (!choice.Mt || MachinePair(sourceLanguage, targetLanguage))
+        return;
+    if (const auto package = mt::PackageForTags(sourceLanguage, targetLanguage))
+        throw Error(Say("no machine translation from %s to %s is installed; the package %s adds it",
+                        {sourceLanguage, targetLanguage, *package}));
+    throw Error(
+        Say("no machine translation from %s to %s is installed", {sourceLanguage, targetLanguage}));
+}
+
 void PrefillExchangeFile(const MemoryChoice& choice, const std::string& file,
                          const std::string& sourceLanguage, const std::string& targetLanguage,
                          std::ostream& err) {
     std::unique_ptr<Memory> memory = OpenMemory(choice, err);
+    std::unique_ptr<mt::Pipeline> pipeline;
+    memory::MachineTranslation machine;
+    if (choice.Mt) {
+        CheckMachineTranslation(choice, sourceLanguage, targetLanguage);
+        pipeline = std::make_unique<mt::Pipeline>(*MachinePair(sourceLanguage, targetLanguage));
+        machine = [&pipeline](const std::string& text) -> std::optional<std::string> {
+            return pipeline->Translate(text);
+        };
+    }
     const bool po = file.size() >= 3 && file.compare(file.size() - 3, 3, ".po") == 0;
     const memory::PrefillCount count =
-        po ? memory::PrefillPo(file, *memory, sourceLanguage, targetLanguage, choice.PrefillMin)
-           : memory::PrefillXliff(file, *memory, sourceLanguage, targetLanguage, choice.PrefillMin);
+        po ? memory::PrefillPo(file, *memory, sourceLanguage, targetLanguage, choice.PrefillMin,
+                               machine)
+           : memory::PrefillXliff(file, *memory, sourceLanguage, targetLanguage, choice.PrefillMin,
+                                  machine);
     err << "ravelto-cli: "
         << Say("%s: %d of %d texts filled from the memory, %d of them for review",
                {file, std::to_string(count.Exact + count.Fuzzy), std::to_string(count.Texts),
                 std::to_string(count.Fuzzy)})
         << '\n';
+    if (choice.Mt)
+        err << "ravelto-cli: "
+            << Say("%s: %d of %d texts with a machine translation, for review",
+                   {file, std::to_string(count.Machine), std::to_string(count.Texts)})
+            << '\n';
 }
 
 } // namespace ravelto

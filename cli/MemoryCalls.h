@@ -17,6 +17,7 @@ struct MemoryChoice {
     std::string Path;     // --memory FILE; else the default place
     bool Prefill = false; // export --prefill
     int PrefillMin = 75;  // --min N of export --prefill
+    bool Mt = false;      // export --prefill --mt: what the memory lacks, by machine translation
 };
 
 // Takes --memory FILE, --no-memory and (for export) --prefill and --min N out
@@ -39,7 +40,14 @@ void KeepTranslations(const MemoryChoice& choice,
                       const std::string& sourceLanguage, const std::string& origin,
                       std::ostream& err);
 
-// Fills the PO or XLIFF file an export wrote from the memory.
+// Throws the message when --mt is asked and no machine translation from the
+// one language to the other is installed (naming the Debian package that
+// would add it), so that the export writes nothing.
+void CheckMachineTranslation(const MemoryChoice& choice, const std::string& sourceLanguage,
+                             const std::string& targetLanguage);
+
+// Fills the PO or XLIFF file an export wrote from the memory, and with --mt
+// what the memory lacks by machine translation.
 void PrefillExchangeFile(const MemoryChoice& choice, const std::string& file,
                          const std::string& sourceLanguage, const std::string& targetLanguage,
                          std::ostream& err);
