@@ -100,7 +100,7 @@ std::vector<std::string> PagesNamedBy(const std::string& file, const SiteOptions
     try {
         const ExchangeContent content = options.Format == ExchangeFormat::Po
                                             ? ReadPoFile(file, options.TakeFuzzy)
-                                            : ReadXliffFile(file);
+                                            : ReadXliffFile(file, options.TakeFuzzy);
         for (const ExchangeFilePage& page : content.Pages)
             pages.push_back(page.Path);
     } catch (const std::exception&) {
@@ -284,8 +284,7 @@ std::optional<FormatsCall> ParseFormatsCall(const std::vector<std::string>& args
             return std::nullopt;
         if (!format)
             format = FormatByName(paths.back());
-        if (!format || *format == ExchangeFormat::Txt ||
-            (options.TakeFuzzy && *format != ExchangeFormat::Po))
+        if (!format || *format == ExchangeFormat::Txt)
             return std::nullopt;
         options.Format = *format;
     } else {

@@ -102,7 +102,7 @@ std::string OutputPath(const std::string& folder, const std::string& name,
 ExchangeContent ReadExchange(const std::string& path, const SiteOptions& options) {
     ExchangeContent content = options.Format == ExchangeFormat::Po
                                   ? ReadPoFile(path, options.TakeFuzzy)
-                                  : ReadXliffFile(path);
+                                  : ReadXliffFile(path, options.TakeFuzzy);
     // Two units of one text would leave the text two translations.
     for (const ExchangeFilePage& page : content.Pages) {
         std::set<std::size_t> seen;

@@ -406,7 +406,11 @@ void WriteXliff(const std::vector<ExchangePage>& pages, const std::string& sourc
     out.Append('\n');
 }
 
-ExchangeContent ReadXliff(std::string_view bytes, const std::string& path) {
+bool UnfinishedState(std::string_view state) {
+    return state == "new" || state.substr(0, 6) == "needs-";
+}
+
+ExchangeContent ReadXliff(std::string_view bytes, const std::string& path, bool takeUnfinished) {
     pugi::xml_document doc;
     // References are decoded by the reader, which refuses those of no
     // character instead of cutting the text at a NUL.
@@ -502,7 +506,9 @@ ExchangeContent ReadXliff(std::string_view bytes, const std::string& path) {
                 if (what)
                     reader.Fail(target, Say("<trans-unit id=\"%s\"> of %s: its <target> holds %s",
                                             {id, page.Path, *what}));
-                if (text.find_first_not_of(" \t\r\n") != std::string::npos)
+                const bool done =
+                    takeUnfinished || !UnfinishedState(target.attribute("state").value());
+                if (done && text.find_first_not_of(" \t\r\n") != std::string::npos)
                     read.Target = std::move(text);
             }
             page.Units.push_back(std::move(read));
@@ -512,8 +518,8 @@ ExchangeContent ReadXliff(std::string_view bytes, const std::string& path) {
     return content;
 }
 
-ExchangeContent ReadXliffFile(const std::string& path) {
-    return ReadXliff(ReadFileBytes(path), path);
+ExchangeContent ReadXliffFile(const std::string& path, bool takeUnfinished) {
+    return ReadXliff(ReadFileBytes(path), path, takeUnfinished);
 }
 
 } // namespace ravelto

@@ -435,7 +435,6 @@ TEST(FormatsTest, wrongCallsOfTheFormats_exitWith2AndUsage) {
         {"apply", "--lang", "de", "--lang", "fr", "t.xlf"},
         {"export", "--output", "x.po", "site", dir.Path()}, // txt has no exchange file
         {"export", "--format", "po", "--source-lang", "", "site", dir.Path()},
-        {"apply", "--fuzzy", "site/index.html", "t.xlf"}, // fuzzy is PO's
         {"apply", "--format", "po", "--output", "x", "t.po"},
         {"apply", "site/index.html", "site/sub/b.html", "t.txt"}, // one text file is one page
         {"combine", "--format", "po", "t.po", "dest"},
