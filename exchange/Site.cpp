@@ -21,6 +21,7 @@
 #include "exchange/Xliff.h"
 
 #include <algorithm>
+#include <cctype>
 #include <exception>
 #include <filesystem>
 #include <map>
@@ -231,19 +232,37 @@ std::string WrittenText(const Document& doc, const TTextItem& item, std::string 
     return CleanAcceptedText(TextFromUtf8(typed, doc.Encoding), item.IsPreformatted);
 }
 
+// The language a page's texts were written in: its lang, unless an earlier
+// apply already set that to the target language; then the run's source
+// language. Empty where the page tells none.
+std::string SourceLanguageOf(const Document& doc, const std::string& targetLanguage,
+                             const SiteOptions& options) {
+    std::string declared = DeclaredPageLanguage(doc.Source);
+    const auto lower = [](std::string text) {
+        std::transform(text.begin(), text.end(), text.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        return text;
+    };
+    if (!declared.empty() && !targetLanguage.empty() && lower(declared) == lower(targetLanguage))
+        return options.SourceLanguage;
+    return declared;
+}
+
 // The translation of each item of a page whose markup is still that of its
 // template (else an error that names the first difference), each text found
 // by its place, whatever it reads now. A text that is its unit's source
 // takes the translation; one that is the translation already stays; one
-// that is neither was changed in the page since (by hand, or an earlier
-// apply of a translation corrected since) and stays too, named in a warning,
-// unless overwrite takes the translation there as well. A place the file
+// that is neither was changed in the page since and stays too, named in a
+// warning, unless overwrite takes the translation there as well, or it is a
+// translation given earlier (GaveBefore: the memory has it; the translator
+// corrected it in the file since), which takes the new one. A place the file
 // gives no unit (a PO entry or XLIFF unit removed) takes, from a PO file,
 // the translation of the text it holds, if any; else the text stays.
 std::vector<std::optional<std::string>>
 TargetsByPlace(const Document& doc, const std::string& path, const std::string& templatePath,
                const ExchangeContent& content, const std::vector<const ExchangeUnit*>& units,
-               const SiteOptions& options) {
+               const SiteOptions& options, const std::string& targetLanguage,
+               std::vector<std::string>& sources) {
     if (const std::optional<MarkupDifference> difference =
             MarkupDifferenceOf(doc, ReadFileBytes(templatePath)))
         throw Error(Say("%s changed since the export: at line %d it has %s where its template %s "
@@ -253,11 +272,15 @@ TargetsByPlace(const Document& doc, const std::string& path, const std::string& 
     const std::size_t count = doc.TextItems.size();
     const std::vector<const ExchangeUnit*> byItem = UnitsOfItems(content, units, path, count);
     std::vector<std::optional<std::string>> targets(count);
+    sources.assign(count, std::string());
+    const std::string sourceLanguage = SourceLanguageOf(doc, targetLanguage, options);
     std::vector<std::string> warnings;
     for (std::size_t k = 0; k < count; ++k) {
         const TTextItem& item = doc.TextItems[k];
         const std::string current = TextToUtf8(item.Text, doc.Encoding);
         const ExchangeUnit* unit = byItem[k];
+        if (unit)
+            sources[k] = unit->Source;
         if (!unit) {
             if (const auto text = content.Texts.find(current);
                 text != content.Texts.end() && !content.TranslatedTwice.count(current))
@@ -272,7 +295,9 @@ TargetsByPlace(const Document& doc, const std::string& path, const std::string& 
         const std::string written = WrittenText(doc, item, *target);
         if (written.empty() || written == item.Text || *target == current)
             continue;
-        if (options.Overwrite) {
+        if (options.Overwrite ||
+            (options.GaveBefore &&
+             options.GaveBefore(unit->Source, current, sourceLanguage, targetLanguage))) {
             targets[k] = target;
             continue;
         }
@@ -485,8 +510,10 @@ void ApplySite(const std::vector<std::string>& pageArgs, const std::string& exch
         // places; one without keeps the check of its texts against the file.
         const std::optional<std::string> templ =
             pageUnits ? templates.Of(path) : std::optional<std::string>();
+        std::vector<std::string> sources; // the file's source of each text found by its place
         const auto targetsOf = [&](const Document& page) {
-            return templ ? TargetsByPlace(page, path, *templ, content, *pageUnits, options)
+            return templ ? TargetsByPlace(page, path, *templ, content, *pageUnits, options,
+                                          language, sources)
                          : TargetsOf(page, path, content, pageUnits);
         };
         std::vector<std::optional<std::string>> targets;
@@ -536,10 +563,15 @@ void ApplySite(const std::vector<std::string>& pageArgs, const std::string& exch
                 CleanAcceptedText(TextFromUtf8(typed, doc.Encoding), item.IsPreformatted);
             if (text.empty())
                 continue;
+            // The memory learns the file's source (the page may hold an
+            // earlier translation) in the pair of the page's source language.
             if (options.Changed && text != item.Text)
-                changedTexts.push_back({path, k + 1, TextToUtf8(item.Text, doc.Encoding),
+                changedTexts.push_back({path, k + 1,
+                                        k < sources.size() && !sources[k].empty()
+                                            ? sources[k]
+                                            : TextToUtf8(item.Text, doc.Encoding),
                                         TextToUtf8(text, doc.Encoding),
-                                        DeclaredPageLanguage(doc.Source), language});
+                                        SourceLanguageOf(doc, language, options), language});
             if (k < doc.DisplayTexts.size())
                 doc.DisplayTexts[k] = text;
             item.Text = std::move(text);
