@@ -54,7 +54,7 @@ std::string CutText(std::string_view line, std::size_t n) {
 }
 
 void WriteFilled(const PageText& templ, const std::vector<std::string_view>& texts,
-                 Encoding encoding, Output& out) {
+                 Encoding encoding, Output& out, bool asWritten) {
     const std::string_view text(templ.Text);
     WriteInForm(out, templ.Found.Form, templ.Tail, [&](Output& page) {
         std::size_t at = 0;
@@ -67,6 +67,10 @@ void WriteFilled(const PageText& templ, const std::vector<std::string_view>& tex
                 ThrowListIndex(static_cast<long long>(n));
             AppendPageText(page, text.substr(at, p - at), n > 0);
             at = p + placeholder.size();
+            if (asWritten) {
+                page.Append(texts[n]);
+                continue;
+            }
             const bool blankFollows = at < text.size() && text[at] == ' ';
             WriteHtmlText(page, texts[n], encoding, blankFollows, QuotingBefore(text, p));
         }

@@ -13,6 +13,7 @@
 #include "exchange/Combine.h"
 #include "exchange/ExportFiles.h"
 #include "exchange/Po.h"
+#include "exchange/ReaderText.h"
 #include "exchange/SitePaths.h"
 #include "exchange/Staging.h"
 #include "exchange/Xliff.h"
@@ -187,7 +188,10 @@ std::vector<std::optional<std::string>> TargetsOf(const Document& doc, const std
     const std::string& exchangeFile = content.FilePath;
     std::vector<std::optional<std::string>> targets(count);
     for (std::size_t k = 0; k < count; ++k) {
-        const std::string source = TextToUtf8(doc.TextItems[k].Text, doc.Encoding);
+        // A file of an earlier version holds the items' own texts.
+        const std::string source = content.ReaderTexts
+                                       ? ReaderText(doc, k)
+                                       : TextToUtf8(doc.TextItems[k].Text, doc.Encoding);
         const ExchangeUnit* unit = byItem[k];
         if (unit && unit->Source != source)
             throw Error(path + " changed since the export: its text " + std::to_string(k + 1) +
@@ -390,7 +394,7 @@ void ExportSite(const std::vector<std::string>& pageArgs, const std::string& fol
         ExchangePage page{pages[i].Path, {}};
         page.Items.reserve(doc.TextItems.size());
         for (const TTextItem& item : doc.TextItems)
-            page.Items.push_back({item.Index + 1, TextToUtf8(item.Text, doc.Encoding), item.IsImage,
+            page.Items.push_back({item.Index + 1, ReaderText(doc, item.Index), item.IsImage,
                                   item.IsContent, item.IsPreformatted});
         exchange.push_back(std::move(page));
     }
@@ -478,7 +482,10 @@ void ApplySite(const std::vector<std::string>& pageArgs, const std::string& exch
             }
         }
         const std::size_t count = doc.TextItems.size();
-        for (std::size_t k = 0; k < count; ++k) {
+        // A reader's texts go into the page's bytes; an earlier version's
+        // file gives the items' own texts.
+        const bool put = content.ReaderTexts && PutReaderTexts(doc, targets);
+        for (std::size_t k = 0; k < count && !content.ReaderTexts; ++k) {
             TTextItem& item = doc.TextItems[k];
             const std::optional<std::string>& target = targets[k];
             if (!target)
@@ -495,7 +502,7 @@ void ApplySite(const std::vector<std::string>& pageArgs, const std::string& exch
                 doc.DisplayTexts[k] = text;
             item.Text = std::move(text);
         }
-        bool changed = false;
+        bool changed = put;
         for (std::size_t k = 0; k < count && !changed; ++k)
             changed = TextChanged(doc, k);
         if (!language.empty()) {
@@ -573,12 +580,14 @@ void CombineSite(const std::string& exchangeFile, const std::vector<std::string>
         // The placeholders in turn, each searched for after the one before,
         // as the filling below and a combine of the text file find them.
         std::size_t count = 0;
+        std::vector<Quoting> quotes; // of each placeholder's place
         for (std::size_t at = 0;; ++count) {
             const std::string placeholder = PlaceholderOf(count);
             const std::size_t p = text.find(placeholder, at);
             if (p == std::string_view::npos)
                 break;
             at = p + placeholder.size();
+            quotes.push_back(QuotingBefore(text, p));
         }
         const std::vector<const ExchangeUnit*>& units = byPage.at(Normal(page));
         const std::vector<const ExchangeUnit*> byItem = UnitsOfItems(content, units, page, count);
@@ -601,10 +610,15 @@ void CombineSite(const std::string& exchangeFile, const std::vector<std::string>
             std::string typed = target && !behaviour[k] ? *target : unit->Source;
             std::replace_if(
                 typed.begin(), typed.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
-            texts[k] = ascii ? AsciiText(typed) : TextFromUtf8(typed, encoding);
+            if (content.ReaderTexts)
+                texts[k] = PageFormOf(typed, encoding, quotes[k], nullptr, ascii);
+            else
+                texts[k] = ascii ? AsciiText(typed) : TextFromUtf8(typed, encoding);
         }
         const std::vector<std::string_view> views(texts.begin(), texts.end());
-        staging.Add(destination, [&](Output& out) { WriteFilled(read, views, encoding, out); });
+        staging.Add(destination, [&](Output& out) {
+            WriteFilled(read, views, encoding, out, content.ReaderTexts);
+        });
         if (options.Warnings)
             options.Warnings->insert(options.Warnings->end(), warnings.begin(), warnings.end());
     }

@@ -583,8 +583,9 @@ TEST(FormatsTest, exchangeFileTellsItsTags_applyWithoutTagsAsWith_anotherTagsRef
         WriteBytes(dir / ("old-" + file), earlier);
         const Result old = RunCli({"apply", "--tags", "27", "old-" + file}, dir.Path());
         ASSERT_EQ(old.status, 0) << format << old.err;
+        // Its texts go in as that version wrote them (its entities for ß).
         for (const auto& [path, bytes] : Site)
-            EXPECT_EQ(ReadBytes(dir / path), ReadBytes(dir / ("given/" + path))) << path;
+            ExpectMarked(bytes, ReadBytes(dir / path), "[M]", path);
         const Result oldDefault = RunCli({"apply", "old-" + file}, dir.Path());
         EXPECT_EQ(oldDefault.status, 1) << format << oldDefault.err;
     }
