@@ -78,7 +78,9 @@ std::string ParsedText(const std::string& text, bool attribute) {
     options.fragment_context = GUMBO_TAG_DIV;
     options.fragment_namespace = GUMBO_NAMESPACE_HTML;
     options.max_errors = 0; // the page's mistakes are not ours to tell
-    const auto destroy = [&options](GumboOutput* output) { gumbo_destroy_output(&options, output); };
+    const auto destroy = [&options](GumboOutput* output) {
+        gumbo_destroy_output(&options, output);
+    };
     const std::unique_ptr<GumboOutput, decltype(destroy)> output(
         gumbo_parse_with_options(&options, text.data(), text.size()), destroy);
     std::string decoded;
@@ -320,9 +322,9 @@ bool PutReaderTexts(Document& doc, const std::vector<std::optional<std::string>>
     std::string written;
     written.reserve(source.size() + source.size() / 16);
     bool changed = false;
-    std::size_t at = 0;     // in source
-    std::ptrdiff_t by = 0;  // how far the spans after the last put moved
-    std::size_t next = 0;   // the next put
+    std::size_t at = 0;    // in source
+    std::ptrdiff_t by = 0; // how far the spans after the last put moved
+    std::size_t next = 0;  // the next put
     for (std::size_t k = 0; k < doc.Spans.size(); ++k) {
         TextSpan& span = doc.Spans[k];
         const std::size_t begin = span.Begin;
