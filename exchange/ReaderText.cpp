@@ -148,6 +148,10 @@ std::string_view NeededReference(char32_t c, Quoting quote) {
         return quote == Quoting::Double || quote == Quoting::Unquoted ? "&quot;" : "";
     case '\'':
         return quote == Quoting::Single || quote == Quoting::Unquoted ? "&#39;" : "";
+    case '\n':
+        return "&#10;";
+    case '\r':
+        return "&#13;";
     default:
         break;
     }
@@ -158,12 +162,8 @@ std::string_view NeededReference(char32_t c, Quoting quote) {
         return "&#32;";
     case '\t':
         return "&#9;";
-    case '\n':
-        return "&#10;";
     case '\f':
         return "&#12;";
-    case '\r':
-        return "&#13;";
     case '=':
         return "&#61;";
     case '`':
@@ -291,6 +291,13 @@ std::string PageFormOf(std::string_view utf8, Encoding encoding, Quoting quote,
     return TextFromUtf8(out, encoding);
 }
 
+std::string TypedText(std::string target, std::string_view source) {
+    if (source.find_first_of("\r\n") == std::string_view::npos)
+        std::replace_if(
+            target.begin(), target.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
+    return target;
+}
+
 bool PutReaderTexts(Document& doc, const std::vector<std::optional<std::string>>& targets) {
     if (doc.Spans.size() != doc.TextItems.size())
         return false;
@@ -305,11 +312,10 @@ bool PutReaderTexts(Document& doc, const std::vector<std::optional<std::string>>
     for (std::size_t k = 0; k < count; ++k) {
         if (!targets[k])
             continue;
-        std::string typed = *targets[k];
-        std::replace_if(
-            typed.begin(), typed.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
-        std::string text = CleanAcceptedText(typed, doc.TextItems[k].IsPreformatted);
-        if (text.empty() || text == ReaderText(doc, k))
+        const std::string shown = ReaderText(doc, k);
+        std::string text =
+            CleanAcceptedText(TypedText(*targets[k], shown), doc.TextItems[k].IsPreformatted);
+        if (text.empty() || text == shown)
             continue;
         if (!forms)
             forms.emplace(doc);

@@ -50,16 +50,21 @@ private:
 // double quotes the double quote as "&quot;", in single quotes the single
 // one as "&#39;", in a value without quotes both, ">" and every character
 // that would end it as references ("" for an empty one); U+00A0 as
-// "&nbsp;"; every character the page writes as a reference (forms) in that
-// form; with asciiOnly (a page whose bytes tell no encoding) every other
-// character as a reference (ä ö ü Ä Ö Ü ß by their names, the others as
+// "&nbsp;", a line break as "&#10;" or "&#13;" (a text is one line); every character the page
+// writes as a reference (forms) in that form; with asciiOnly (a page whose bytes tell no encoding)
+// every other character as a reference (ä ö ü Ä Ö Ü ß by their names, the others as
 // "&#N;"), else those the encoding lacks as "&#N;".
 std::string PageFormOf(std::string_view utf8, Encoding encoding, Quoting quote,
                        const PageForms* forms = nullptr, bool asciiOnly = false);
 
+// A translation's line breaks as blanks (a text is one line), unless its
+// source holds line breaks too (references of the page, which come back as
+// references).
+std::string TypedText(std::string target, std::string_view source);
+
 // Puts translations, texts as a reader sees them (none: the item stays),
 // into the page's bytes: each one cleaned as an accepted text (line breaks
-// a translator typed as blanks), written in the page's form (PageFormOf with
+// a translator typed as blanks, TypedText), written in the page's form (PageFormOf with
 // the page's own forms) in place of its item's span; one that cleans to
 // nothing or to the text the page already shows leaves the page's bytes.
 // The item's text becomes the translation, marked as unchanged, since

@@ -608,12 +608,14 @@ void CombineSite(const std::string& exchangeFile, const std::vector<std::string>
                             " (" + templ.Path + ")");
             const std::optional<std::string>& target = unit->Target;
             std::string typed = target && !behaviour[k] ? *target : unit->Source;
+            if (content.ReaderTexts) {
+                typed = TypedText(std::move(typed), unit->Source);
+                texts[k] = PageFormOf(typed, encoding, quotes[k], nullptr, ascii);
+                continue;
+            }
             std::replace_if(
                 typed.begin(), typed.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
-            if (content.ReaderTexts)
-                texts[k] = PageFormOf(typed, encoding, quotes[k], nullptr, ascii);
-            else
-                texts[k] = ascii ? AsciiText(typed) : TextFromUtf8(typed, encoding);
+            texts[k] = ascii ? AsciiText(typed) : TextFromUtf8(typed, encoding);
         }
         const std::vector<std::string_view> views(texts.begin(), texts.end());
         staging.Add(destination, [&](Output& out) {

@@ -63,10 +63,10 @@ private:
 constexpr const char* ControlType = "x-ravelto-control";
 
 // How many bytes of the character at text[at] XML cannot hold; 0 where it
-// can.
+// can. A carriage return is one too: XML reads it as a line feed.
 std::size_t NoXmlAt(std::string_view text, std::size_t at) {
     const auto c = static_cast<unsigned char>(text[at]);
-    if (c < 0x20 && c != '\t' && c != '\n' && c != '\r')
+    if (c < 0x20 && c != '\t' && c != '\n')
         return 1;
     if (c == 0xEF && (text.substr(at, 3) == "\xEF\xBF\xBE" || text.substr(at, 3) == "\xEF\xBF\xBF"))
         return 3;
@@ -203,8 +203,7 @@ public:
         const char* end = native.data() + native.size() - 1;
         const bool form = native.size() > 3 && native.starts_with("&#") && native.ends_with(";");
         if (!form || std::from_chars(digits, end, code).ptr != end ||
-            (code >= 0x20 && code != 0xFFFE && code != 0xFFFF) || code == '\t' || code == '\n' ||
-            code == '\r')
+            (code >= 0x20 && code != 0xFFFE && code != 0xFFFF) || code == '\t' || code == '\n')
             Fail(ph, "<ph ctype=\"" + std::string(ControlType) + "\"> holds \"" + native +
                          "\", which is no reference to a character that XML cannot hold");
         std::string text;

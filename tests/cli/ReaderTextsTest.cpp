@@ -210,3 +210,32 @@ TEST(ReaderTextsTest, earlierFiles_matchTheItemsOwnTexts_andApplyAsBefore) {
     EXPECT_NE(refused.err.find("changed since the export"), std::string::npos) << refused.err;
     EXPECT_EQ(ReadBytes(dir / "site/p.html"), page);
 }
+
+// A line break that the page writes as a reference is the text's own: it
+// stays through both files (XLIFF, whose XML would read a carriage return
+// as a line feed, holds it as a placeholder) and comes back as a reference.
+TEST(ReaderTextsTest, lineBreakReferences_comeBackAsReferences) {
+    const std::string page = "<html><body>\n<pre>one&#13;two</pre>\n<p>&#13;three&#10;four</p>\n"
+                             "</body></html>\n";
+    for (const bool po : {true, false}) {
+        SCOPED_TRACE(po ? "PO" : "XLIFF");
+        const std::string format = po ? "po" : "xliff";
+        const std::string file = po ? "out/ravelto.po" : "out/ravelto.xlf";
+        TempDir dir;
+        fs::create_directories(dir / "site");
+        WriteBytes(dir / "site/p.html", page);
+        Cli({"export", "--format", format, "site", "out"}, dir.Path());
+        ExpectValid(file, po, dir.Path());
+        const std::string exported = ReadBytes(dir / file);
+        EXPECT_NE(exported.find(po ? "msgid \"one\\rtwo\""
+                                   : "<source>one<ph id=\"1\" ctype=\"x-ravelto-control\">&amp;"
+                                     "#13;</ph>two</source>"),
+                  std::string::npos)
+            << exported;
+        fs::create_directories(dir / "same");
+        Cli({"combine", "--format", format, file, "out/p.templ", "same"}, dir.Path());
+        EXPECT_EQ(ReadBytes(dir / "same/p.html"), page);
+        Cli({"apply", file}, dir.Path());
+        EXPECT_EQ(ReadBytes(dir / "site/p.html"), page);
+    }
+}
