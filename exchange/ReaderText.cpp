@@ -37,40 +37,6 @@ CodePoint CodePointAt(std::string_view text, std::size_t at) {
     return {value, length, true};
 }
 
-// The text gumbo parses for the raw text: a text with each "<" as "&lt;"
-// (the scanner found that none opens markup), so that only references are
-// read; a value as an attribute of a tag, quoted as the page quotes it, the
-// characters that would end it early as references. Neither replacement
-// changes how a reference before it is read: both are neither letters,
-// digits nor "=".
-std::string ParsedForm(std::string_view utf8, Quoting quote) {
-    std::string text;
-    text.reserve(utf8.size() + 16);
-    const char open = quote == Quoting::Double ? '"' : quote == Quoting::Single ? '\'' : 0;
-    if (quote != Quoting::Text) {
-        text += "<a v=";
-        if (open)
-            text += open;
-    }
-    for (const char c : utf8) {
-        if (quote == Quoting::Text && c == '<')
-            text += "&lt;";
-        else if (open && c == open)
-            text += open == '"' ? "&quot;" : "&#39;";
-        else if (quote == Quoting::Unquoted &&
-                 (c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == '>'))
-            text += "&#" + std::to_string(static_cast<unsigned char>(c)) + ";";
-        else
-            text += c;
-    }
-    if (quote != Quoting::Text) {
-        if (open)
-            text += open;
-        text += '>';
-    }
-    return text;
-}
-
 // The characters of the nodes that parsing text as the content of a <div>
 // gave: the texts, or the value of the one attribute.
 std::string ParsedText(const std::string& text, bool attribute) {
@@ -98,6 +64,66 @@ std::string ParsedText(const std::string& text, bool attribute) {
         }
     }
     return decoded;
+}
+
+void AppendUtf8(std::string& out, char32_t code) {
+    if (code < 0x80) {
+        out += static_cast<char>(code);
+    } else if (code < 0x800) {
+        out += static_cast<char>(0xC0 | (code >> 6));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+        out += static_cast<char>(0xE0 | (code >> 12));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (code >> 18));
+        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    }
+}
+
+// The five bytes Windows-1252 leaves undefined, which browsers read as the
+// C1 controls of their codes.
+bool UndefinedIn1252(unsigned char byte) {
+    return byte == 0x81 || byte == 0x8D || byte == 0x8F || byte == 0x90 || byte == 0x9D;
+}
+
+// A page's text in UTF-8, and back, as TextToUtf8 and TextFromUtf8 convert
+// it, but that in a Windows-1252 page its undefined bytes are those
+// controls, so that they come back as the bytes they were.
+std::string PageToUtf8(std::string_view text, Encoding encoding) {
+    if (encoding != Encoding::Windows1252)
+        return TextToUtf8(text, encoding);
+    std::string out;
+    std::size_t from = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (!UndefinedIn1252(byte))
+            continue;
+        out += TextToUtf8(text.substr(from, i - from), encoding);
+        AppendUtf8(out, byte);
+        from = i + 1;
+    }
+    return out + TextToUtf8(text.substr(from), encoding);
+}
+
+std::string PageFromUtf8(std::string_view utf8, Encoding encoding) {
+    if (encoding != Encoding::Windows1252)
+        return TextFromUtf8(utf8, encoding);
+    std::string out;
+    std::size_t from = 0;
+    for (std::size_t i = 0; i + 1 < utf8.size(); ++i) {
+        const auto second = static_cast<unsigned char>(utf8[i + 1]);
+        if (utf8[i] != '\xC2' || !UndefinedIn1252(second))
+            continue;
+        out += TextFromUtf8(utf8.substr(from, i - from), encoding);
+        out += static_cast<char>(second);
+        from = i + 2;
+        ++i;
+    }
+    return out + TextFromUtf8(utf8.substr(from), encoding);
 }
 
 // Line breaks, the white space after them (the scanner joins the lines of a
@@ -203,7 +229,45 @@ std::string_view LetterEntity(char32_t c) {
 std::string DecodeReferences(std::string_view utf8, Quoting quote) {
     if (utf8.find('&') == std::string_view::npos)
         return std::string(utf8);
-    return ParsedText(ParsedForm(utf8, quote), quote != Quoting::Text);
+    // Each reference goes to the parser alone, as "&", the letters, digits
+    // and "#" after it, a ";" and the character after those (which tells
+    // whether a name without ";" is one in a value): all ASCII, so that the
+    // parser meets none of the text's other characters (it would take some
+    // controls for U+FFFD). A character after them that is neither a letter,
+    // a digit nor "=" is all one to it; "!" stands for it.
+    const bool attribute = quote != Quoting::Text;
+    std::string text;
+    text.reserve(utf8.size());
+    std::size_t at = 0;
+    for (std::size_t amp; (amp = utf8.find('&', at)) != std::string_view::npos;) {
+        text.append(utf8.substr(at, amp - at));
+        std::size_t end = amp + 1;
+        while (end < utf8.size() &&
+               (std::isalnum(static_cast<unsigned char>(utf8[end])) != 0 || utf8[end] == '#'))
+            ++end;
+        if (end < utf8.size() && utf8[end] == ';')
+            ++end;
+        if (end == amp + 1 || (end == amp + 2 && utf8[amp + 1] == ';')) {
+            text += '&'; // no reference can start here
+            at = amp + 1;
+            continue;
+        }
+        const char after =
+            end < utf8.size() &&
+                    (std::isalnum(static_cast<unsigned char>(utf8[end])) != 0 || utf8[end] == '=')
+                ? utf8[end]
+                : '!';
+        std::string reference(utf8.substr(amp, end - amp));
+        reference += after;
+        std::string decoded =
+            ParsedText(attribute ? "<a v=\"" + reference + "\">" : reference, attribute);
+        if (!decoded.empty() && decoded.back() == after)
+            decoded.pop_back();
+        text += decoded;
+        at = end;
+    }
+    text.append(utf8.substr(at));
+    return text;
 }
 
 std::string ReaderText(const Document& doc, std::size_t k) {
@@ -212,7 +276,7 @@ std::string ReaderText(const Document& doc, std::size_t k) {
     if (doc.Spans.size() != doc.TextItems.size())
         return TextToUtf8(item.Text, doc.Encoding);
     const TextSpan& span = doc.Spans[k];
-    std::string text = TextToUtf8(
+    std::string text = PageToUtf8(
         std::string_view(doc.Source).substr(span.Begin, span.End - span.Begin), doc.Encoding);
     if (!item.IsPreformatted)
         text = JoinedBlanks(text);
@@ -228,7 +292,7 @@ PageForms::PageForms(const Document& doc) {
     };
     std::unordered_map<std::string, std::string> decoded; // of each reference met
     for (const TextSpan& span : doc.Spans) {
-        const std::string text = TextToUtf8(
+        const std::string text = PageToUtf8(
             std::string_view(doc.Source).substr(span.Begin, span.End - span.Begin), doc.Encoding);
         for (std::size_t at = 0; at < text.size(); ++at) {
             if (text.compare(at, 2, "\xC2\xA0") == 0) {
@@ -288,7 +352,7 @@ std::string PageFormOf(std::string_view utf8, Encoding encoding, Quoting quote,
             out += bytes;
         }
     }
-    return TextFromUtf8(out, encoding);
+    return PageFromUtf8(out, encoding);
 }
 
 std::string TypedText(std::string target, std::string_view source) {
@@ -347,7 +411,7 @@ bool PutReaderTexts(Document& doc, const std::vector<std::optional<std::string>>
         by += static_cast<std::ptrdiff_t>(put.Bytes.size()) - static_cast<std::ptrdiff_t>(length);
         span.End = span.Begin + put.Bytes.size();
         TTextItem& item = doc.TextItems[k];
-        item.Text = TextFromUtf8(put.Text, doc.Encoding);
+        item.Text = PageFromUtf8(put.Text, doc.Encoding);
         if (k < doc.DisplayTexts.size())
             doc.DisplayTexts[k] = item.Text;
         doc.LoadedTexts.push_back(item.Text);

@@ -83,12 +83,17 @@ TEST(ReaderTextTest, readerText_fromThePagesBytes_notFromTheItemsText) {
     EXPECT_EQ(doc.TextItems[0].Text, "Show <b> &#8212; x y");
 }
 
-TEST(ReaderTextTest, readerText_ofAWindows1252Page_inUtf8) {
+// Windows-1252's undefined bytes are the C1 controls browsers read them as,
+// and go back as the same bytes.
+TEST(ReaderTextTest, readerText_ofAWindows1252Page_inUtf8_itsUndefinedBytesKept) {
     const ravelto::Document doc = Loaded("<meta charset=\"windows-1252\"><p>Stra\xDF"
-                                         "e &ndash; &#228; \x96</p>\n");
+                                         "e &ndash; &#228; \x96 \x81\x9D</p>\n");
     ASSERT_EQ(doc.TextItems.size(), 1u);
-    EXPECT_EQ(ravelto::ReaderText(doc, 0), "Stra\xC3\x9F"
-                                           "e \xE2\x80\x93 \xC3\xA4 \xE2\x80\x93");
+    const std::string text = "Stra\xC3\x9F"
+                             "e \xE2\x80\x93 \xC3\xA4 \xE2\x80\x93 \xC2\x81\xC2\x9D";
+    EXPECT_EQ(ravelto::ReaderText(doc, 0), text);
+    EXPECT_EQ(ravelto::PageFormOf(text, doc.Encoding, Quoting::Text), "Stra\xDF"
+                                                                      "e \x96 \xE4 \x96 \x81\x9D");
 }
 
 TEST(ReaderTextTest, pageFormOf_escapesOnlyWhatThePlaceNeeds) {
