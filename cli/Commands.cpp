@@ -5,6 +5,7 @@
 #include "engine/Charset.h"
 #include "engine/Document.h"
 #include "engine/Errors.h"
+#include "engine/Messages.h"
 #include "engine/MetaContent.h"
 #include "engine/PageLanguage.h"
 #include "engine/PageLock.h"
@@ -26,43 +27,46 @@ namespace ravelto {
 
 namespace {
 
-constexpr const char* Usage =
-    "Usage: ravelto-cli export [--tags MASK] DOCUMENT FOLDER\n"
-    "       ravelto-cli combine [--text-encoding NAME] [--lang CODE] TEXTFILE TEMPLATE\n"
-    "                           DESTINATION\n"
-    "       ravelto-cli apply [--tags MASK] [--text-encoding NAME] [--lang CODE] DOCUMENT\n"
-    "                         TEXTFILE\n"
-    "       ravelto-cli --help | --version\n";
+std::string Usage() {
+    return Say(
+        "Usage: ravelto-cli export [--tags MASK] DOCUMENT FOLDER\n"
+        "       ravelto-cli combine [--text-encoding NAME] [--lang CODE] TEXTFILE TEMPLATE\n"
+        "                           DESTINATION\n"
+        "       ravelto-cli apply [--tags MASK] [--text-encoding NAME] [--lang CODE] DOCUMENT\n"
+        "                         TEXTFILE\n"
+        "       ravelto-cli --help | --version\n");
+}
 
-constexpr const char* Help =
-    "\n"
-    "  export   Writes the document's template (FOLDER/NAME.templ) and its texts,\n"
-    "           one numbered line each (FOLDER/NAME.txt).\n"
-    "  combine  Fills the template's placeholders with the lines of the text file\n"
-    "           and writes the result to DESTINATION.\n"
-    "  apply    Makes line k of the text file the new text of the document's k-th\n"
-    "           text and rewrites the document.\n"
-    "\n"
-    "  --tags MASK  which texts are taken, the sum of\n"
-    "                1  texts between tags\n"
-    "                2  alternative texts of images (alt)\n"
-    "                4  meta content that is reading matter (description, keywords,\n"
-    "                   author, Open Graph and Twitter titles and descriptions, ...)\n"
-    "                8  attribute texts: title, aria-label, placeholder, the captions\n"
-    "                   of input buttons (value) and the label of option, optgroup\n"
-    "                   and track\n"
-    "               16  leave out the texts inside elements marked translate=\"no\"\n"
-    "                   or of the class notranslate\n"
-    "               3 unless given; 27 for web pages.\n"
-    "  --text-encoding NAME  the encoding of the text file (utf-8, windows-1252,\n"
-    "               iso-8859-2, ...); unless given, a byte-order mark tells it,\n"
-    "               else the text file is read in the document's encoding.\n"
-    "  --lang CODE  the written page's language (a BCP 47 tag such as de or\n"
-    "               pt-BR): lang=\"CODE\" in its <html> tag, and xml:lang where\n"
-    "               it has one.\n"
-    "\n"
-    "Exit status: 0 done, 1 the command failed (its message on standard error),\n"
-    "2 wrong call.\n";
+std::string Help() {
+    return Say("\n"
+               "  export   Writes the document's template (FOLDER/NAME.templ) and its texts,\n"
+               "           one numbered line each (FOLDER/NAME.txt).\n"
+               "  combine  Fills the template's placeholders with the lines of the text file\n"
+               "           and writes the result to DESTINATION.\n"
+               "  apply    Makes line k of the text file the new text of the document's k-th\n"
+               "           text and rewrites the document.\n"
+               "\n"
+               "  --tags MASK  which texts are taken, the sum of\n"
+               "                1  texts between tags\n"
+               "                2  alternative texts of images (alt)\n"
+               "                4  meta content that is reading matter (description, keywords,\n"
+               "                   author, Open Graph and Twitter titles and descriptions, ...)\n"
+               "                8  attribute texts: title, aria-label, placeholder, the captions\n"
+               "                   of input buttons (value) and the label of option, optgroup\n"
+               "                   and track\n"
+               "               16  leave out the texts inside elements marked translate=\"no\"\n"
+               "                   or of the class notranslate\n"
+               "               3 unless given; 27 for web pages.\n"
+               "  --text-encoding NAME  the encoding of the text file (utf-8, windows-1252,\n"
+               "               iso-8859-2, ...); unless given, a byte-order mark tells it,\n"
+               "               else the text file is read in the document's encoding.\n"
+               "  --lang CODE  the written page's language (a BCP 47 tag such as de or\n"
+               "               pt-BR): lang=\"CODE\" in its <html> tag, and xml:lang where\n"
+               "               it has one.\n"
+               "\n"
+               "Exit status: 0 done, 1 the command failed (its message on standard error),\n"
+               "2 wrong call.\n");
+}
 
 struct Call {
     std::string Command;
@@ -85,13 +89,13 @@ std::optional<std::uint8_t> ParseMask(const std::string& text) {
 // The command, its paths and its MASK; or what is wrong with the call.
 std::variant<Call, std::string> ParseCall(const std::vector<std::string>& args) {
     if (args.empty())
-        return std::string("no command given");
+        return Say("no command given");
     Call call;
     call.Command = args.front();
     const bool known =
         call.Command == "export" || call.Command == "apply" || call.Command == "combine";
     if (!known)
-        return "unknown command " + call.Command;
+        return Say("unknown command %s", {call.Command});
     bool optionsEnded = false;
     for (std::size_t i = 1; i < args.size(); ++i) {
         const std::string& arg = args[i];
@@ -101,44 +105,46 @@ std::variant<Call, std::string> ParseCall(const std::vector<std::string>& args) 
             optionsEnded = true;
         } else if (arg == "--text-encoding") {
             if (!call.TextEncoding.empty())
-                return std::string("--text-encoding given twice");
+                return Say("--text-encoding given twice");
             if (i + 1 >= args.size() || args[i + 1].empty())
-                return std::string("--text-encoding takes the name of an encoding");
+                return Say("--text-encoding takes the name of an encoding");
             call.TextEncoding = args[++i];
             if (!EncodingNameOf(call.TextEncoding))
-                return "unknown encoding " + call.TextEncoding;
+                return Say("unknown encoding %s", {call.TextEncoding});
         } else if (arg == "--lang") {
             if (!call.Language.empty())
-                return std::string("--lang given twice");
+                return Say("--lang given twice");
             if (i + 1 >= args.size() || !IsLanguageTag(args[i + 1]))
-                return std::string("--lang takes a language tag such as de or pt-BR");
+                return Say("--lang takes a language tag such as de or pt-BR");
             call.Language = args[++i];
         } else if (arg == "--tags") {
             if (call.TagsGiven)
-                return std::string("--tags given twice");
+                return Say("--tags given twice");
             const std::optional<std::uint8_t> mask =
                 i + 1 < args.size() ? ParseMask(args[++i]) : std::nullopt;
             if (!mask)
-                return std::string("--tags takes 0 to 255");
+                return Say("--tags takes 0 to 255");
             call.TagMask = *mask;
             call.TagsGiven = true;
         } else {
-            return "unknown option " + arg;
+            return Say("unknown option %s", {arg});
         }
     }
     if (call.Command == "combine" && call.TagsGiven)
-        return std::string("combine takes no --tags");
+        return Say("combine takes no --tags");
     if (call.Command == "export" && !call.TextEncoding.empty())
-        return std::string("export takes no --text-encoding");
+        return Say("export takes no --text-encoding");
     if (call.Command == "export" && !call.Language.empty())
-        return std::string("export takes no --lang");
+        return Say("export takes no --lang");
     const std::size_t wanted = call.Command == "combine" ? 3 : 2;
     if (call.Paths.size() != wanted) {
-        const char* names = call.Command == "export"  ? "DOCUMENT FOLDER"
-                            : call.Command == "apply" ? "DOCUMENT TEXTFILE"
-                                                      : "TEXTFILE TEMPLATE DESTINATION";
-        return call.Command + " takes " + names + ", not " + std::to_string(call.Paths.size()) +
-               (call.Paths.size() == 1 ? " path" : " paths");
+        const std::string names = call.Command == "export"  ? Say("DOCUMENT FOLDER")
+                                  : call.Command == "apply" ? Say("DOCUMENT TEXTFILE")
+                                                            : Say("TEXTFILE TEMPLATE DESTINATION");
+        const std::vector<std::string> args = {call.Command, names,
+                                               std::to_string(call.Paths.size())};
+        return call.Paths.size() == 1 ? Say("%s takes %s, not %d path", args)
+                                      : Say("%s takes %s, not %d paths", args);
     }
     return call;
 }
@@ -174,12 +180,12 @@ void TellEncoding(const Document& doc, const std::string& path, std::ostream& er
             return;
         break;
     }
-    err << "ravelto-cli: " << path << " is read as " << name << '\n';
+    err << "ravelto-cli: " << Say("%s is read as %s", {path, std::string(name)}) << '\n';
 }
 
 // A page written with --lang that has no <html> tag to take it.
 void TellNoHtmlTag(const std::string& path, std::ostream& err) {
-    err << "ravelto-cli: " << path << " has no <html> tag; its language is not set\n";
+    err << "ravelto-cli: " << Say("%s has no <html> tag; its language is not set", {path}) << '\n';
 }
 
 void Apply(const Call& call, std::ostream& err) {
@@ -200,12 +206,12 @@ void Apply(const Call& call, std::ostream& err) {
             doc = std::move(earlier);
             for (std::size_t k = 0; k < doc.TextItems.size(); ++k)
                 if (doc.TextItems[k].IsBehaviour)
-                    warnings.push_back(
-                        page + ": line " + std::to_string(k + 1) + " of " + textPath +
-                        " stands for " +
-                        BehaviourMetaAround(doc.Source, doc.Spans[k].Begin).value_or("a meta tag") +
-                        ", which tells browsers what to do and is no text; the page keeps its "
-                        "own value");
+                    warnings.push_back(Say(
+                        "%s: line %d of %s stands for %s, which tells browsers what to do and is "
+                        "no text; the page keeps its own value",
+                        {page, std::to_string(k + 1), textPath,
+                         BehaviourMetaAround(doc.Source, doc.Spans[k].Begin)
+                             .value_or(Say("a meta tag"))}));
         }
     }
     CheckTextLines(doc, file.Lines, textPath);
@@ -246,7 +252,7 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
         if (arg == "--") // what follows is a path, however it is spelled
             break;
         if (arg == "--help") {
-            out << Usage << FormatsUsage << Help << FormatsHelp;
+            out << Usage() << FormatsUsage() << Help() << FormatsHelp();
             return ExitSuccess;
         }
         if (arg == "--version") {
@@ -267,11 +273,10 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
                 });
             const std::variant<Call, std::string> plain = ParseCall(plainArgs);
             if (const std::string* wrong = std::get_if<std::string>(&plain))
-                err << (formatOptions
-                            ? std::string("a wrong call of the many-page or PO/XLIFF forms")
-                            : *wrong)
+                err << (formatOptions ? Say("a wrong call of the many-page or PO/XLIFF forms")
+                                      : *wrong)
                     << '\n';
-            err << Usage << FormatsUsage;
+            err << Usage() << FormatsUsage();
             return ExitWrongCall;
         }
         try {
@@ -285,13 +290,13 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
     const std::vector<std::string> plain = WithoutTextFormat(args);
     const std::variant<Call, std::string> call = ParseCall(plain);
     if (const std::string* wrong = std::get_if<std::string>(&call)) {
-        err << *wrong << '\n' << Usage << FormatsUsage;
+        err << *wrong << '\n' << Usage() << FormatsUsage();
         return ExitWrongCall;
     }
     try {
         Run(std::get<Call>(call), err);
     } catch (const std::bad_alloc&) {
-        err << "not enough memory\n";
+        err << Say("not enough memory") << '\n';
         return ExitFailure;
     } catch (const std::exception& e) {
         err << e.what() << '\n';

@@ -1,6 +1,11 @@
 #include "cli/Formats.h"
 
+#include "engine/Errors.h"
+#include "engine/Messages.h"
 #include "engine/PageLanguage.h"
+#include "exchange/Po.h"
+#include "exchange/SitePaths.h"
+#include "exchange/Xliff.h"
 
 #include <charconv>
 #include <cstdint>
@@ -10,43 +15,46 @@
 
 namespace ravelto {
 
-const char* const FormatsUsage =
-    "       ravelto-cli export [--tags MASK] [--format txt|po|xliff] [--output FILE]\n"
-    "                          [--source-lang LANG] [--target-lang LANG] PAGE... FOLDER\n"
-    "       ravelto-cli apply [--tags MASK] [--format po|xliff] [--fuzzy] [--lang CODE]\n"
-    "                         [PAGE...] EXCHANGEFILE\n"
-    "       ravelto-cli combine --format po|xliff [--lang CODE] EXCHANGEFILE TEMPLATE...\n"
-    "                           DESTFOLDER\n";
+std::string FormatsUsage() {
+    return Say(
+        "       ravelto-cli export [--tags MASK] [--format txt|po|xliff] [--output FILE]\n"
+        "                          [--source-lang LANG] [--target-lang LANG] PAGE... FOLDER\n"
+        "       ravelto-cli apply [--tags MASK] [--format po|xliff] [--fuzzy] [--lang CODE]\n"
+        "                         [PAGE...] EXCHANGEFILE\n"
+        "       ravelto-cli combine --format po|xliff [--lang CODE] EXCHANGEFILE TEMPLATE...\n"
+        "                           DESTFOLDER\n");
+}
 
-const char* const FormatsHelp =
-    "\n"
-    "Many pages and the translators' formats (PO and XLIFF 1.2, both UTF-8):\n"
-    "  export   A PAGE that is a folder means every .htm and .html page below it.\n"
-    "           Each page's template goes to FOLDER/NAME.templ (a page found below\n"
-    "           a folder keeps its subfolders), with --format txt (the default) its\n"
-    "           text file too. --format po writes one FOLDER/ravelto.po for all\n"
-    "           pages: one entry per distinct text, a reference PAGE:N for every\n"
-    "           place it stands. --format xliff writes one FOLDER/ravelto.xlf: a\n"
-    "           <file> per page, a <trans-unit id=\"N\"> per text. --output FILE\n"
-    "           names the file; --source-lang (default en) and --target-lang set\n"
-    "           the languages. A missing FOLDER is made, with its parents. The\n"
-    "           file tells its MASK (the PO header's X-Ravelto-Tags, a <prop> of\n"
-    "           XLIFF's <header>): apply takes it, and refuses another --tags.\n"
-    "  apply    Puts the translations into the pages named, or into every page\n"
-    "           the file names (by its path, from the folder apply runs in). An\n"
-    "           empty msgstr or a fuzzy entry (unless --fuzzy), and a unit without\n"
-    "           <target>, leave the text as it is. The format follows the file's\n"
-    "           ending (.po, .xlf, .xliff) unless --format names it. Unless\n"
-    "           --lang is given, the PO header's Language (pt_BR read as pt-BR)\n"
-    "           or XLIFF's target-language is the pages' lang, as --lang sets it.\n"
-    "  combine  Fills each template (or every .templ below a folder) with its\n"
-    "           page's translations, or its texts where none is given, and writes\n"
-    "           the page into DESTFOLDER.\n"
-    "  A run writes all of its files or, when one page fails, none. Apply writes\n"
-    "  only below the folder it runs in (or a PAGE folder), combine below\n"
-    "  DESTFOLDER: a page the file names that is absolute, climbs out with \"..\",\n"
-    "  leads out through a symbolic link or has several hard links is refused;\n"
-    "  a page outside is written only when the command line names it.\n";
+std::string FormatsHelp() {
+    return Say("\n"
+               "Many pages and the translators' formats (PO and XLIFF 1.2, both UTF-8):\n"
+               "  export   A PAGE that is a folder means every .htm and .html page below it.\n"
+               "           Each page's template goes to FOLDER/NAME.templ (a page found below\n"
+               "           a folder keeps its subfolders), with --format txt (the default) its\n"
+               "           text file too. --format po writes one FOLDER/ravelto.po for all\n"
+               "           pages: one entry per distinct text, a reference PAGE:N for every\n"
+               "           place it stands. --format xliff writes one FOLDER/ravelto.xlf: a\n"
+               "           <file> per page, a <trans-unit id=\"N\"> per text. --output FILE\n"
+               "           names the file; --source-lang (default en) and --target-lang set\n"
+               "           the languages. A missing FOLDER is made, with its parents. The\n"
+               "           file tells its MASK (the PO header's X-Ravelto-Tags, a <prop> of\n"
+               "           XLIFF's <header>): apply takes it, and refuses another --tags.\n"
+               "  apply    Puts the translations into the pages named, or into every page\n"
+               "           the file names (by its path, from the folder apply runs in). An\n"
+               "           empty msgstr or a fuzzy entry (unless --fuzzy), and a unit without\n"
+               "           <target>, leave the text as it is. The format follows the file's\n"
+               "           ending (.po, .xlf, .xliff) unless --format names it. Unless\n"
+               "           --lang is given, the PO header's Language (pt_BR read as pt-BR)\n"
+               "           or XLIFF's target-language is the pages' lang, as --lang sets it.\n"
+               "  combine  Fills each template (or every .templ below a folder) with its\n"
+               "           page's translations, or its texts where none is given, and writes\n"
+               "           the page into DESTFOLDER.\n"
+               "  A run writes all of its files or, when one page fails, none. Apply writes\n"
+               "  only below the folder it runs in (or a PAGE folder), combine below\n"
+               "  DESTFOLDER: a page the file names that is absolute, climbs out with \"..\",\n"
+               "  leads out through a symbolic link or has several hard links is refused;\n"
+               "  a page outside is written only when the command line names it.\n");
+}
 
 namespace {
 
@@ -77,6 +85,75 @@ bool IsFolder(const std::string& path) {
     std::error_code error;
     return std::filesystem::is_directory(path, error);
 }
+
+// The paths of the pages an exchange file names, as it names them; none
+// where the file cannot be read.
+std::vector<std::string> PagesNamedBy(const std::string& file, const SiteOptions& options) {
+    std::vector<std::string> pages;
+    try {
+        const ExchangeContent content = options.Format == ExchangeFormat::Po
+                                            ? ReadPoFile(file, options.TakeFuzzy)
+                                            : ReadXliffFile(file);
+        for (const ExchangeFilePage& page : content.Pages)
+            pages.push_back(page.Path);
+    } catch (const std::exception&) {
+    }
+    return pages;
+}
+
+bool IsPathByte(char c) {
+    return c != ' ' && c != '"' && c != '(' && c != ')' && c != ',' && c != ';' && c != '\n';
+}
+
+// Whether message names one of the paths, as a whole and not as part of a
+// longer path ("a.html" is not named by "site/a.html").
+bool NamesOneOf(const std::string& message, const std::vector<std::string>& paths) {
+    for (const std::string& path : paths) {
+        for (const std::string& shown : {path, EscapedPath(path)}) {
+            if (shown.empty())
+                continue;
+            for (std::size_t at = message.find(shown); at != std::string::npos;
+                 at = message.find(shown, at + 1)) {
+                const std::size_t end = at + shown.size();
+                const bool before = at == 0 || !IsPathByte(message[at - 1]);
+                // "page:3", a place in it, names the page too.
+                const bool after =
+                    end == message.size() || !IsPathByte(message[end]) || message[end] == ':';
+                if (before && after)
+                    return true;
+            }
+        }
+    }
+    return false;
+}
+
+// A page path that an exchange file names is taken from the folder apply runs
+// in; a message that names one says which folder that was.
+class FolderNote {
+public:
+    FolderNote(const std::string& exchangeFile, const SiteOptions& options)
+        : file_(exchangeFile), options_(options) {}
+
+    std::string On(const std::string& message) {
+        if (!read_) {
+            pages_ = PagesNamedBy(file_, options_);
+            std::error_code error;
+            folder_ = std::filesystem::current_path(error).string();
+            read_ = true;
+        }
+        if (folder_.empty() || !NamesOneOf(message, pages_))
+            return message;
+        return Say("%s (a page path of %s, taken from the folder %s)",
+                   {message, file_, EscapedPath(folder_)});
+    }
+
+private:
+    std::string file_;
+    const SiteOptions& options_;
+    bool read_ = false;
+    std::vector<std::string> pages_;
+    std::string folder_;
+};
 
 } // namespace
 
@@ -220,8 +297,18 @@ void RunFormatsCall(const FormatsCall& call, std::ostream& err) {
     const std::vector<std::string>& paths = call.Paths;
     if (call.Command == "export") {
         ExportSite({paths.begin(), paths.end() - 1}, paths.back(), options);
-    } else if (call.Command == "apply") {
+    } else if (call.Command == "apply" && paths.size() > 1) {
         ApplySite({paths.begin(), paths.end() - 1}, paths.back(), options);
+    } else if (call.Command == "apply") {
+        // The pages are those the file names, by their paths from here.
+        FolderNote note(paths.back(), options);
+        try {
+            ApplySite({}, paths.back(), options);
+        } catch (const Error& error) {
+            throw Error(note.On(error.what()));
+        }
+        for (std::string& warning : warnings)
+            warning = note.On(warning);
     } else {
         CombineSite(paths.front(), {paths.begin() + 1, paths.end() - 1}, paths.back(), options);
     }

@@ -10,8 +10,9 @@
 
 namespace ravelto {
 
-extern const char* const FormatsUsage;
-extern const char* const FormatsHelp;
+// The usage lines and the help of these calls, in the language of messages.
+std::string FormatsUsage();
+std::string FormatsHelp();
 
 // Whether the call is one of these: it names PO or XLIFF (an option, or for
 // apply a file ending in .po, .xlf or .xliff), or many pages or a folder of

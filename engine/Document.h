@@ -18,13 +18,16 @@ namespace ravelto {
 // Extraction switches of TagMask. TagAttributes: the values of title,
 // aria-label, placeholder, the captions of input buttons and the labels of
 // option, optgroup and track; TagSkipMarked: no text inside an element marked
-// translate="no" or of the class notranslate.
+// translate="no" or of the class notranslate; TagSentences: the texts of one
+// block that only inline elements part are one text, those elements standing
+// in it as numbered tags (engine/InlineTags.h).
 enum TagBits : std::uint8_t {
     TagPlainText = 1,
     TagImageAlt = 2,
     TagContent = 4,
     TagAttributes = 8,
     TagSkipMarked = 16,
+    TagSentences = 32,
 };
 
 // A line of the page as the scanner reads it: the bytes [Begin, End) of Source.

@@ -1,25 +1,23 @@
 #include "engine/Errors.h"
 
+#include "engine/Messages.h"
+
 namespace ravelto {
 
 void ThrowCannotOpen(const std::string& path) {
-    throw Error("Datei " + path +
-                " kann nicht ge\xc3\xb6"
-                "ffnet werden");
+    throw Error(Say("cannot open the file %s", {path}));
 }
 
 void ThrowCannotCreate(const std::string& path) {
-    throw Error("Datei " + path + " kann nicht erstellt werden");
+    throw Error(Say("cannot create the file %s", {path}));
 }
 
 void ThrowListIndex(long long index) {
-    throw Error("Der Index der Liste \xc3\xbc"
-                "berschreitet das Maximum (" +
-                std::to_string(index) + ")");
+    throw Error(Say("the list index exceeds its maximum (%d)", {std::to_string(index)}));
 }
 
 void ThrowNotEncodedIn(const std::string& path, std::string_view encoding) {
-    throw Error("Datei " + path + " ist nicht in " + std::string(encoding) + " kodiert");
+    throw Error(Say("the file %s is not encoded in %s", {path, std::string(encoding)}));
 }
 
 const char* EnglishFormat(MessageId id) {
@@ -60,7 +58,7 @@ std::string FormatMessage(const std::string& format, const std::vector<std::stri
 }
 
 MessageError::MessageError(MessageId id, std::vector<std::string> args)
-    : Error(FormatMessage(EnglishFormat(id), args)), Id(id), Args(std::move(args)) {}
+    : Error(Say(EnglishFormat(id), args)), Id(id), Args(std::move(args)) {}
 
 void ThrowTextLineFrame(std::size_t line, const std::string& path) {
     const std::string number = std::to_string(line);

@@ -1,9 +1,8 @@
 #pragma once
-// The errors the program reports. The file and list errors' texts are the
-// class library's own and German in both interface languages; the windows
-// show them as they stand. The program's own messages (Message) carry what
-// they name, so that a window can say them in its language; what() gives
-// them in English, as the command line prints them.
+// The errors the program reports, their texts said (Say) in the language of
+// messages when they are thrown. The program's own messages (MessageError)
+// carry what they name too, so that a window can say them from its string
+// table.
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -17,13 +16,13 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// "Datei %s kann nicht geöffnet werden"
+// "cannot open the file %s"
 [[noreturn]] void ThrowCannotOpen(const std::string& path);
-// "Datei %s kann nicht erstellt werden"
+// "cannot create the file %s"
 [[noreturn]] void ThrowCannotCreate(const std::string& path);
-// "Der Index der Liste überschreitet das Maximum (%d)"
+// "the list index exceeds its maximum (%d)"
 [[noreturn]] void ThrowListIndex(long long index);
-// "Datei %s ist nicht in %s kodiert": a text file whose bytes are not valid in
+// "the file %s is not encoded in %s": a text file whose bytes are not valid in
 // the encoding it is read in.
 [[noreturn]] void ThrowNotEncodedIn(const std::string& path, std::string_view encoding);
 

@@ -16,7 +16,352 @@ std::atomic<MessageLanguage> current{MessageLanguage::English};
 
 // English format, German format; sorted by the English one.
 constexpr std::pair<std::string_view, const char*> german[] = {
+    {"\n"
+     "  export   Writes the document's template (FOLDER/NAME.templ) and its texts,\n"
+     "           one numbered line each (FOLDER/NAME.txt).\n"
+     "  combine  Fills the template's placeholders with the lines of the text file\n"
+     "           and writes the result to DESTINATION.\n"
+     "  apply    Makes line k of the text file the new text of the document's k-th\n"
+     "           text and rewrites the document.\n"
+     "\n"
+     "  --tags MASK  which texts are taken, the sum of\n"
+     "                1  texts between tags\n"
+     "                2  alternative texts of images (alt)\n"
+     "                4  meta content that is reading matter (description, keywords,\n"
+     "                   author, Open Graph and Twitter titles and descriptions, ...)\n"
+     "                8  attribute texts: title, aria-label, placeholder, the captions\n"
+     "                   of input buttons (value) and the label of option, optgroup\n"
+     "                   and track\n"
+     "               16  leave out the texts inside elements marked translate=\"no\"\n"
+     "                   or of the class notranslate\n"
+     "               3 unless given; 27 for web pages.\n"
+     "  --text-encoding NAME  the encoding of the text file (utf-8, windows-1252,\n"
+     "               iso-8859-2, ...); unless given, a byte-order mark tells it,\n"
+     "               else the text file is read in the document's encoding.\n"
+     "  --lang CODE  the written page's language (a BCP 47 tag such as de or\n"
+     "               pt-BR): lang=\"CODE\" in its <html> tag, and xml:lang where\n"
+     "               it has one.\n"
+     "\n"
+     "Exit status: 0 done, 1 the command failed (its message on standard error),\n"
+     "2 wrong call.\n",
+     "\n"
+     "  export   Schreibt die Vorlage des Dokuments (ORDNER/NAME.templ) und seine\n"
+     "           Texte, jeden als nummerierte Zeile (ORDNER/NAME.txt).\n"
+     "  combine  Füllt die Platzhalter der Vorlage mit den Zeilen der Textdatei\n"
+     "           und schreibt das Ergebnis nach ZIEL.\n"
+     "  apply    Macht Zeile k der Textdatei zum neuen Text des k-ten Textes des\n"
+     "           Dokuments und schreibt das Dokument neu.\n"
+     "\n"
+     "  --tags MASKE  welche Texte genommen werden, die Summe aus\n"
+     "                1  Texten zwischen Tags\n"
+     "                2  Alternativtexten von Bildern (alt)\n"
+     "                4  Meta-Inhalten, die Lesestoff sind (description, keywords,\n"
+     "                   author, Titel und Beschreibungen für Open Graph und Twitter, ...)\n"
+     "                8  Attributtexten: title, aria-label, placeholder, den Beschriftungen\n"
+     "                   von Eingabeknöpfen (value) und dem label von option, optgroup\n"
+     "                   und track\n"
+     "               16  ohne die Texte in Elementen mit translate=\"no\" oder der\n"
+     "                   Klasse notranslate\n"
+     "               3, wenn nicht angegeben; 27 für Webseiten.\n"
+     "  --text-encoding NAME  die Kodierung der Textdatei (utf-8, windows-1252,\n"
+     "               iso-8859-2, ...); wenn nicht angegeben, sagt sie eine\n"
+     "               Bytereihenfolge-Markierung, sonst wird die Textdatei in der\n"
+     "               Kodierung des Dokuments gelesen.\n"
+     "  --lang CODE  die Sprache der geschriebenen Seite (ein BCP-47-Kürzel wie de\n"
+     "               oder pt-BR): lang=\"CODE\" in ihrem <html>-Tag, und xml:lang,\n"
+     "               wo sie eines hat.\n"
+     "\n"
+     "Rückgabewert: 0 erledigt, 1 der Befehl ist gescheitert (seine Meldung auf der\n"
+     "Standardfehlerausgabe), 2 falscher Aufruf.\n"},
+    {"\n"
+     "Many pages and the translators' formats (PO and XLIFF 1.2, both UTF-8):\n"
+     "  export   A PAGE that is a folder means every .htm and .html page below it.\n"
+     "           Each page's template goes to FOLDER/NAME.templ (a page found below\n"
+     "           a folder keeps its subfolders), with --format txt (the default) its\n"
+     "           text file too. --format po writes one FOLDER/ravelto.po for all\n"
+     "           pages: one entry per distinct text, a reference PAGE:N for every\n"
+     "           place it stands. --format xliff writes one FOLDER/ravelto.xlf: a\n"
+     "           <file> per page, a <trans-unit id=\"N\"> per text. --output FILE\n"
+     "           names the file; --source-lang (default en) and --target-lang set\n"
+     "           the languages. A missing FOLDER is made, with its parents. The\n"
+     "           file tells its MASK (the PO header's X-Ravelto-Tags, a <prop> of\n"
+     "           XLIFF's <header>): apply takes it, and refuses another --tags.\n"
+     "  apply    Puts the translations into the pages named, or into every page\n"
+     "           the file names (by its path, from the folder apply runs in). An\n"
+     "           empty msgstr or a fuzzy entry (unless --fuzzy), and a unit without\n"
+     "           <target>, leave the text as it is. The format follows the file's\n"
+     "           ending (.po, .xlf, .xliff) unless --format names it. Unless\n"
+     "           --lang is given, the PO header's Language (pt_BR read as pt-BR)\n"
+     "           or XLIFF's target-language is the pages' lang, as --lang sets it.\n"
+     "  combine  Fills each template (or every .templ below a folder) with its\n"
+     "           page's translations, or its texts where none is given, and writes\n"
+     "           the page into DESTFOLDER.\n"
+     "  A run writes all of its files or, when one page fails, none. Apply writes\n"
+     "  only below the folder it runs in (or a PAGE folder), combine below\n"
+     "  DESTFOLDER: a page the file names that is absolute, climbs out with \"..\",\n"
+     "  leads out through a symbolic link or has several hard links is refused;\n"
+     "  a page outside is written only when the command line names it.\n",
+     "\n"
+     "Viele Seiten und die Formate der Übersetzer (PO und XLIFF 1.2, beide UTF-8):\n"
+     "  export   Eine SEITE, die ein Ordner ist, steht für jede .htm- und .html-Seite\n"
+     "           darunter. Die Vorlage jeder Seite kommt nach ORDNER/NAME.templ (eine\n"
+     "           unter einem Ordner gefundene Seite behält ihre Unterordner), mit\n"
+     "           --format txt (der Vorgabe) auch ihre Textdatei. --format po schreibt\n"
+     "           eine ORDNER/ravelto.po für alle Seiten: einen Eintrag je eigenem Text,\n"
+     "           eine Referenz SEITE:N für jede Stelle, an der er steht. --format xliff\n"
+     "           schreibt eine ORDNER/ravelto.xlf: ein <file> je Seite, eine\n"
+     "           <trans-unit id=\"N\"> je Text. --output DATEI nennt die Datei;\n"
+     "           --source-lang (Vorgabe en) und --target-lang setzen die Sprachen. Ein\n"
+     "           fehlender ORDNER wird angelegt, mit seinen übergeordneten Ordnern. Die\n"
+     "           Datei sagt ihre MASKE (X-Ravelto-Tags im Kopf der PO-Datei, ein <prop>\n"
+     "           in XLIFFs <header>): apply nimmt sie und lehnt ein anderes --tags ab.\n"
+     "  apply    Setzt die Übersetzungen in die genannten Seiten ein, oder in jede\n"
+     "           Seite, die die Datei nennt (über ihren Pfad, vom Ordner aus, in dem\n"
+     "           apply läuft). Ein leerer msgstr oder ein ungenauer Eintrag (außer mit\n"
+     "           --fuzzy) und eine Einheit ohne <target> lassen den Text, wie er ist.\n"
+     "           Das Format folgt der Endung der Datei (.po, .xlf, .xliff), außer\n"
+     "           --format nennt es. Ohne --lang wird die Language im Kopf der PO-Datei\n"
+     "           (pt_BR gelesen als pt-BR) oder XLIFFs target-language das lang der\n"
+     "           Seiten, so wie --lang es setzt.\n"
+     "  combine  Füllt jede Vorlage (oder jede .templ unter einem Ordner) mit den\n"
+     "           Übersetzungen ihrer Seite, oder mit ihren Texten, wo keine gegeben\n"
+     "           ist, und schreibt die Seite in den ZIELORDNER.\n"
+     "  Ein Lauf schreibt alle seine Dateien oder, wenn eine Seite scheitert, keine.\n"
+     "  Apply schreibt nur unterhalb des Ordners, in dem es läuft (oder eines\n"
+     "  SEITE-Ordners), combine unterhalb des ZIELORDNERs: eine Seite, die die Datei\n"
+     "  nennt und die absolut ist, mit \"..\" hinausführt, über eine symbolische\n"
+     "  Verknüpfung hinausführt oder mehrere harte Verknüpfungen hat, wird abgelehnt;\n"
+     "  eine Seite außerhalb wird nur geschrieben, wenn die Befehlszeile sie nennt.\n"},
+    {"       ravelto-cli export [--tags MASK] [--format txt|po|xliff] [--output FILE]\n"
+     "                          [--source-lang LANG] [--target-lang LANG] PAGE... FOLDER\n"
+     "       ravelto-cli apply [--tags MASK] [--format po|xliff] [--fuzzy] [--lang CODE]\n"
+     "                         [PAGE...] EXCHANGEFILE\n"
+     "       ravelto-cli combine --format po|xliff [--lang CODE] EXCHANGEFILE TEMPLATE...\n"
+     "                           DESTFOLDER\n",
+     "        ravelto-cli export [--tags MASKE] [--format txt|po|xliff] [--output DATEI]\n"
+     "                           [--source-lang SPRACHE] [--target-lang SPRACHE] SEITE... ORDNER\n"
+     "        ravelto-cli apply [--tags MASKE] [--format po|xliff] [--fuzzy] [--lang CODE]\n"
+     "                          [SEITE...] AUSTAUSCHDATEI\n"
+     "        ravelto-cli combine --format po|xliff [--lang CODE] AUSTAUSCHDATEI VORLAGE...\n"
+     "                            ZIELORDNER\n"},
+    {"%d of %d pages: %s", "%d von %d Seiten: %s"},
+    {"%s (a page path of %s, taken from the folder %s)",
+     "%s (ein Seitenpfad aus %s, genommen vom Ordner %s aus)"},
+    {"%s and %s", "%s und %s"},
+    {"%s and %s cross", "%s und %s überkreuzen sich"},
+    {"%s and %s would both be exported to %s", "%s und %s würden beide nach %s exportiert"},
+    {"%s changed since the export: %s has no text %d %s of it",
+     "%s wurde seit dem Export geändert: %s hat ihren Text %d %s nicht"},
+    {"%s changed since the export: its text %d %s is not in %s",
+     "%s wurde seit dem Export geändert: ihr Text %d %s steht nicht in %s"},
+    {"%s changed since the export: its text %d is %s, %s has %s",
+     "%s wurde seit dem Export geändert: ihr Text %d ist %s, %s hat %s"},
+    {"%s closes before %s opens", "%s schließt, bevor %s öffnet"},
+    {"%s has no <html> tag; its language is not set",
+     "%s hat kein <html>-Tag; ihre Sprache wird nicht gesetzt"},
+    {"%s has no page for the template %s", "%s hat keine Seite für die Vorlage %s"},
+    {"%s has no text %d of %s (%s)", "%s hat den Text %d von %s nicht (%s)"},
+    {"%s has no texts of %s", "%s hat keine Texte von %s"},
+    {"%s holds no %s file", "%s enthält keine %s-Datei"},
+    {"%s holds the texts of --tags %d, not those of --tags %d given; give --tags %d or none",
+     "%s enthält die Texte von --tags %d, nicht die des angegebenen --tags %d; geben Sie --tags %d "
+     "oder keines an"},
+    {"%s holds the texts of --tags %d, the <file> before those of --tags %d",
+     "%s enthält die Texte von --tags %d, die <file> davor die von --tags %d"},
+    {"%s is missing", "%s fehlt"},
+    {"%s is not a journal of this program; remove it if no run of ravelto-cli is writing there",
+     "%s ist kein Journal dieses Programms; entfernen Sie es, wenn kein Lauf von ravelto-cli dort "
+     "schreibt"},
+    {"%s is not in the original", "%s steht nicht im Original"},
+    {"%s is read as %s", "%s wird als %s gelesen"},
+    {"%s leads through too many symbolic links",
+     "%s führt über zu viele symbolische Verknüpfungen"},
+    {"%s names no page", "%s nennt keine Seite"},
+    {"%s or %s", "%s oder %s"},
+    {"%s stands twice", "%s steht zweimal"},
+    {"%s takes %s, not %d path", "%s nimmt %s, nicht %d Pfad"},
+    {"%s takes %s, not %d paths", "%s nimmt %s, nicht %d Pfade"},
+    {"%s was written only in part; its complete new contents are in %s",
+     "Datei %s wurde nur zum Teil geschrieben; ihr vollständiger neuer Inhalt steht in %s"},
+    {"%s was written only in part; its complete new contents are in %s, its old ones in %s",
+     "Datei %s wurde nur zum Teil geschrieben; ihr vollständiger neuer Inhalt steht in %s, ihr "
+     "alter in %s"},
+    {"%s, a control character that no page can hold",
+     "%s, ein Steuerzeichen, das keine Seite enthalten kann"},
+    {"%s, a reference to the control character %s that no page can hold",
+     "%s, einen Verweis auf das Steuerzeichen %s, das keine Seite enthalten kann"},
+    {"%s: %s has no text %d (it has %d); the page changed since the export",
+     "%s: %s hat keinen Text %d (sie hat %d); die Seite wurde seit dem Export geändert"},
+    {"%s: %s is not UTF-8, and the header names no other charset",
+     "%s: %s ist nicht UTF-8, und der Kopf nennt keinen anderen Zeichensatz"},
+    {"%s: %s:%d is named by this entry and by %s, which give it other texts",
+     "%s: %s:%d wird von diesem Eintrag und von %s genannt, die ihm andere Texte geben"},
+    {"%s: a PO file cannot name a page whose path holds a blank; use --format xliff, or rename it",
+     "%s: eine PO-Datei kann keine Seite nennen, deren Pfad ein Leerzeichen enthält; nehmen Sie "
+     "--format xliff oder benennen Sie die Seite um"},
+    {"%s: a reference of %s names no page", "%s: eine Referenz von %s nennt keine Seite"},
+    {"%s: its language \"%s\" is no language tag such as de or pt-BR; give --lang",
+     "%s: seine Sprache „%s“ ist kein Sprachkürzel wie de oder pt-BR; geben Sie --lang an"},
+    {"%s: its text %d %s has two translations, in %s, and neither names this place",
+     "%s: ihr Text %d %s hat zwei Übersetzungen, in %s, und keine nennt diese Stelle"},
+    {"%s: line %d of %s stands for %s, which tells browsers what to do and is no text; the page "
+     "keeps its own value",
+     "%s: Zeile %d von %s steht an Stelle von %s, das Browsern sagt, was sie tun sollen, und kein "
+     "Text ist; die Seite behält ihren eigenen Wert"},
+    {"%s: not a PO file", "%s: keine PO-Datei"},
+    {"%s: text %d in %s stands in %s, which tells browsers what to do and is no text; the page "
+     "keeps its own value",
+     "%s: Text %d in %s steht in %s, das Browsern sagt, was sie tun sollen, und kein Text ist; die "
+     "Seite behält ihren eigenen Wert"},
+    {"%s: text %d stands in %s, which tells browsers what to do and is no text; line %d of %s is "
+     "written there as it stands: check that it is the page's own value",
+     "%s: Text %d steht in %s, das Browsern sagt, was sie tun sollen, und kein Text ist; Zeile %d "
+     "von %s wird dort so geschrieben, wie sie ist: prüfen Sie, ob es der eigene Wert der Seite "
+     "ist"},
+    {"%s: text %d stands in %s, which tells browsers what to do and is no text; the page's own "
+     "value is written, not its translation",
+     "%s: Text %d steht in %s, das Browsern sagt, was sie tun sollen, und kein Text ist; "
+     "geschrieben wird der eigene Wert der Seite, nicht seine Übersetzung"},
+    {"%s: the X-Ravelto-Tags %s of its header is no kinds of text (0 to 255)",
+     "%s: das X-Ravelto-Tags %s ihres Kopfes ist keine Textart (0 bis 255)"},
+    {"%s: the charset %s of its header is not known",
+     "%s: der Zeichensatz %s ihres Kopfes ist unbekannt"},
+    {"%s: the msgstr of %s holds %s", "%s: der msgstr von %s enthält %s"},
+    {"%s: the page %s %s; apply writes such a page only when the command line names it",
+     "%s: die Seite %s %s; apply schreibt eine solche Seite nur, wenn die Befehlszeile sie nennt"},
+    {"%s: the page %s (the template %s) would be written to %s, which %s; combine writes only "
+     "below the folder it is given",
+     "%s: die Seite %s (die Vorlage %s) würde nach %s geschrieben; dieser Pfad %s; combine "
+     "schreibt nur unterhalb des Ordners, den es bekommt"},
+    {"%s: the page %s, outside %s; apply writes such a page only when the command line names it "
+     "itself",
+     "%s: die Seite %s, außerhalb von %s; apply schreibt eine solche Seite nur, wenn die "
+     "Befehlszeile selbst sie nennt"},
+    {"%s:%d: %s has text %d twice", "%s:%d: %s hat den Text %d zweimal"},
+    {"%s:%d: a NUL byte, which no text can hold",
+     "%s:%d: ein NUL-Byte, das kein Text enthalten kann"},
+    {"%s:%d: the escape \"%s\" stands for NUL, which no text can hold",
+     "%s:%d: das Escape „%s“ steht für NUL, das kein Text enthalten kann"},
+    {"%s:%d: the text holds %s", "%s:%d: der Text enthält %s"},
+    {"%s; the files put into place so far stay, and the next run over these pages puts the others "
+     "into place (%s)",
+     "%s; die bisher an ihren Platz gesetzten Dateien bleiben, und der nächste Lauf über diese "
+     "Seiten setzt die anderen an ihren Platz (%s)"},
+    {"&%s; is no character", "&%s; ist kein Zeichen"},
+    {"--lang given twice", "--lang zweimal angegeben"},
+    {"--lang takes a language tag such as de or pt-BR",
+     "--lang nimmt ein Sprachkürzel wie de oder pt-BR"},
+    {"--tags given twice", "--tags zweimal angegeben"},
+    {"--tags takes 0 to 255", "--tags nimmt 0 bis 255"},
+    {"--text-encoding given twice", "--text-encoding zweimal angegeben"},
+    {"--text-encoding takes the name of an encoding",
+     "--text-encoding nimmt den Namen einer Kodierung"},
+    {"<%s> inside <%s> is nested deeper than %d levels",
+     "<%s> in <%s> ist tiefer als %d Ebenen verschachtelt"},
+    {"<%s> is nested deeper than %d levels", "<%s> ist tiefer als %d Ebenen verschachtelt"},
+    {"<ph ctype=\"%s\"> holds \"%s\", which is no reference to a character that XML cannot hold",
+     "<ph ctype=\"%s\"> enthält „%s“, das kein Verweis auf ein Zeichen ist, das XML nicht "
+     "enthalten kann"},
+    {"<trans-unit id=\"%s\"> of %s: its <%s> is not UTF-8",
+     "<trans-unit id=\"%s\"> von %s: sein <%s> ist nicht UTF-8"},
+    {"<trans-unit id=\"%s\"> of %s: its <target> holds %s",
+     "<trans-unit id=\"%s\"> von %s: sein <target> enthält %s"},
+    {"DOCUMENT FOLDER", "DOKUMENT ORDNER"},
+    {"DOCUMENT TEXTFILE", "DOKUMENT TEXTDATEI"},
+    {"TEXTFILE TEMPLATE DESTINATION", "TEXTDATEI VORLAGE ZIEL"},
+    {"Usage: ravelto-cli export [--tags MASK] DOCUMENT FOLDER\n"
+     "       ravelto-cli combine [--text-encoding NAME] [--lang CODE] TEXTFILE TEMPLATE\n"
+     "                           DESTINATION\n"
+     "       ravelto-cli apply [--tags MASK] [--text-encoding NAME] [--lang CODE] DOCUMENT\n"
+     "                         TEXTFILE\n"
+     "       ravelto-cli --help | --version\n",
+     "Aufruf: ravelto-cli export [--tags MASKE] DOKUMENT ORDNER\n"
+     "        ravelto-cli combine [--text-encoding NAME] [--lang CODE] TEXTDATEI VORLAGE\n"
+     "                            ZIEL\n"
+     "        ravelto-cli apply [--tags MASKE] [--text-encoding NAME] [--lang CODE] DOKUMENT\n"
+     "                          TEXTDATEI\n"
+     "        ravelto-cli --help | --version\n"},
+    {"a meta tag", "einem Meta-Tag"},
+    {"a wrong call of the many-page or PO/XLIFF forms",
+     "ein falscher Aufruf der Formen für viele Seiten oder PO/XLIFF"},
+    {"another run is writing files below %s (its journal %s); try again when it has ended",
+     "ein anderer Lauf schreibt Dateien unterhalb von %s (sein Journal %s); versuchen Sie es "
+     "wieder, wenn er beendet ist"},
+    {"cannot create the file %s", "Datei %s kann nicht erstellt werden"},
     {"cannot create the folder %s: %s", "der Ordner %s kann nicht erstellt werden: %s"},
+    {"cannot finish the run that was killed before it ended (%s): %s",
+     "der Lauf, der vor seinem Ende abgebrochen wurde, kann nicht zu Ende geführt werden (%s): %s"},
+    {"cannot open the file %s", "Datei %s kann nicht geöffnet werden"},
+    {"cannot read %s, the journal of a run killed before it ended: %s",
+     "%s, das Journal eines Laufs, der vor seinem Ende abgebrochen wurde, kann nicht gelesen "
+     "werden: %s"},
+    {"cannot read %s: %s", "%s kann nicht gelesen werden: %s"},
+    {"cannot rename %s to %s: %s", "%s kann nicht in %s umbenannt werden: %s"},
+    {"cannot tell the folder this runs in: %s",
+     "der Ordner, in dem das Programm läuft, ist nicht zu ermitteln: %s"},
+    {"cannot write %s, the journal of this run",
+     "%s, das Journal dieses Laufs, kann nicht geschrieben werden"},
+    {"cannot write %s, the journal of this run (%s)",
+     "%s, das Journal dieses Laufs, kann nicht geschrieben werden (%s)"},
+    {"cannot write the run's journal %s: %s",
+     "das Journal %s des Laufs kann nicht geschrieben werden: %s"},
+    {"climbs out of %s with \"..\"", "führt mit „..“ aus %s hinaus"},
+    {"combine takes no --tags", "combine nimmt kein --tags"},
+    {"expected <file> with an original attribute", "<file> mit einem original-Attribut erwartet"},
+    {"expected <source> in <trans-unit id=\"%s\">", "<source> in <trans-unit id=\"%s\"> erwartet"},
+    {"expected a text's number (1, 2, ...) as the id of <trans-unit>, found \"%s\"",
+     "als id von <trans-unit> die Nummer eines Textes (1, 2, ...) erwartet, „%s“ gefunden"},
+    {"expected an <xliff> element", "ein <xliff>-Element erwartet"},
+    {"export takes no --lang", "export nimmt kein --lang"},
+    {"export takes no --text-encoding", "export nimmt kein --text-encoding"},
+    {"finished a run that was killed before it ended (%s): %d file put into place",
+     "einen Lauf zu Ende geführt, der vor seinem Ende abgebrochen wurde (%s): %d Datei an ihren "
+     "Platz gesetzt"},
+    {"finished a run that was killed before it ended (%s): %d files put into place",
+     "einen Lauf zu Ende geführt, der vor seinem Ende abgebrochen wurde (%s): %d Dateien an ihren "
+     "Platz gesetzt"},
+    {"holds a control character", "enthält ein Steuerzeichen"},
+    {"is a file with %d hard links, not all of them in %s, so it is a file outside as well",
+     "ist eine Datei mit %d harten Verknüpfungen, nicht alle davon in %s, also auch eine Datei "
+     "außerhalb"},
+    {"is an absolute path, outside %s", "ist ein absoluter Pfad, außerhalb von %s"},
+    {"leads through a symbolic link to %s", "führt über eine symbolische Verknüpfung zu %s"},
+    {"leads through a symbolic link to %s, outside %s",
+     "führt über eine symbolische Verknüpfung zu %s, außerhalb von %s"},
+    {"leads through too many symbolic links", "führt über zu viele symbolische Verknüpfungen"},
+    {"line %d of the text file %s does not read <%d>...</>",
+     "Zeile %d der Textdatei %s lautet nicht <%d>...</>"},
+    {"no command given", "kein Befehl angegeben"},
+    {"not enough memory", "nicht genug Speicher"},
+    {"not enough memory to read %s", "nicht genug Speicher, um %s zu lesen"},
+    {"not well-formed XML: %s", "kein wohlgeformtes XML: %s"},
+    {"the < at character %d begins no tag (a < of the text is written &lt;)",
+     "das < an Zeichen %d beginnt kein Tag (ein < des Textes wird &lt; geschrieben)"},
+    {"the file %s is not encoded in %s", "Datei %s ist nicht in %s kodiert"},
+    {"the folder %s", "dem Ordner %s"},
+    {"the kinds of text \"%s\" of %s are no number from 0 to 255",
+     "die Textarten „%s“ von %s sind keine Zahl von 0 bis 255"},
+    {"the list index exceeds its maximum (%d)",
+     "Der Index der Liste überschreitet das Maximum (%d)"},
+    {"the target-language \"%s\" of %s is not the \"%s\" of the <file> before",
+     "die target-language „%s“ von %s ist nicht die „%s“ der <file> davor"},
+    {"the template %s may belong to %s or %s; give the folder the templates were exported to, so "
+     "that their names tell",
+     "die Vorlage %s kann zu %s oder zu %s gehören; geben Sie den Ordner an, in den die Vorlagen "
+     "exportiert wurden, damit ihre Namen es sagen"},
+    {"the text file %s has %d line(s), but the page has %d text(s)",
+     "die Textdatei %s hat %d Zeile(n), die Seite aber %d Text(e)"},
+    {"two templates would both be combined into %s",
+     "zwei Vorlagen würden beide zu %s zusammengefügt"},
+    {"undid a run that was killed before it ended (%s): %d staged file removed",
+     "einen Lauf rückgängig gemacht, der vor seinem Ende abgebrochen wurde (%s): %d vorbereitete "
+     "Datei entfernt"},
+    {"undid a run that was killed before it ended (%s): %d staged files removed",
+     "einen Lauf rückgängig gemacht, der vor seinem Ende abgebrochen wurde (%s): %d vorbereitete "
+     "Dateien entfernt"},
+    {"unknown command %s", "unbekannter Befehl %s"},
+    {"unknown encoding %s", "unbekannte Kodierung %s"},
+    {"unknown option %s", "unbekannte Option %s"},
 };
 
 // The lookup halves the table; a format out of order would not be found.

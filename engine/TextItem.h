@@ -31,6 +31,7 @@ public:
     bool IsAttribute = false;    // the value of title, placeholder, aria-label, value or label
     bool IsBehaviour = false;    // a content value that is no text (only with EarlierContent)
     bool IsPreformatted = false; // a line of pre, textarea, listing or xmp text
+    bool IsSentence = false; // a block's text with its inline tags as <c1>...</c1> (TagSentences)
     bool TrailingSpace = false;
     bool LeadingSpace = false;
 };

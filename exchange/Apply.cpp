@@ -1,6 +1,7 @@
 #include "exchange/Apply.h"
 
 #include "engine/Errors.h"
+#include "engine/Messages.h"
 #include "exchange/Combine.h"
 #include "exchange/Holdable.h"
 
@@ -33,7 +34,7 @@ void CheckTextLines(const Document& doc, const std::vector<std::string>& textLin
     for (std::size_t i = 0; i < textLines.size(); ++i)
         if (const std::optional<std::string> what =
                 UnholdableAdded(CutText(textLines[i], i), doc.TextItems[i].Text))
-            throw Error(textPath + ":" + std::to_string(i + 1) + ": the text holds " + *what);
+            throw Error(Say("%s:%d: the text holds %s", {textPath, std::to_string(i + 1), *what}));
 }
 
 void ApplyTextLines(Document& doc, const std::vector<std::string>& textLines) {

@@ -4,6 +4,7 @@
 #include "engine/Encoding.h"
 #include "engine/Errors.h"
 #include "engine/Lines.h"
+#include "engine/Messages.h"
 #include "engine/MetaContent.h"
 #include "engine/Output.h"
 #include "engine/PageLanguage.h"
@@ -159,12 +160,11 @@ bool Combine(const std::string& templatePath, const std::string& textPath,
                     [&](Output& out) { WriteFilled(templ, CutTexts(textLines), encoding, out); });
     if (warnings)
         for (const BehaviourPlaceholder& b : BehaviourPlaceholders(templ.Text))
-            warnings->push_back(templatePath + ": text " + std::to_string(b.Item + 1) +
-                                " stands in " + b.Tag +
-                                ", which tells browsers what to do and is no text; line " +
-                                std::to_string(b.Item + 1) + " of " + textPath +
-                                " is written there as it stands: check that it is the page's "
-                                "own value");
+            warnings->push_back(Say("%s: text %d stands in %s, which tells browsers what to do and "
+                                    "is no text; line %d of %s is written there as it stands: "
+                                    "check that it is the page's own value",
+                                    {templatePath, std::to_string(b.Item + 1), b.Tag,
+                                     std::to_string(b.Item + 1), textPath}));
     return tagged;
 }
 

@@ -1,6 +1,7 @@
 #include "exchange/Holdable.h"
 
 #include "engine/Charset.h"
+#include "engine/Messages.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -70,9 +71,9 @@ Found FindUnholdable(std::string_view text, std::size_t from) {
 
 std::string Describe(std::string_view text, const Found& found) {
     if (found.Size == 1)
-        return Named(found.Code) + ", a control character that no page can hold";
-    return std::string(text.substr(found.At, found.Size)) +
-           ", a reference to the control character " + Named(found.Code) + " that no page can hold";
+        return Say("%s, a control character that no page can hold", {Named(found.Code)});
+    return Say("%s, a reference to the control character %s that no page can hold",
+               {std::string(text.substr(found.At, found.Size)), Named(found.Code)});
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "engine/Encoding.h"
 #include "engine/Errors.h"
 #include "engine/Lines.h"
+#include "engine/Messages.h"
 
 #include "exchange/Holdable.h"
 
@@ -139,7 +140,7 @@ Encoding PoEncoding(po_file_t file, const std::string& path) {
     if (name)
         if (const Charset* charset = CharsetNamed(*name))
             return Encoding::Of(*charset);
-    throw Error(path + ": the charset " + label + " of its header is not known");
+    throw Error(Say("%s: the charset %s of its header is not known", {path, label}));
 }
 
 std::string Quote(std::string_view text) {
@@ -184,7 +185,8 @@ std::vector<std::size_t> ScanPo(std::string_view bytes, const std::string& path)
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         const char c = bytes[i];
         if (c == '\0')
-            throw Error(path + ":" + std::to_string(line) + ": a NUL byte, which no text can hold");
+            throw Error(
+                Say("%s:%d: a NUL byte, which no text can hold", {path, std::to_string(line)}));
         if (c == '\n') {
             ++line;
             quoted = comment = false;
@@ -227,9 +229,9 @@ std::vector<std::size_t> ScanPo(std::string_view bytes, const std::string& path)
                 ++i;
             }
             if (number && (value & 0xFF) == 0)
-                throw Error(path + ":" + std::to_string(line) + ": the escape \"" +
-                            std::string(bytes.substr(start, i + 1 - start)) +
-                            "\" stands for NUL, which no text can hold");
+                throw Error(Say(
+                    "%s:%d: the escape \"%s\" stands for NUL, which no text can hold",
+                    {path, std::to_string(line), std::string(bytes.substr(start, i + 1 - start))}));
         }
     }
     if (domains)
@@ -293,7 +295,7 @@ ExchangeContent ReadPoFile(const std::string& path, bool takeFuzzy) {
     if (!file || !problems.First.empty()) {
         if (file)
             po_file_free(file);
-        throw Error(problems.First.empty() ? path + ": not a PO file" : problems.First);
+        throw Error(problems.First.empty() ? Say("%s: not a PO file", {path}) : problems.First);
     }
     // The library frees the file and its messages in every case.
     const std::unique_ptr<std::remove_pointer_t<po_file_t>, void (*)(po_file_t)> owner(
@@ -304,8 +306,8 @@ ExchangeContent ReadPoFile(const std::string& path, bool takeFuzzy) {
         if (encoding != Encoding::Utf8)
             return TextToUtf8(text, encoding);
         if (!IsUtf8(text))
-            throw Error(entry + ": " + Quote(text) +
-                        " is not UTF-8, and the header names no other charset");
+            throw Error(Say("%s: %s is not UTF-8, and the header names no other charset",
+                            {entry, Quote(text)}));
         return std::string(text);
     };
 
@@ -319,8 +321,9 @@ ExchangeContent ReadPoFile(const std::string& path, bool takeFuzzy) {
         const char* end = tags.data() + tags.size();
         const auto [stop, error] = std::from_chars(tags.data(), end, value);
         if (error != std::errc() || stop != end || value > 255)
-            throw Error(path + ": the X-Ravelto-Tags " + Quote(tags) +
-                        " of its header is no kinds of text (0 to 255)");
+            throw Error(Say("%s: the X-Ravelto-Tags %s of its header is no kinds of text (0 to "
+                            "255)",
+                            {path, Quote(tags)}));
         content.TagMask = static_cast<std::uint8_t>(value);
     }
     // The entry that first translated each text, and the one that names each
@@ -353,30 +356,31 @@ ExchangeContent ReadPoFile(const std::string& path, bool takeFuzzy) {
         std::optional<std::string> target;
         const std::string msgstr = utf8(po_message_msgstr(message), name);
         if (const std::optional<std::string> what = UnholdableIn(msgstr))
-            throw Error(name + ": the msgstr of " + Quote(source) + " holds " + *what);
+            throw Error(Say("%s: the msgstr of %s holds %s", {name, Quote(source), *what}));
         if (!msgstr.empty() && (takeFuzzy || !po_message_is_fuzzy(message)))
             target = msgstr;
         const auto [first, isNew] = firstOfText.try_emplace(source, Entry{name, target});
         if (isNew)
             content.Texts[source] = target;
         else if (first->second.Target != target)
-            content.TranslatedTwice.try_emplace(source, first->second.Name + " and " + name);
+            content.TranslatedTwice.try_emplace(source,
+                                                Say("%s and %s", {first->second.Name, name}));
         for (int i = 0;; ++i) {
             const po_filepos_t place = po_message_filepos(message, i);
             if (!place)
                 break;
             const std::string page = po_filepos_file(place);
             if (page.empty())
-                throw Error(name + ": a reference of " + Quote(source) + " names no page");
+                throw Error(Say("%s: a reference of %s names no page", {name, Quote(source)}));
             std::size_t number = po_filepos_start_line(place);
             if (number == static_cast<std::size_t>(-1))
                 number = 0;
             const auto [named, isFirst] = ofPlace.try_emplace(page + ':' + std::to_string(number),
                                                               Entry{name, target, &first->first});
             if (!isFirst && (*named->second.Source != source || named->second.Target != target))
-                throw Error(name + ": " + page + ":" + std::to_string(number) +
-                            " is named by this entry and by " + named->second.Name +
-                            ", which give it other texts");
+                throw Error(Say("%s: %s:%d is named by this entry and by %s, which give it other "
+                                "texts",
+                                {name, page, std::to_string(number), named->second.Name}));
             auto [at, isNewPage] = pageAt.try_emplace(page, content.Pages.size());
             if (isNewPage)
                 content.Pages.push_back({page, {}});

@@ -4,6 +4,7 @@
 #include "engine/Encoding.h"
 #include "engine/Errors.h"
 #include "engine/Lines.h"
+#include "engine/Messages.h"
 #include "engine/MetaContent.h"
 #include "engine/Output.h"
 #include "engine/PageLanguage.h"
@@ -45,7 +46,8 @@ public:
     void Page(std::size_t done, const std::string& path) {
         if (!to_)
             return;
-        *to_ << "\r\033[Kravelto-cli: " << done << " of " << total_ << " pages: " << path
+        *to_ << "\r\033[Kravelto-cli: "
+             << Say("%d of %d pages: %s", {std::to_string(done), std::to_string(total_), path})
              << std::flush;
         shown_ = true;
     }
@@ -105,8 +107,9 @@ ExchangeContent ReadExchange(const std::string& path, const SiteOptions& options
         std::set<std::size_t> seen;
         for (const ExchangeUnit& unit : page.Units)
             if (!seen.insert(unit.Number).second && !content.ByText)
-                throw Error(path + ":" + std::to_string(unit.Line) + ": " + page.Path +
-                            " has text " + std::to_string(unit.Number) + " twice");
+                throw Error(
+                    Say("%s:%d: %s has text %d twice",
+                        {path, std::to_string(unit.Line), page.Path, std::to_string(unit.Number)}));
     }
     return content;
 }
@@ -117,10 +120,10 @@ std::uint8_t TagMaskFor(const ExchangeContent& content, const SiteOptions& optio
     if (!content.TagMask)
         return options.TagMask;
     if (options.TagsGiven && options.TagMask != *content.TagMask)
-        throw Error(content.FilePath + " holds the texts of --tags " +
-                    std::to_string(*content.TagMask) + ", not those of --tags " +
-                    std::to_string(options.TagMask) + " given; give --tags " +
-                    std::to_string(*content.TagMask) + " or none");
+        throw Error(Say("%s holds the texts of --tags %d, not those of --tags %d given; give "
+                        "--tags %d or none",
+                        {content.FilePath, std::to_string(*content.TagMask),
+                         std::to_string(options.TagMask), std::to_string(*content.TagMask)}));
     return *content.TagMask;
 }
 
@@ -133,13 +136,14 @@ std::string LanguageFor(const ExchangeContent& content, const SiteOptions& optio
     if (content.ByText)
         std::replace(language.begin(), language.end(), '_', '-');
     if (!language.empty() && !IsLanguageTag(language))
-        throw Error(content.FilePath + ": its language \"" + content.Language +
-                    "\" is no language tag such as de or pt-BR; give --lang");
+        throw Error(Say("%s: its language \"%s\" is no language tag such as de or pt-BR; give "
+                        "--lang",
+                        {content.FilePath, content.Language}));
     return language;
 }
 
 std::string NoHtmlTag(const std::string& path) {
-    return path + " has no <html> tag; its language is not set";
+    return Say("%s has no <html> tag; its language is not set", {path});
 }
 
 std::string Where(const ExchangeContent& content, const ExchangeUnit& unit) {
@@ -167,9 +171,9 @@ std::vector<const ExchangeUnit*> UnitsOfItems(const ExchangeContent& content,
     std::vector<const ExchangeUnit*> byItem(count, nullptr);
     for (const ExchangeUnit* unit : units) {
         if (unit->Number == 0 || unit->Number > count)
-            throw Error(Where(content, *unit) + ": " + page + " has no text " +
-                        std::to_string(unit->Number) + " (it has " + std::to_string(count) +
-                        "); the page changed since the export");
+            throw Error(Say("%s: %s has no text %d (it has %d); the page changed since the export",
+                            {Where(content, *unit), page, std::to_string(unit->Number),
+                             std::to_string(count)}));
         byItem[unit->Number - 1] = unit;
     }
     return byItem;
@@ -194,25 +198,25 @@ std::vector<std::optional<std::string>> TargetsOf(const Document& doc, const std
                                        : TextToUtf8(doc.TextItems[k].Text, doc.Encoding);
         const ExchangeUnit* unit = byItem[k];
         if (unit && unit->Source != source)
-            throw Error(path + " changed since the export: its text " + std::to_string(k + 1) +
-                        " is " + Quote(source) + ", " + Where(content, *unit) + " has " +
-                        Quote(unit->Source));
+            throw Error(Say("%s changed since the export: its text %d is %s, %s has %s",
+                            {path, std::to_string(k + 1), Quote(source), Where(content, *unit),
+                             Quote(unit->Source)}));
         if (content.ByText && unit) {
             targets[k] = unit->Target;
         } else if (content.ByText) {
             if (const auto twice = content.TranslatedTwice.find(source);
                 twice != content.TranslatedTwice.end())
-                throw Error(path + ": its text " + std::to_string(k + 1) + " " + Quote(source) +
-                            " has two translations, in " + twice->second +
-                            ", and neither names this place");
+                throw Error(Say("%s: its text %d %s has two translations, in %s, and neither "
+                                "names this place",
+                                {path, std::to_string(k + 1), Quote(source), twice->second}));
             const auto text = content.Texts.find(source);
             if (text == content.Texts.end())
-                throw Error(path + " changed since the export: its text " + std::to_string(k + 1) +
-                            " " + Quote(source) + " is not in " + exchangeFile);
+                throw Error(Say("%s changed since the export: its text %d %s is not in %s",
+                                {path, std::to_string(k + 1), Quote(source), exchangeFile}));
             targets[k] = text->second;
         } else if (!unit) {
-            throw Error(path + " changed since the export: " + exchangeFile + " has no text " +
-                        std::to_string(k + 1) + " " + Quote(source) + " of it");
+            throw Error(Say("%s changed since the export: %s has no text %d %s of it",
+                            {path, exchangeFile, std::to_string(k + 1), Quote(source)}));
         } else {
             targets[k] = unit->Target;
         }
@@ -270,11 +274,11 @@ std::string PageOfTemplate(const ExchangeContent& content, const PagesByName& pa
                            const FoundFile& templ) {
     const std::vector<std::string> candidates = pagesByName.Of(templ);
     if (candidates.empty())
-        throw Error(content.FilePath + " has no page for the template " + templ.Path);
+        throw Error(Say("%s has no page for the template %s", {content.FilePath, templ.Path}));
     if (candidates.size() > 1)
-        throw Error("the template " + templ.Path + " may belong to " + EscapedPath(candidates[0]) +
-                    " or " + EscapedPath(candidates[1]) +
-                    "; give the folder the templates were exported to, so that their names tell");
+        throw Error(Say("the template %s may belong to %s or %s; give the folder the templates "
+                        "were exported to, so that their names tell",
+                        {templ.Path, EscapedPath(candidates[0]), EscapedPath(candidates[1])}));
     return candidates.front();
 }
 
@@ -340,8 +344,8 @@ std::vector<FoundFile> FindFiles(const std::vector<std::string>& args,
         if (below.empty()) {
             std::string names;
             for (const std::string& ext : extensions)
-                names += (names.empty() ? "" : " or ") + ext;
-            throw Error(arg + " holds no " + names + " file");
+                names = names.empty() ? ext : Say("%s or %s", {names, ext});
+            throw Error(Say("%s holds no %s file", {arg, names}));
         }
         for (const std::string& relative : below) {
             const std::string path = folder == "/" ? "/" + relative : folder + "/" + relative;
@@ -359,8 +363,8 @@ void ExportSite(const std::vector<std::string>& pageArgs, const std::string& fol
     for (const FoundFile& page : pages) {
         const auto [it, isNew] = byName.emplace(page.Name, page.Path);
         if (!isNew)
-            throw Error(it->second + " and " + page.Path + " would both be exported to " +
-                        OutputPath(folder, page.Name, ".templ"));
+            throw Error(Say("%s and %s would both be exported to %s",
+                            {it->second, page.Path, OutputPath(folder, page.Name, ".templ")}));
     }
 
     // Both folders are made, or, where one cannot be, neither.
@@ -369,7 +373,7 @@ void ExportSite(const std::vector<std::string>& pageArgs, const std::string& fol
         folders.push_back(fs::path(options.Output).parent_path().string());
     for (const std::string& made : folders)
         if (const std::optional<std::string> why = WhyFolderCannotBeMade(made))
-            throw Error("cannot create the folder " + made + ": " + *why);
+            throw Error(Say("cannot create the folder %s: %s", {made, *why}));
     for (const std::string& made : folders)
         MakeFolder(made);
     Staging staging({folder, options.Output}, options.Notes);
@@ -388,9 +392,9 @@ void ExportSite(const std::vector<std::string>& pageArgs, const std::string& fol
         // A PO reference ends at a blank: gettext would read two names.
         if (options.Format == ExchangeFormat::Po &&
             pages[i].Path.find_first_of(" \t\n\r\f\v") != std::string::npos)
-            throw Error(pages[i].Path +
-                        ": a PO file cannot name a page whose path holds a blank; use "
-                        "--format xliff, or rename it");
+            throw Error(Say("%s: a PO file cannot name a page whose path holds a blank; use "
+                            "--format xliff, or rename it",
+                            {pages[i].Path}));
         ExchangePage page{pages[i].Path, {}};
         page.Items.reserve(doc.TextItems.size());
         for (const TTextItem& item : doc.TextItems)
@@ -428,7 +432,7 @@ void ApplySite(const std::vector<std::string>& pageArgs, const std::string& exch
             if (named.insert(page.Path).second)
                 paths.push_back(page.Path);
         if (paths.empty())
-            throw Error(exchangeFile + " names no page");
+            throw Error(Say("%s names no page", {exchangeFile}));
         RefusePagesOutside(content, paths);
     } else {
         const std::vector<FoundFile> found = FindFiles(pageArgs, {".htm", ".html"});
@@ -447,7 +451,7 @@ void ApplySite(const std::vector<std::string>& pageArgs, const std::string& exch
         progress.Page(i, path);
         const auto units = byPage.find(Normal(path));
         if (units == byPage.end() && !content.ByText)
-            throw Error(exchangeFile + " has no texts of " + path);
+            throw Error(Say("%s has no texts of %s", {exchangeFile, path}));
         Document doc = Load(path, tagMask);
         const std::vector<const ExchangeUnit*>* pageUnits =
             units == byPage.end() ? nullptr : &units->second;
@@ -475,10 +479,10 @@ void ApplySite(const std::vector<std::string>& pageArgs, const std::string& exch
                     BehaviourMetaAround(doc.Source, doc.Spans[k].Begin);
                 if (options.Warnings)
                     options.Warnings->push_back(
-                        path + ": text " + std::to_string(k + 1) + " in " + exchangeFile +
-                        " stands in " + tag.value_or("a meta tag") +
-                        ", which tells browsers what to do and is no text; the page keeps its "
-                        "own value");
+                        Say("%s: text %d in %s stands in %s, which tells browsers what to do and "
+                            "is no text; the page keeps its own value",
+                            {path, std::to_string(k + 1), exchangeFile,
+                             tag.value_or(Say("a meta tag"))}));
             }
         }
         const std::size_t count = doc.TextItems.size();
@@ -553,7 +557,7 @@ void CombineSite(const std::string& exchangeFile, const std::vector<std::string>
         const std::string name = templ.Name + fs::path(pages.back()).extension().string();
         const std::string destination = OutputPath(destFolder, name, "");
         if (!written.insert(Normal(destination)).second)
-            throw Error("two templates would both be combined into " + destination);
+            throw Error(Say("two templates would both be combined into %s", {destination}));
         targets.push_back({name, templ.Path, pages.back()});
     }
     RefuseTargetsOutside(content, destFolder, targets);
@@ -595,17 +599,17 @@ void CombineSite(const std::string& exchangeFile, const std::vector<std::string>
         std::vector<std::string> warnings;
         for (const BehaviourPlaceholder& b : BehaviourPlaceholders(text)) {
             behaviour[b.Item] = true;
-            warnings.push_back(templ.Path + ": text " + std::to_string(b.Item + 1) + " stands in " +
-                               b.Tag +
-                               ", which tells browsers what to do and is no text; the page's own "
-                               "value is written, not its translation");
+            warnings.push_back(Say("%s: text %d stands in %s, which tells browsers what to do and "
+                                   "is no text; the page's own value is written, not its "
+                                   "translation",
+                                   {templ.Path, std::to_string(b.Item + 1), b.Tag}));
         }
         std::vector<std::string> texts(count);
         for (std::size_t k = 0; k < count; ++k) {
             const ExchangeUnit* unit = byItem[k];
             if (!unit)
-                throw Error(exchangeFile + " has no text " + std::to_string(k + 1) + " of " + page +
-                            " (" + templ.Path + ")");
+                throw Error(Say("%s has no text %d of %s (%s)",
+                                {exchangeFile, std::to_string(k + 1), page, templ.Path}));
             const std::optional<std::string>& target = unit->Target;
             std::string typed = target && !behaviour[k] ? *target : unit->Source;
             if (content.ReaderTexts) {

@@ -2,6 +2,7 @@
 
 #include "engine/Errors.h"
 #include "engine/Lines.h"
+#include "engine/Messages.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -66,7 +67,7 @@ std::optional<fs::path> Reached(const std::string& path) {
         std::error_code error;
         at = fs::current_path(error);
         if (error)
-            throw Error("cannot tell the folder this runs in: " + error.message());
+            throw Error(Say("cannot tell the folder this runs in: %s", {error.message()}));
     }
     push(path);
     int links = 0;
@@ -113,7 +114,7 @@ bool Below(const fs::path& root, const fs::path& path) {
 fs::path RootOf(const std::string& folder) {
     const std::optional<fs::path> root = Reached(folder.empty() ? "." : folder);
     if (!root)
-        throw Error(Quoted(folder) + " leads through too many symbolic links");
+        throw Error(Say("%s leads through too many symbolic links", {Quoted(folder)}));
     return *root;
 }
 
@@ -160,29 +161,29 @@ private:
 std::string WhyOutside(const std::string& path, const fs::path& root,
                        const std::string& folderShown, NamesBelow& names) {
     if (HoldsControl(path))
-        return "holds a control character";
+        return Say("holds a control character");
     if (!path.empty() && path.front() == '/')
-        return "is an absolute path, outside " + folderShown;
+        return Say("is an absolute path, outside %s", {folderShown});
     const std::string normal = fs::path(path).lexically_normal().string();
     if (normal == ".." || normal.rfind("../", 0) == 0)
-        return "climbs out of " + folderShown + " with \"..\"";
+        return Say("climbs out of %s with \"..\"", {folderShown});
     const std::optional<fs::path> reached = Reached((root / path).string());
     if (!reached)
-        return "leads through too many symbolic links";
+        return Say("leads through too many symbolic links");
     if (!Below(root, *reached))
-        return "leads through a symbolic link to " + Quoted(reached->string()) + ", outside " +
-               folderShown;
+        return Say("leads through a symbolic link to %s, outside %s",
+                   {Quoted(reached->string()), folderShown});
     struct stat st {};
     if (::stat(reached->c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink > 1 &&
         !names.AllInside(st))
-        return "is a file with " + std::to_string(st.st_nlink) +
-               " hard links, not all of them in " + folderShown +
-               ", so it is a file outside as well";
+        return Say("is a file with %d hard links, not all of them in %s, so it is a file outside "
+                   "as well",
+                   {std::to_string(st.st_nlink), folderShown});
     return {};
 }
 
 std::string FolderShown(const std::string& folder) {
-    return "the folder " + Quoted(folder);
+    return Say("the folder %s", {Quoted(folder)});
 }
 
 std::string Where(const ExchangeContent& content, const std::string& page) {
@@ -272,8 +273,9 @@ void RefusePagesOutside(const ExchangeContent& content, const std::vector<std::s
     for (const std::string& page : pages) {
         const std::string why = WhyOutside(page, root, folder, names);
         if (!why.empty())
-            throw Error(Where(content, page) + ": the page " + Quoted(page) + " " + why +
-                        "; apply writes such a page only when the command line names it");
+            throw Error(Say("%s: the page %s %s; apply writes such a page only when the command "
+                            "line names it",
+                            {Where(content, page), Quoted(page), why}));
     }
 }
 
@@ -287,11 +289,13 @@ void RefuseFoundOutside(const std::vector<FoundFile>& pages) {
             root = roots.emplace(page.Folder, RootOf(page.Folder)).first;
         const std::optional<fs::path> reached = Reached(page.Path);
         if (!reached || !Below(root->second, *reached))
-            throw Error(EscapedPath(page.Path) + ": the page " +
-                        (reached ? "leads through a symbolic link to " + Quoted(reached->string())
-                                 : std::string("leads through too many symbolic links")) +
-                        ", outside " + FolderShown(page.Folder) +
-                        "; apply writes such a page only when the command line names it itself");
+            throw Error(Say(
+                "%s: the page %s, outside %s; apply writes such a page only when the "
+                "command line names it itself",
+                {EscapedPath(page.Path),
+                 reached ? Say("leads through a symbolic link to %s", {Quoted(reached->string())})
+                         : Say("leads through too many symbolic links"),
+                 FolderShown(page.Folder)}));
     }
 }
 
@@ -308,10 +312,10 @@ void RefuseTargetsOutside(const ExchangeContent& content, const std::string& des
         std::string shown = destFolder;
         if (shown.empty() || shown.back() != '/')
             shown += '/';
-        throw Error(where + ": the page " + Quoted(target.Page) + " (the template " +
-                    EscapedPath(target.Template) + ") would be written to " +
-                    Quoted(shown + target.Name) + ", which " + why +
-                    "; combine writes only below the folder it is given");
+        throw Error(Say("%s: the page %s (the template %s) would be written to %s, which %s; "
+                        "combine writes only below the folder it is given",
+                        {where, Quoted(target.Page), EscapedPath(target.Template),
+                         Quoted(shown + target.Name), why}));
     }
 }
 

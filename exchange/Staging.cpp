@@ -1,6 +1,7 @@
 #include "exchange/Staging.h"
 
 #include "engine/Errors.h"
+#include "engine/Messages.h"
 #include "exchange/RunSignals.h"
 
 #include <cerrno>
@@ -187,7 +188,7 @@ void Staging::Append(char kind, const std::vector<std::string>& fields) {
     }
     record += '\n';
     if (!WriteAll(journalFd_, record))
-        throw Error("cannot write the run's journal " + journal_ + ": " + std::strerror(errno));
+        throw Error(Say("cannot write the run's journal %s: %s", {journal_, std::strerror(errno)}));
 }
 
 void Staging::OpenJournal(const std::string& fallback) {
@@ -208,8 +209,9 @@ void Staging::OpenJournal(const std::string& fallback) {
             }
         }
         if (fd < 0 && error == EEXIST)
-            throw Error("another run is writing files below " + runFolder_ + " (its journal " +
-                        path + "); try again when it has ended");
+            throw Error(Say("another run is writing files below %s (its journal %s); try again "
+                            "when it has ended",
+                            {runFolder_, path}));
         // Files in folders whose common folder you may not write (pages of
         // two home folders, an exchange file in /tmp): the journal goes
         // beside the first file.
@@ -220,8 +222,8 @@ void Staging::OpenJournal(const std::string& fallback) {
             continue;
         }
         if (fd < 0)
-            throw Error("cannot write " + path + ", the journal of this run (" +
-                        std::strerror(error) + ")");
+            throw Error(
+                Say("cannot write %s, the journal of this run (%s)", {path, std::strerror(error)}));
         // A run recovering this folder may have taken the new, empty file
         // for one left behind, and removed it.
         struct stat held {
@@ -231,14 +233,14 @@ void Staging::OpenJournal(const std::string& fallback) {
             held.st_ino == named.st_ino) {
             journalFd_ = fd;
             if (!WriteAll(fd, Header))
-                throw Error("cannot write the run's journal " + journal_ + ": " +
-                            std::strerror(errno));
+                throw Error(
+                    Say("cannot write the run's journal %s: %s", {journal_, std::strerror(errno)}));
             return;
         }
         signals_->ForgetJournal();
         ::close(fd);
     }
-    throw Error("cannot write " + path + ", the journal of this run");
+    throw Error(Say("cannot write %s, the journal of this run", {path}));
 }
 
 void Staging::Recover(const std::vector<std::string>& paths) {
@@ -263,17 +265,17 @@ void Staging::RecoverJournal(const std::string& journal) {
     if (fd < 0) {
         if (errno == ENOENT)
             return; // another run took care of it
-        throw Error("cannot read " + journal +
-                    ", the journal of a run killed before it ended: " + std::strerror(errno));
+        throw Error(Say("cannot read %s, the journal of a run killed before it ended: %s",
+                        {journal, std::strerror(errno)}));
     }
     struct Closer {
         int fd;
         ~Closer() { ::close(fd); }
     } closer{fd};
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
-        throw Error("another run is writing files below " +
-                    fs::path(journal).parent_path().string() + " (its journal " + journal +
-                    "); try again when it has ended");
+        throw Error(Say("another run is writing files below %s (its journal %s); try again when "
+                        "it has ended",
+                        {fs::path(journal).parent_path().string(), journal}));
     struct stat held {
     }, named{};
     if (::fstat(fd, &held) != 0 || ::stat(journal.c_str(), &named) != 0 ||
@@ -286,15 +288,16 @@ void Staging::RecoverJournal(const std::string& journal) {
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0)
-            throw Error("cannot read " + journal + ": " + std::strerror(errno));
+            throw Error(Say("cannot read %s: %s", {journal, std::strerror(errno)}));
         if (got == 0)
             break;
         bytes.append(buffer, static_cast<std::size_t>(got));
     }
     std::vector<Record> records;
     if (!ParseJournal(bytes, records))
-        throw Error(journal + " is not a journal of this program; remove it if no run of "
-                              "ravelto-cli is writing there");
+        throw Error(Say("%s is not a journal of this program; remove it if no run of "
+                        "ravelto-cli is writing there",
+                        {journal}));
     bool committed = false;
     for (const Record& record : records)
         committed = committed || record.Kind == 'C';
@@ -320,15 +323,16 @@ void Staging::RecoverJournal(const std::string& journal) {
         // Put into place: the new file complete beside the page; a page that
         // was being written into is written into again, from its start.
         const auto cannot = [&](const std::string& what) {
-            throw Error("cannot finish the run that was killed before it ended (" + journal +
-                        "): " + what);
+            throw Error(Say("cannot finish the run that was killed before it ended (%s): %s",
+                            {journal, what}));
         };
         if (hasTemp && hasBackup) {
             if (!WriteFileInto(temp, target))
-                cannot(target + " was written only in part; its complete new contents are in " +
-                       temp + ", its old ones in " + backup);
+                cannot(Say("%s was written only in part; its complete new contents are in %s, its "
+                           "old ones in %s",
+                           {target, temp, backup}));
         } else if (hasTemp && ::rename(temp.c_str(), target.c_str()) != 0) {
-            cannot("cannot rename " + temp + " to " + target + ": " + std::strerror(errno));
+            cannot(Say("cannot rename %s to %s: %s", {temp, target, std::strerror(errno)}));
         }
         count += hasTemp;
         ::unlink(temp.c_str());
@@ -344,11 +348,23 @@ void Staging::RecoverJournal(const std::string& journal) {
         SyncFolder(folder);
     ::unlink(journal.c_str());
     SyncFolder(fs::path(journal).parent_path().string());
-    if (notes_)
-        *notes_ << "ravelto-cli: " << (committed ? "finished" : "undid")
-                << " a run that was killed before it ended (" << journal << "): " << count
-                << (committed ? " file" : " staged file") << (count == 1 ? "" : "s")
-                << (committed ? " put into place" : " removed") << "\n";
+    if (notes_) {
+        const std::vector<std::string> args = {journal, std::to_string(count)};
+        const std::string told =
+            committed ? count == 1 ? Say("finished a run that was killed before it ended (%s): %d "
+                                         "file put into place",
+                                         args)
+                                   : Say("finished a run that was killed before it ended (%s): %d "
+                                         "files put into place",
+                                         args)
+            : count == 1 ? Say("undid a run that was killed before it ended (%s): %d staged file "
+                               "removed",
+                               args)
+                         : Say("undid a run that was killed before it ended (%s): %d staged files "
+                               "removed",
+                               args);
+        *notes_ << "ravelto-cli: " << told << "\n";
+    }
 }
 
 namespace {
@@ -446,7 +462,7 @@ void Staging::Commit() {
         SyncFolder(folder);
     Append('C', {});
     if (::fsync(journalFd_) != 0)
-        throw Error("cannot write the run's journal " + journal_ + ": " + std::strerror(errno));
+        throw Error(Say("cannot write the run's journal %s: %s", {journal_, std::strerror(errno)}));
     SyncFolder(runFolder_);
     // From here on the files are the next run's to put into place, should
     // this one end early: a signal no longer removes them.
@@ -468,9 +484,9 @@ void Staging::Commit() {
                 CommitStagedFile(file);
             }
         } catch (const std::exception& error) {
-            throw Error(std::string(error.what()) + "; the files put into place so far stay, " +
-                        "and the next run over these pages puts the others into place (" +
-                        journal_ + ")");
+            throw Error(Say("%s; the files put into place so far stay, and the next run over "
+                            "these pages puts the others into place (%s)",
+                            {error.what(), journal_}));
         }
         CrashPoint("placed", k + 1);
     }

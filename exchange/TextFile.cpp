@@ -3,6 +3,7 @@
 #include "engine/Charset.h"
 #include "engine/Errors.h"
 #include "engine/Lines.h"
+#include "engine/Messages.h"
 
 #include <optional>
 #include <stdexcept>
@@ -29,7 +30,7 @@ constexpr Mark Marks[] = {
 std::string IconvNameOfLabel(std::string_view label) {
     const std::optional<std::string> name = EncodingNameOf(label);
     if (!name)
-        throw std::invalid_argument("unknown encoding " + std::string(label));
+        throw std::invalid_argument(Say("unknown encoding %s", {std::string(label)}));
     if (*name == "utf-8")
         return "UTF-8";
     if (*name == "windows-1252")
@@ -40,7 +41,7 @@ std::string IconvNameOfLabel(std::string_view label) {
         return "UTF-16BE";
     if (const Charset* charset = CharsetNamed(*name))
         return charset->IconvName;
-    throw std::invalid_argument("unknown encoding " + std::string(label));
+    throw std::invalid_argument(Say("unknown encoding %s", {std::string(label)}));
 }
 
 std::vector<std::string> LinesOf(std::string_view text) {

@@ -2,6 +2,7 @@
 
 #include "engine/Errors.h"
 #include "engine/Lines.h"
+#include "engine/Messages.h"
 #include "engine/Output.h"
 #include "exchange/Holdable.h"
 
@@ -170,7 +171,7 @@ public:
                 }
                 if (error != std::errc() || code == 0 || code > 0x10FFFF ||
                     (code >= 0xD800 && code <= 0xDFFF))
-                    Fail(node, "&" + std::string(name) + "; is no character");
+                    Fail(node, Say("&%s; is no character", {std::string(name)}));
                 AppendUtf8(text, code);
                 at = semicolon + 1;
                 continue;
@@ -204,8 +205,9 @@ public:
         const bool form = native.size() > 3 && native.starts_with("&#") && native.ends_with(";");
         if (!form || std::from_chars(digits, end, code).ptr != end ||
             (code >= 0x20 && code != 0xFFFE && code != 0xFFFF) || code == '\t' || code == '\n')
-            Fail(ph, "<ph ctype=\"" + std::string(ControlType) + "\"> holds \"" + native +
-                         "\", which is no reference to a character that XML cannot hold");
+            Fail(ph, Say("<ph ctype=\"%s\"> holds \"%s\", which is no reference to a character "
+                         "that XML cannot hold",
+                         {std::string(ControlType), native}));
         std::string text;
         AppendUtf8(text, code);
         return text;
@@ -233,9 +235,9 @@ public:
             }
             if (node.type() == pugi::node_element && node.first_child()) {
                 if (++depth > MaxDepth)
-                    Fail(node, "<" + std::string(node.name()) + "> inside <" + element.name() +
-                                   "> is nested deeper than " + std::to_string(MaxDepth) +
-                                   " levels");
+                    Fail(node, Say("<%s> inside <%s> is nested deeper than %d levels",
+                                   {std::string(node.name()), std::string(element.name()),
+                                    std::to_string(MaxDepth)}));
                 node = node.first_child();
                 continue;
             }
@@ -255,8 +257,8 @@ public:
                     units.push_back(node);
                 } else if (node.first_child()) {
                     if (++depth > MaxDepth)
-                        Fail(node, "<" + std::string(node.name()) + "> is nested deeper than " +
-                                       std::to_string(MaxDepth) + " levels");
+                        Fail(node, Say("<%s> is nested deeper than %d levels",
+                                       {std::string(node.name()), std::to_string(MaxDepth)}));
                     node = node.first_child();
                     continue;
                 }
@@ -361,10 +363,10 @@ ExchangeContent ReadXliff(std::string_view bytes, const std::string& path) {
                         (pugi::parse_default | pugi::parse_ws_pcdata) & ~pugi::parse_escapes);
     Reader reader(bytes, path);
     if (!parsed)
-        reader.Fail(parsed.offset, std::string("not well-formed XML: ") + parsed.description());
+        reader.Fail(parsed.offset, Say("not well-formed XML: %s", {parsed.description()}));
     const pugi::xml_node root = doc.document_element();
     if (LocalName(root) != "xliff")
-        reader.Fail(root, "expected an <xliff> element");
+        reader.Fail(root, Say("expected an <xliff> element"));
 
     ExchangeContent content;
     content.FilePath = path;
@@ -373,13 +375,14 @@ ExchangeContent ReadXliff(std::string_view bytes, const std::string& path) {
             continue;
         ExchangeFilePage page{reader.Attribute(file, "original"), {}, reader.LineOf(file)};
         if (page.Path.empty())
-            reader.Fail(file, "expected <file> with an original attribute");
+            reader.Fail(file, Say("expected <file> with an original attribute"));
         // What the file tells of its texts holds for all of them: every
         // <file> that tells it tells the same.
         const std::string language = reader.Attribute(file, "target-language");
         if (!language.empty() && !content.Language.empty() && language != content.Language)
-            reader.Fail(file, "the target-language \"" + language + "\" of " + page.Path +
-                                  " is not the \"" + content.Language + "\" of the <file> before");
+            reader.Fail(file, Say("the target-language \"%s\" of %s is not the \"%s\" of the "
+                                  "<file> before",
+                                  {language, page.Path, content.Language}));
         if (!language.empty())
             content.Language = language;
         std::optional<std::uint8_t> mask;
@@ -401,15 +404,17 @@ ExchangeContent ReadXliff(std::string_view bytes, const std::string& path) {
                 const char* end = text.data() + text.size();
                 const auto [stop, error] = std::from_chars(text.data(), end, value);
                 if (text.empty() || error != std::errc() || stop != end || value > 255)
-                    reader.Fail(prop, "the kinds of text \"" + text + "\" of " + page.Path +
-                                          " are no number from 0 to 255");
+                    reader.Fail(prop, Say("the kinds of text \"%s\" of %s are no number from 0 to "
+                                          "255",
+                                          {text, page.Path}));
                 mask = static_cast<std::uint8_t>(value);
             }
         }
         if (mask && content.TagMask && mask != content.TagMask)
-            reader.Fail(file, page.Path + " holds the texts of --tags " + std::to_string(*mask) +
-                                  ", the <file> before those of --tags " +
-                                  std::to_string(*content.TagMask));
+            reader.Fail(file,
+                        Say("%s holds the texts of --tags %d, the <file> before those of "
+                            "--tags %d",
+                            {page.Path, std::to_string(*mask), std::to_string(*content.TagMask)}));
         if (mask)
             content.TagMask = mask;
         // The texts are a reader's where every <file> tells so; one that does
@@ -420,17 +425,17 @@ ExchangeContent ReadXliff(std::string_view bytes, const std::string& path) {
             std::size_t number = 0;
             const auto [stop, error] = std::from_chars(id.data(), id.data() + id.size(), number);
             if (id.empty() || error != std::errc() || stop != id.data() + id.size() || number == 0)
-                reader.Fail(unit, "expected a text's number (1, 2, ...) as the id of <trans-unit>, "
-                                  "found \"" +
-                                      id + "\"");
+                reader.Fail(unit, Say("expected a text's number (1, 2, ...) as the id of "
+                                      "<trans-unit>, found \"%s\"",
+                                      {id}));
             const pugi::xml_node source = Child(unit, "source");
             if (!source)
-                reader.Fail(unit, "expected <source> in <trans-unit id=\"" + id + "\">");
+                reader.Fail(unit, Say("expected <source> in <trans-unit id=\"%s\">", {id}));
             // The parser takes the bytes of a file that is not UTF-16 or
             // Latin-1 as UTF-8, which they must be.
             const auto notUtf8 = [&](const pugi::xml_node& node) {
-                reader.Fail(node, "<trans-unit id=\"" + id + "\"> of " + page.Path + ": its <" +
-                                      std::string(LocalName(node)) + "> is not UTF-8");
+                reader.Fail(node, Say("<trans-unit id=\"%s\"> of %s: its <%s> is not UTF-8",
+                                      {id, page.Path, std::string(LocalName(node))}));
             };
             ExchangeUnit read{number, reader.TextOf(source), std::nullopt, reader.LineOf(unit)};
             if (!IsUtf8(read.Source))
@@ -446,8 +451,8 @@ ExchangeContent ReadXliff(std::string_view bytes, const std::string& path) {
                 if (!what)
                     what = UnholdableAdded(text, read.Source);
                 if (what)
-                    reader.Fail(target, "<trans-unit id=\"" + id + "\"> of " + page.Path +
-                                            ": its <target> holds " + *what);
+                    reader.Fail(target, Say("<trans-unit id=\"%s\"> of %s: its <target> holds %s",
+                                            {id, page.Path, *what}));
                 if (text.find_first_not_of(" \t\r\n") != std::string::npos)
                     read.Target = std::move(text);
             }

@@ -3,6 +3,7 @@
 #include "exchange/wizard.h"
 
 #include "engine/Errors.h"
+#include "engine/Messages.h"
 #include "exchange/Combine.h"
 #include "exchange/ExportFiles.h"
 #include "ui_wizard.h"
@@ -113,7 +114,7 @@ void TWizardDlg::FinishBtnClick() {
         // told here, the page staying for the user to correct it.
         const std::string folder = LocalPath(ui->wizOutput->text());
         if (const std::optional<std::string> why = ravelto::WhyFolderCannotBeMade(folder))
-            throw ravelto::Error("cannot create the folder " + folder + ": " + *why);
+            throw ravelto::Error(ravelto::Say("cannot create the folder %s: %s", {folder, *why}));
         ui->BackBtn->setEnabled(true);
         ui->Notebook->setCurrentIndex(Export2);
         ui->FinishBtn->setText(FinishCaption);

@@ -1,5 +1,6 @@
 // The interface languages: every language-dependent text of the three windows
 // comes from the string table at LanguageBase + k.
+#include "engine/Messages.h"
 #include "exchange/wizard.h"
 #include "settings/Strings.h"
 #include "settings/options.h"
@@ -10,10 +11,33 @@
 #include "ui_options.h"
 #include "ui_wizard.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QLibraryInfo>
+#include <QTranslator>
 #include <algorithm>
 
 namespace {
+
+// Qt's own texts (the file dialog, the standard buttons, the field's menu)
+// in German come from Qt's translations; English is Qt's own.
+void UseQtTexts(bool german) {
+    static QTranslator* qtGerman = nullptr;
+    if (!german) {
+        if (qtGerman != nullptr)
+            QCoreApplication::removeTranslator(qtGerman);
+        return;
+    }
+    if (qtGerman == nullptr) {
+        qtGerman = new QTranslator(qApp);
+        if (!qtGerman->load(QStringLiteral("qtbase_de"),
+                            QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+            qWarning("Ravelto finds no German texts of Qt in %s",
+                     qPrintable(QLibraryInfo::path(QLibraryInfo::TranslationsPath)));
+    }
+    if (!qtGerman->isEmpty())
+        QCoreApplication::installTranslator(qtGerman);
+}
 
 // A right-aligned label that sizes itself to its text keeps its right edge:
 // where a wider face stands in for its font, it grows to the left instead of
@@ -29,6 +53,9 @@ void FitKeepingRightEdge(QLabel* label) {
 
 void TForm1::ApplyLanguage() {
     const auto S = [this](int k) { return ravelto::LoadStr(LanguageBase + k); };
+    // What the engine and the exchange say in the error boxes, in the same language.
+    ravelto::SetMessageLanguage(LanguageBase == 100 ? ravelto::MessageLanguage::German
+                                                    : ravelto::MessageLanguage::English);
 
     // 1. The check marks and the visible help memo; another base keeps them.
     if (LanguageBase == 0 || LanguageBase == 100) {
@@ -37,6 +64,7 @@ void TForm1::ApplyLanguage() {
         ui->mDeutsch->setChecked(!english);
         ui->Help_US->setVisible(english);
         ui->Help_DE->setVisible(!english);
+        UseQtTexts(!english);
     }
     // 2. to 6. The main window's own texts.
     TitleText = S(1);
@@ -65,6 +93,7 @@ void TForm1::ApplyLanguage() {
     ui->TextLabel->setText(S(20));
     OpenDialog.Filter = S(21);
     // 7. and 8. The legend.
+    ui->GroupBox1->setTitle(S(27));
     ItemsFormat = S(23);
     WordsFormat = S(26);
     SetLegendText(ui->Item1, ravelto::FormatCount(ItemsFormat, Doc.ItemCount));
@@ -80,6 +109,7 @@ void TForm1::ApplyLanguage() {
     OptionsDlg->ui->GroupBox2->setTitle(S(35));
     OptionsDlg->ui->CreateLinkBtn->setText(S(36));
     OptionsDlg->ui->fillidentical->setText(S(79));
+    OptionsDlg->ui->CancelBtn->setText(S(54));
     // 10. The wizard; its caption is built from the title at each showing.
     WizardDlg->WizardTitle = S(41);
     WizardDlg->setWindowTitle(WizardDlg->WizardTitle);

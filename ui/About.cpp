@@ -1,5 +1,6 @@
 #include "ui/About.h"
 
+#include "settings/Strings.h"
 #include "ui_About.h"
 
 #include <QFile>
@@ -25,20 +26,26 @@ qint64 AvailableMemoryKB() {
     return static_cast<qint64>(info.freeram) * info.mem_unit / 1024;
 }
 
-} // namespace
-
-QStringList SystemInfoLines() {
-    const qint64 kb = AvailableMemoryKB();
-    const QString memory =
-        kb < 0 ? QStringLiteral("unknown") : QStringLiteral("%1 MB").arg(kb / 1024);
-    return {QStringLiteral("Available memory: ") + memory,
-            QStringLiteral("Qt version: ") + QString::fromLatin1(qVersion()),
-            QStringLiteral("Operating system: ") + QSysInfo::prettyProductName()};
+// The box's texts of the language, English for any base but German's.
+QString Text(int languageBase, int k) {
+    return ravelto::LoadStr((languageBase == 100 ? 100 : 0) + k);
 }
 
-TAboutDlg::TAboutDlg(QWidget* parent) : QDialog(parent), ui(new Ui::TAboutDlg) {
+} // namespace
+
+QStringList SystemInfoLines(int languageBase) {
+    const auto S = [languageBase](int k) { return Text(languageBase, k) + QLatin1Char(' '); };
+    const qint64 kb = AvailableMemoryKB();
+    const QString memory = kb < 0 ? Text(languageBase, 7) : QStringLiteral("%1 MB").arg(kb / 1024);
+    return {S(4) + memory, S(5) + QString::fromLatin1(qVersion()),
+            S(6) + QSysInfo::prettyProductName()};
+}
+
+TAboutDlg::TAboutDlg(QWidget* parent, int languageBase) : QDialog(parent), ui(new Ui::TAboutDlg) {
     ui->setupUi(this);
-    ui->SystemInfo->setText(SystemInfoLines().join(QLatin1Char('\n')));
+    setWindowTitle(Text(languageBase, 3));
+    ui->CaptionBar->setText(Text(languageBase, 3));
+    ui->SystemInfo->setText(SystemInfoLines(languageBase).join(QLatin1Char('\n')));
     setFixedSize(sizeHint());
 }
 

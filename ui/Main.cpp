@@ -2,6 +2,7 @@
 // and the About box.
 #include "ui/Main.h"
 
+#include "resources/Help.h"
 #include "settings/Settings.h"
 #include "settings/Strings.h"
 #include "ui/About.h"
@@ -105,6 +106,8 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent), ui(new Ui::TForm1) {
     PinToEdge(ui->Panel3, ui->Image1, Qt::BottomEdge);
     UseToolTipColours(ui->Help_US);
     UseToolTipColours(ui->Help_DE);
+    ravelto::ShowHelpPage(ui->Help_US, QStringLiteral("en"));
+    ravelto::ShowHelpPage(ui->Help_DE, QStringLiteral("de"));
     SetUpTextBox(*this, ui->TextBox);
     SetUpEditMenu();
 
@@ -280,7 +283,7 @@ void TForm1::CloseHelpBtnClick() {
 }
 
 void TForm1::Info1Click() {
-    TAboutDlg about(this);
+    TAboutDlg about(this, LanguageBase);
     about.exec();
 }
 

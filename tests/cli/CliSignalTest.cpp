@@ -162,7 +162,7 @@ TEST(CliSignalTest, fullDisk_leavesTheOldPageOrTheNew) {
         " for kb in $(seq 0 8 248); do rm -f full/*;"
         " cp page.html full/; [ $linked = 0 ] || ln full/page.html full/other.html;"
         " head -c ${kb}k /dev/zero > full/filler 2>/dev/null || true; set +e; " +
-        Quoted(RAVELTO_CLI) +
+        EnglishEnvironment + " " + Quoted(RAVELTO_CLI) +
         " apply full/page.html page.txt 2>err; status=$?; set -e;"
         " if cmp -s page.html full/page.html; then now=old;"
         " elif cmp -s new.html full/page.html; then now=new; else now=mixed; fi;"

@@ -3,6 +3,7 @@
 #include "../exchange/ExchangeTestSupport.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <sys/wait.h>
 #include <vector>
@@ -34,11 +35,25 @@ inline Result Shell(const std::string& line, const std::string& cwd = {}) {
     return result;
 }
 
+// What an English message that names a page path of an exchange file ends
+// with: the folder apply took the path from (the run's folder, as the system
+// names it).
+inline std::string FolderNote(const std::string& exchangeFile, const std::string& folder) {
+    return " (a page path of " + exchangeFile + ", taken from the folder " +
+           std::filesystem::canonical(folder).string() + ")";
+}
+
+// The environment the program speaks English in, whatever the tests run
+// under; a test of its languages gives its own.
+constexpr const char* EnglishEnvironment = "env -u LC_ALL -u LC_MESSAGES LANG=C.UTF-8";
+
 // Runs the program with args in the folder cwd; prefix (a shell command's
-// words, such as "ulimit -v 100000;" or "setpriv ...") goes before it.
+// words, such as "ulimit -v 100000;" or "setpriv ...") goes before it, then
+// environment (an env command that sets the locale variables).
 inline Result RunCli(const std::vector<std::string>& args, const std::string& cwd = {},
-                     const std::string& prefix = {}) {
-    std::string line = prefix + " " + Quoted(RAVELTO_CLI);
+                     const std::string& prefix = {},
+                     const std::string& environment = EnglishEnvironment) {
+    std::string line = prefix + " " + environment + " " + Quoted(RAVELTO_CLI);
     for (const std::string& arg : args)
         line += " " + Quoted(arg);
     return Shell(line, cwd);

@@ -185,8 +185,7 @@ TEST(CliTest, failure_exitsWith1AndTheMessageAndLeavesEveryFile) {
          CannotOpen("@/none.templ")},
         {"combine with too few text lines",
          {"combine", "@/short.txt", "@/p.templ", "@/out.html"},
-         "Der Index der Liste \xc3\xbc"
-         "berschreitet das Maximum (1)"},
+         "the list index exceeds its maximum (1)"},
         {"combine into a folder",
          {"combine", "@/p.txt", "@/p.templ", "@/sub"},
          CannotCreate("@/sub")},
@@ -307,7 +306,7 @@ TEST(CliTest, apply_textFilesInTheirOwnEncodings) {
         EXPECT_EQ(result.status, c.status) << result.err;
         EXPECT_EQ(ReadBytes(dir / "p.htm"), c.result);
         if (c.status == 1) {
-            EXPECT_NE(result.err.find("Datei " + (dir / "p.txt") + " ist nicht in"),
+            EXPECT_NE(result.err.find("the file " + (dir / "p.txt") + " is not encoded in"),
                       std::string::npos)
                 << result.err;
         }

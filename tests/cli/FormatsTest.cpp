@@ -325,7 +325,8 @@ TEST(FormatsTest, poApply_emptyAndFuzzyLeaveTexts_fuzzyOptionTakesThem_unchanged
     EXPECT_EQ(
         again.err,
         "p.html changed since the export: its text 1 is \"Eins \xe2\x82\xac &#937;\", t.po has "
-        "\"One\"\n");
+        "\"One\"" +
+            FolderNote("t.po", dir.Path()) + "\n");
     EXPECT_EQ(ReadBytes(dir / "p.html"), "<p>Eins \x80 &#937;</p><p>Zwei</p><p>Three</p>\n");
 }
 
@@ -494,7 +495,7 @@ TEST(FormatsTest, applyOnAFullDisk_leavesEveryPageAsItWasAndNoNewFile) {
                              "#: a.html:1 b.html:1 c.html:1\nmsgid \"Hello\"\nmsgstr \"Hallo\"\n");
     const Result result = RunCli({"apply", dir / "t.po"}, dir / "disk");
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err, CannotCreate("b.html") + "\n");
+    EXPECT_EQ(result.err, CannotCreate("b.html") + FolderNote(dir / "t.po", dir / "disk") + "\n");
     for (const char* name : {"a.html", "b.html", "c.html"})
         EXPECT_EQ(ReadBytes(dir / ("disk/" + std::string(name))), page) << name;
     EXPECT_EQ(EntryCount(dir / "disk"), 3u);
@@ -645,9 +646,13 @@ TEST(FormatsTest, languageOfTheFileOrLang_setsThePagesLang_inApplyAndCombine) {
             EXPECT_EQ(written.rfind(html, 0), 0u) << shown << " " << path << "\n" << written;
             EXPECT_NE(written.find("[M]"), std::string::npos) << shown << " " << path;
         }
+        // Pages the file names say from which folder their paths were taken.
+        const bool named =
+            c.call[0] == "apply" && std::find(c.call.begin(), c.call.end(), "site") == c.call.end();
         const std::string warning = "ravelto-cli: " + folder +
                                     "bare.html has no <html> tag; its "
-                                    "language is not set\n";
+                                    "language is not set" +
+                                    (named ? FolderNote(c.call.back(), dir.Path()) : "") + "\n";
         EXPECT_EQ(run.err.find(warning) != std::string::npos, !c.lang.empty()) << shown << run.err;
         EXPECT_EQ(ReadBytes(dir / (folder + "bare.html")), "<p>[M]Bare</p>\n") << shown;
     }

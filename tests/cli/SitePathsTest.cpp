@@ -163,7 +163,7 @@ TEST(SitePathsTest, applyOfAnEntryLeadingOutside_isRefusedNamingIt_andWritesNoth
             EXPECT_EQ(result.status, 1) << what;
             EXPECT_EQ(result.err, format.file + ":" + std::to_string(format.line) +
                                       ": the page \"" + resolve(c.shown) + "\" " + resolve(c.why) +
-                                      named + "\n")
+                                      named + FolderNote(format.file, site.site) + "\n")
                 << what;
             EXPECT_EQ(Snapshot(site.dir.Path()), before) << what;
         }

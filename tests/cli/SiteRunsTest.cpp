@@ -482,7 +482,8 @@ TEST(SiteRunsTest, fullDisk_stopsTheRunBeforeAnyPageIsPutIntoPlace) {
                                  std::string(80000, 'y') + "\"\n");
     const Result result = RunCli({"apply", dir / "t.po"}, dir / "disk");
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err, CannotCreate("linked.html") + "\n");
+    EXPECT_EQ(result.err,
+              CannotCreate("linked.html") + FolderNote(dir / "t.po", dir / "disk") + "\n");
     EXPECT_EQ(ReadBytes(dir / "disk/a.html"), a);
     EXPECT_EQ(ReadBytes(dir / "disk/linked.html"), linked);
     EXPECT_EQ(ReadBytes(dir / "disk/linked.keep"), linked);

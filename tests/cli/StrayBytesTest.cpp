@@ -65,7 +65,7 @@ TEST(StrayBytesTest, textFileNotInThePagesEncoding_isStillRefused) {
         WriteBytes(dir / "bad.txt", file);
         const Result applied = RunCli({"apply", "p.html", "bad.txt"}, dir.Path());
         EXPECT_EQ(applied.status, 1) << file;
-        EXPECT_NE(applied.err.find("bad.txt ist nicht in utf-8 kodiert"), std::string::npos)
+        EXPECT_NE(applied.err.find("bad.txt is not encoded in utf-8"), std::string::npos)
             << applied.err;
         EXPECT_EQ(ReadBytes(dir / "p.html"), page);
     }
@@ -77,7 +77,7 @@ TEST(StrayBytesTest, textFileNotInThePagesEncoding_isStillRefused) {
     WriteBytes(dir / "bad.txt", files[2]);
     const Result combined = RunCli({"combine", "bad.txt", "out/p.templ", "c.html"}, dir.Path());
     EXPECT_EQ(combined.status, 1);
-    EXPECT_NE(combined.err.find("ist nicht in utf-8 kodiert"), std::string::npos) << combined.err;
+    EXPECT_NE(combined.err.find("is not encoded in utf-8"), std::string::npos) << combined.err;
     EXPECT_FALSE(Exists(dir / "c.html"));
 }
 

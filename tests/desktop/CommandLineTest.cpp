@@ -225,8 +225,7 @@ TEST_F(CommandLinePageTest, unreadablePage_showsTheErrorBox_leavesTheStartPage) 
         const QString path = dir.filePath(name);
         OpenCommandLinePage(path);
         Command([] {});
-        EXPECT_EQ(Errors, QStringList{QStringLiteral("Datei ") + path +
-                                      QStringLiteral(" kann nicht geöffnet werden")});
+        EXPECT_EQ(Errors, QStringList{QStringLiteral("cannot open the file ") + path});
         EXPECT_EQ(ui->Notebook->currentIndex(), 0);
         EXPECT_FALSE(ui->mClose->isEnabled());
         EXPECT_EQ(Rows(), 0);

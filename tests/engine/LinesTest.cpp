@@ -75,9 +75,7 @@ TEST_F(FileTest, readFileBytesKeepsBytesAndNamesAMissingFile) {
             ReadFileBytes(bad);
             ADD_FAILURE() << bad;
         } catch (const Error& e) {
-            EXPECT_EQ(std::string(e.what()), "Datei " + bad +
-                                                 " kann nicht ge\xC3\xB6"
-                                                 "ffnet werden");
+            EXPECT_EQ(std::string(e.what()), "cannot open the file " + bad);
         }
     }
 }
@@ -117,7 +115,7 @@ TEST_F(FileTest, writeFileAtomicFailureLeavesEverythingAndNamesThePath) {
             WriteFileAtomic(bad, "x");
             ADD_FAILURE() << bad;
         } catch (const Error& e) {
-            EXPECT_EQ(std::string(e.what()), "Datei " + bad + " kann nicht erstellt werden");
+            EXPECT_EQ(std::string(e.what()), "cannot create the file " + bad);
         }
     }
     EXPECT_TRUE(fs::is_directory(aDirectory));
@@ -135,9 +133,7 @@ TEST_F(FileTest, readFileBytesRefusesWhatIsNoRegularFileAtOnce) {
             ReadFileBytes(bad);
             ADD_FAILURE() << bad;
         } catch (const Error& e) {
-            EXPECT_EQ(std::string(e.what()), "Datei " + bad +
-                                                 " kann nicht ge\xC3\xB6"
-                                                 "ffnet werden");
+            EXPECT_EQ(std::string(e.what()), "cannot open the file " + bad);
         }
     }
 }

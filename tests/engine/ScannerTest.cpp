@@ -547,9 +547,7 @@ TEST(ReadLines, missingFileRaisesAndKeepsTheBuffer) {
         ReadLines(doc, path);
         ADD_FAILURE() << "no error";
     } catch (const Error& e) {
-        EXPECT_EQ(std::string(e.what()), "Datei " + path +
-                                             " kann nicht ge\xC3\xB6"
-                                             "ffnet werden");
+        EXPECT_EQ(std::string(e.what()), "cannot open the file " + path);
     }
     EXPECT_EQ(test::LinesOf(doc), Lines{"previous"});
     EXPECT_THROW(LoadDocument(doc, path), Error);

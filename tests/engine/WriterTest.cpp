@@ -135,8 +135,7 @@ TEST_F(SaveFile, failureRaisesAndLeavesTheOriginal) {
         Save(doc, missing.string());
         ADD_FAILURE() << "no error";
     } catch (const Error& e) {
-        EXPECT_EQ(std::string(e.what()),
-                  "Datei " + missing.string() + " kann nicht erstellt werden");
+        EXPECT_EQ(std::string(e.what()), "cannot create the file " + missing.string());
     }
     EXPECT_FALSE(std::filesystem::exists(missing.parent_path()));
 }

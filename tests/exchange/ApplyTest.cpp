@@ -84,8 +84,7 @@ TEST(ApplyTest, applyTextLines_tooFewLines_changesNothing) {
         ApplyTextLines(doc, {"<1>eins</>", "<2>zwei</>"});
         FAIL() << "no error";
     } catch (const Error& e) {
-        EXPECT_STREQ(e.what(), "Der Index der Liste \xc3\xbc"
-                               "berschreitet das Maximum (2)");
+        EXPECT_STREQ(e.what(), "the list index exceeds its maximum (2)");
     }
     const std::vector<std::string> unchanged = {"one", "two", "three"};
     EXPECT_EQ(TextsOf(doc), unchanged);

@@ -23,8 +23,7 @@ std::string Joined(const Lines& lines) {
     return text;
 }
 
-const std::string ListIndex = "Der Index der Liste \xc3\xbc"
-                              "berschreitet das Maximum (";
+const std::string ListIndex = "the list index exceeds its maximum (";
 
 } // namespace
 

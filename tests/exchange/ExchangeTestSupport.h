@@ -12,13 +12,11 @@
 #include <vector>
 
 inline std::string CannotOpen(const std::string& path) {
-    return "Datei " + path +
-           " kann nicht ge\xc3\xb6"
-           "ffnet werden";
+    return "cannot open the file " + path;
 }
 
 inline std::string CannotCreate(const std::string& path) {
-    return "Datei " + path + " kann nicht erstellt werden";
+    return "cannot create the file " + path;
 }
 
 inline std::string TextLineFrame(std::size_t line, const std::string& path) {

@@ -154,7 +154,7 @@ TEST(ExportFilesTest, exportFiles_templateCannotBeCreated_writesNothing) {
     std::filesystem::create_directory(dir / "p.templ");
     WriteBytes(dir / "p.txt", "<1>old</>\r\n");
     EXPECT_EQ(ErrorOf([&] { ExportFiles(doc, "p.htm", dir.Path()); }),
-              "Datei " + (dir / "p.templ") + " kann nicht erstellt werden");
+              "cannot create the file " + (dir / "p.templ"));
     EXPECT_EQ(ReadBytes(dir / "p.txt"), "<1>old</>\r\n");
     EXPECT_TRUE(std::filesystem::is_empty(dir / "p.templ"));
     EXPECT_EQ(EntryCount(dir.Path()), 2u);
@@ -174,7 +174,7 @@ TEST(ExportFilesTest, exportFiles_folderInTheTextFilesPlace_writesNothing) {
     std::filesystem::create_directory(dir / "p.txt");
     WriteBytes(dir / "p.templ", "old\r\n");
     EXPECT_EQ(ErrorOf([&] { ExportFiles(PageOf("new\r\n"), "p.htm", dir.Path()); }),
-              "Datei " + (dir / "p.txt") + " kann nicht erstellt werden");
+              "cannot create the file " + (dir / "p.txt"));
     EXPECT_EQ(ReadBytes(dir / "p.templ"), "old\r\n");
     EXPECT_TRUE(std::filesystem::is_empty(dir / "p.txt"));
     EXPECT_EQ(EntryCount(dir.Path()), 2u);

@@ -419,18 +419,15 @@ TEST_F(WizardTest, failingCombine_staysOnTheDestinationPage_writesNothing) {
     WriteFile(p + QStringLiteral("lost.txt"), "<1>a</>\r\n<3>c</>\r\n");
     const Case cases[] = {
         {"missing template", "none.templ", "three.txt", "out.htm",
-         QString::fromUtf8("Datei %1none.templ kann nicht ge\xc3\xb6"
-                           "ffnet werden")
-             .arg(p)},
+         QStringLiteral("cannot open the file %1none.templ").arg(p)},
         {"too few text lines", "three.templ", "two.txt", "out.htm",
-         QString::fromUtf8("Der Index der Liste \xc3\xbc"
-                           "berschreitet das Maximum (2)")},
+         QStringLiteral("the list index exceeds its maximum (2)")},
         {"a text file that lost a line", "three.templ", "lost.txt", "out.htm",
          QStringLiteral("Line 2 of the text file %1lost.txt does not read <2>...</>").arg(p)},
         {"the template for its own destination", "three.templ", "three.txt", "three.templ",
-         QStringLiteral("Datei %1three.templ kann nicht erstellt werden").arg(p)},
+         QStringLiteral("cannot create the file %1three.templ").arg(p)},
         {"unwritable destination", "three.templ", "three.txt", "no such folder/out.htm",
-         QStringLiteral("Datei %1no such folder/out.htm kann nicht erstellt werden").arg(p)},
+         QStringLiteral("cannot create the file %1no such folder/out.htm").arg(p)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

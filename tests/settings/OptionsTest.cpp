@@ -58,7 +58,7 @@ TEST_F(OptionsTest, form_controlsAtTheirPlacesWithTheirCaptions) {
         const char* caption;
     } cases[] = {
         {"OKBtn", {319, 164, 75, 25}, "OK"},
-        {"CancelBtn", {399, 164, 75, 25}, "Abbrechen"},
+        {"CancelBtn", {399, 164, 75, 25}, "Cancel"},
         {"GroupBox1", {8, 8, 305, 153}, "HTML Tags to extract"},
         {"plaintext", {8, 24, 129, 17}, "&plain text"},
         {"imgalt", {8, 48, 129, 17}, "&images alternatives"},
@@ -273,9 +273,8 @@ TEST_F(OptionsTest, createLinkBtn_failedWrite_goesToTheErrorBox_dialogStaysOpen)
     QTest::mouseClick(Button("CreateLinkBtn"), Qt::LeftButton);
     ErrorBoxHook = nullptr;
     ASSERT_EQ(errors.size(), 1);
-    EXPECT_TRUE(errors[0].startsWith(QStringLiteral("Datei ") + WindowsInfo->Programs))
-        << errors[0].toStdString();
-    EXPECT_TRUE(errors[0].endsWith(QStringLiteral(" kann nicht erstellt werden")))
+    EXPECT_TRUE(
+        errors[0].startsWith(QStringLiteral("cannot create the file ") + WindowsInfo->Programs))
         << errors[0].toStdString();
     EXPECT_TRUE(dlg.isVisible());
     QTest::mouseClick(Button("OKBtn"), Qt::LeftButton);

@@ -145,8 +145,7 @@ TEST_F(StoreFaultsTest, fullDisk_desktopEntryAndIconStayWhole) {
 
     QTest::mouseClick(button, Qt::LeftButton);
     ASSERT_EQ(errors.size(), 1);
-    EXPECT_EQ(errors[0],
-              QStringLiteral("Datei ") + icon + QStringLiteral(" kann nicht erstellt werden"));
+    EXPECT_EQ(errors[0], QStringLiteral("cannot create the file ") + icon);
     EXPECT_TRUE(dlg.isVisible());
 
     // The entry's own writer, called with another target.

@@ -24,7 +24,7 @@ TEST(StringsTest, samplesOfBothLanguages_readAsWritten) {
               "ffnen"},
         {112, "&Schliessen"},
         {17, "&Export plain text"},
-        {18, "Re&combine"},
+        {18, "&Recombine"},
         {20, "Select a phrase to translate."},
         {120, "W\xc3\xa4hlen Sie den zu \xc3\xbc"
               "bersetzenden Textblock. "},
@@ -36,7 +36,8 @@ TEST(StringsTest, samplesOfBothLanguages_readAsWritten) {
         {37, "&attribute texts (title, placeholder, label)"},
         {137, "&Attributtexte (title, placeholder, label)"},
         {38, "skip texts marked &translate=no"},
-        {138, "mit translate=no markierte Texte \xc3\xbc&berspringen"},
+        {138, "mit translate=no markierte Texte \xc3\xbc"
+              "be&rspringen"},
         {40, "*** Strings for the Import-/Export-Wizard ****"},
         {142, "Dieser Assistent trennt alle Textbl\xc3\xb6"
               "cke des HTML-Dokuments und speichert "
@@ -84,7 +85,7 @@ TEST(StringsTest, samplesOfBothLanguages_readAsWritten) {
 
 TEST(StringsTest, numbersWithoutText_giveTheEmptyText) {
     for (int number :
-         {-1, 3, 9, 19, 22, 27, 29, 39, 78, 99, 103, 119, 139, 178, 200, 998, 1000, 1099})
+         {-1, 8, 9, 19, 22, 28, 29, 39, 78, 99, 108, 119, 139, 178, 200, 998, 1000, 1099})
         EXPECT_TRUE(LoadStr(number).isEmpty()) << number;
 }
 
@@ -96,7 +97,7 @@ TEST(StringsTest, languagesHaveTheSameNumbers) {
         EXPECT_EQ(LoadStr(k).isEmpty(), LoadStr(100 + k).isEmpty()) << k;
         texts += LoadStr(k).isEmpty() ? 0 : 1;
     }
-    EXPECT_EQ(texts, 63);
+    EXPECT_EQ(texts, 69);
     for (int number = 200; number < 2000; ++number) {
         if (number != 999) {
             EXPECT_TRUE(LoadStr(number).isEmpty()) << number;

@@ -283,7 +283,7 @@ TEST_F(WinInfoTest, emptyFolder_writesNothingAndRaises) {
                            QStringLiteral("Ravelto.lnk"), selector);
             ADD_FAILURE() << "no error raised";
         } catch (const ravelto::Error& e) {
-            EXPECT_STREQ(e.what(), "Datei /" RAVELTO_APP_ID ".desktop kann nicht erstellt werden");
+            EXPECT_STREQ(e.what(), "cannot create the file /" RAVELTO_APP_ID ".desktop");
         }
     }
     EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/" RAVELTO_APP_ID ".desktop")));
@@ -293,8 +293,9 @@ TEST_F(WinInfoTest, failedSave_raisesAndLeavesTheOldLink) {
     // A folder that cannot be made: its parent is a file.
     WriteFile(Home() + QStringLiteral("/plain"), "x");
     const QString blocked = Home() + QStringLiteral("/plain/sub/Ravelto.lnk");
-    const std::string message = "Datei " + QFile::encodeName(Home()).toStdString() +
-                                "/plain/sub/" RAVELTO_APP_ID ".desktop kann nicht erstellt werden";
+    const std::string message = "cannot create the file " +
+                                QFile::encodeName(Home()).toStdString() +
+                                "/plain/sub/" RAVELTO_APP_ID ".desktop";
     try {
         CreateShortcut(QStringLiteral("/opt/ravelto"), QString(), QString(), blocked, 0);
         ADD_FAILURE() << "no error raised";
@@ -356,8 +357,8 @@ TEST_F(WinInfoTest, emptyTarget_writesNothingAndRaises) {
         CreateShortcut(QString(), QString(), QString(), QStringLiteral("Ravelto.lnk"), 6);
         ADD_FAILURE() << "no error raised";
     } catch (const ravelto::Error& e) {
-        EXPECT_EQ(e.what(), "Datei " + QFile::encodeName(ProgramsEntry()).toStdString() +
-                                " kann nicht erstellt werden");
+        EXPECT_EQ(e.what(),
+                  "cannot create the file " + QFile::encodeName(ProgramsEntry()).toStdString());
     }
     EXPECT_EQ(ReadFile(ProgramsEntry()), before);
     EXPECT_EQ(LinkFile(QStringLiteral("Ravelto.lnk"), 6), ProgramsEntry());

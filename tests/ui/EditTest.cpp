@@ -291,8 +291,7 @@ TEST_F(EditTest, failedSave_keepsTheUndoSteps) {
     ASSERT_TRUE(sub.removeRecursively());
     Undo();
     ASSERT_EQ(Errors.size(), 1);
-    EXPECT_EQ(Errors[0],
-              QStringLiteral("Datei ") + inSub + QStringLiteral(" kann nicht erstellt werden"));
+    EXPECT_EQ(Errors[0], QStringLiteral("cannot create the file ") + inSub);
     EXPECT_EQ(Row(Next1), QStringLiteral("Weiter"));
     EXPECT_EQ(Row(Next3), QStringLiteral("Weiter"));
     EXPECT_TRUE(ui->mUndo->isEnabled());
@@ -408,7 +407,7 @@ TEST_F(EditTest, editMenu_captionsKeysAndStates) {
         const char* keys;
     } cases[] = {
         {"mUndo", "&Undo", "&R\u00fcckg\u00e4ngig", "Ctrl+Z"},
-        {"mRedo", "&Redo", "&Wiederherstellen", "Ctrl+Y; Ctrl+Shift+Z"},
+        {"mRedo", "&Redo", "Wieder&herstellen", "Ctrl+Y; Ctrl+Shift+Z"},
         {"mFind", "&Find...", "&Suchen...", "Ctrl+F"},
         {"mFindNext", "Find &next", "&Weitersuchen", "F3"},
         {"mFindPrev", "Find &previous", "R\u00fcckw\u00e4rts s&uchen", "Shift+F3"},
@@ -425,7 +424,7 @@ TEST_F(EditTest, editMenu_captionsKeysAndStates) {
         EXPECT_EQ(ui->mEdit->title(), QStringLiteral("&Bearbeiten"));
         Form1->mEnglishClick();
         EXPECT_EQ(action->text(), QString::fromLatin1(c.english)) << c.name;
-        EXPECT_EQ(ui->mEdit->title(), QStringLiteral("&Edit"));
+        EXPECT_EQ(ui->mEdit->title(), QStringLiteral("E&dit"));
     }
 
     // The find field and its note inside the band, in both languages.
@@ -456,7 +455,7 @@ TEST_F(EditTest, editMenu_captionsKeysAndStates) {
         german ? Form1->mDeutschClick() : Form1->mEnglishClick();
         OptionsDlg->open();
         EXPECT_EQ(box->text(), german ? QStringLiteral("&Gleiche Texte mitf\u00fcllen")
-                                      : QStringLiteral("Fill &identical texts"));
+                                      : QStringLiteral("&Fill identical texts"));
         EXPECT_LE(box->sizeHint().width(), box->width()) << german;
         OptionsDlg->reject();
     }

@@ -120,13 +120,11 @@ TEST_F(HistoryTest, deletedFileOrFolder_showsTheFileErrorAndLeavesTheList) {
     ASSERT_TRUE(QFile::remove(folder));
     ASSERT_TRUE(QDir().mkpath(folder));
     Command([this] { Entry(3)->trigger(); });
-    EXPECT_EQ(Errors, QStringList{QStringLiteral("Datei ") + gone +
-                                  QStringLiteral(" kann nicht ge\u00f6ffnet werden")});
+    EXPECT_EQ(Errors, QStringList{QStringLiteral("cannot open the file ") + gone});
     EXPECT_EQ(Shown(), (QStringList{open, folder}));
     Command([this] { Entry(2)->trigger(); });
     ASSERT_EQ(Errors.size(), 2);
-    EXPECT_EQ(Errors[1], QStringLiteral("Datei ") + folder +
-                             QStringLiteral(" kann nicht ge\u00f6ffnet werden"));
+    EXPECT_EQ(Errors[1], QStringLiteral("cannot open the file ") + folder);
     EXPECT_EQ(Shown(), QStringList{open});
     EXPECT_EQ(Form1->History, (std::array<QString, 6>{open}));
     EXPECT_TRUE(Separator()->isVisible());

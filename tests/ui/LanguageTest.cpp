@@ -75,7 +75,7 @@ std::vector<Text> AllTexts() {
         {"mLoad", In(MainWindow, "mLoad"), U("&Open"), U("&Öffnen")},
         {"mClose", In(MainWindow, "mClose"), U("&Close"), U("&Schliessen")},
         {"mExport", In(MainWindow, "mExport"), U("&Export plain text"), U("&Exportieren")},
-        {"mImport", In(MainWindow, "mImport"), U("Re&combine"), U("&Importieren")},
+        {"mImport", In(MainWindow, "mImport"), U("&Recombine"), U("&Importieren")},
         {"mExit", In(MainWindow, "mExit"), U("E&xit"), U("&Beenden")},
         {"mLanguage", In(MainWindow, "mLanguage"), U("&Language"), U("&Sprache")},
         {"mHelp", In(MainWindow, "mHelp"), U("&Help"), U("&Hilfe")},
@@ -84,6 +84,7 @@ std::vector<Text> AllTexts() {
          U("Wählen Sie den zu übersetzenden Textblock. ")},
         {"Filter", [] { return Form1->OpenDialog.Filter; }, U("HTML-Files|*.HTML;*.HTM"),
          U("HTML-Dateien|*.HTML;*.HTM")},
+        {"Legend", In(MainWindow, "GroupBox1"), U("Legend:"), U("Legende:")},
         {"ItemsFormat", [] { return Form1->ItemsFormat; }, U("%d text blocks"), U("%d Textblöcke")},
         {"WordsFormat", [] { return Form1->WordsFormat; }, U("%d words"), U("%d Wörter")},
         {"Item1", In(MainWindow, "Item1"), U("0 text blocks"), U("0 Textblöcke")},
@@ -93,7 +94,6 @@ std::vector<Text> AllTexts() {
         {"mDeutsch", In(MainWindow, "mDeutsch"), U("&Deutsch"), U("&Deutsch")},
         {"mExtra", In(MainWindow, "mExtra"), U("&Extra"), U("&Extra")},
         {"Info1", In(MainWindow, "Info1"), U("Inf&o..."), U("Inf&o...")},
-        {"Legend", In(MainWindow, "GroupBox1"), U("Legend:"), U("Legend:")},
         {"OkBtn", In(MainWindow, "OkBtn"), U("Ok"), U("Ok")},
         {"CloseHelpBtn", In(MainWindow, "CloseHelpBtn"), U("Ok"), U("Ok")},
         {"ProgLabel", In(MainWindow, "ProgLabel"), U("Ravelto"), U("Ravelto")},
@@ -107,7 +107,8 @@ std::vector<Text> AllTexts() {
         {"attributes", In(Options, "attributes"), U("&attribute texts (title, placeholder, label)"),
          U("&Attributtexte (title, placeholder, label)")},
         {"notranslate", In(Options, "notranslate"), U("skip texts marked &translate=no"),
-         U("mit translate=no markierte Texte ü&berspringen")},
+         U("mit translate=no markierte Texte übe&rspringen")},
+        {"options CancelBtn", In(Options, "CancelBtn"), U("Cancel"), U("Abbrechen")},
         {"GroupBox2", In(Options, "GroupBox2"), U("Start menu"), U("Start Menü")},
         {"CreateLinkBtn", In(Options, "CreateLinkBtn"), U("Add &Start Menu item"),
          U("Eintrag im &Start Menü")},
@@ -224,8 +225,8 @@ TEST_F(LanguageTest, baseOf50_takesTextsAtThatBase_keepsMarksAndMemo) {
         EXPECT_EQ(TextOf(Widget("Item1")), QString());
         EXPECT_EQ(TextOf(Widget("Item3")), QString());
         EXPECT_EQ(OptionsDlg->windowTitle(), QString());
-        EXPECT_EQ(WizardDlg->NextCaption, QStringLiteral("Ravelto")); // 101
-        EXPECT_EQ(WizardDlg->FinishCaption, QString());
+        EXPECT_EQ(WizardDlg->NextCaption, QStringLiteral("Ravelto"));   // 101
+        EXPECT_EQ(WizardDlg->FinishCaption, QStringLiteral("Info...")); // 103
         // Texts that don't come from the table stay.
         EXPECT_EQ(TextOf(Action("mEnglish")), QStringLiteral("&English"));
         EXPECT_EQ(TextOf(Widget("CloseHelpBtn")), QStringLiteral("Ok"));

@@ -245,8 +245,7 @@ TEST_F(LoadTest, unreadableFile_showsTheErrorAndEmptiesTheWindow) {
         Errors.clear();
         Open(path);
         ASSERT_EQ(Errors.size(), 1) << path.toStdString();
-        EXPECT_EQ(Errors[0], QStringLiteral("Datei ") + path +
-                                 QStringLiteral(" kann nicht ge\u00F6ffnet werden"));
+        EXPECT_EQ(Errors[0], QStringLiteral("cannot open the file ") + path);
         EXPECT_EQ(Rows(), 0);
         EXPECT_TRUE(Form1->Doc.TextItems.empty());
         EXPECT_EQ(ui->Notebook->currentIndex(), 0);

@@ -145,7 +145,7 @@ TEST_F(MainWindowTest, firstStart_withoutSettings_showsEnglishStartPage) {
         {"mLoad", "&Open", QKeySequence(QStringLiteral("Ctrl+O")), true},
         {"mClose", "&Close", {}, false},
         {"mExport", "&Export plain text", QKeySequence(Qt::Key_F7), false},
-        {"mImport", "Re&combine", QKeySequence(Qt::Key_F8), true},
+        {"mImport", "&Recombine", QKeySequence(Qt::Key_F8), true},
         {"mExit", "E&xit", {}, true},
         {"mEnglish", "&English", {}, true},
         {"mDeutsch", "&Deutsch", {}, true},
@@ -177,7 +177,7 @@ TEST_F(MainWindowTest, firstStart_withoutSettings_showsEnglishStartPage) {
     QStringList menus;
     for (QAction* a : Find<QMenuBar>("mMenu")->actions())
         menus << a->text();
-    EXPECT_EQ(menus, (QStringList{QStringLiteral("&File"), QStringLiteral("&Edit"),
+    EXPECT_EQ(menus, (QStringList{QStringLiteral("&File"), QStringLiteral("E&dit"),
                                   QStringLiteral("&Language"), QStringLiteral("&Extra")}));
     const QList<QAction*> extra = Find<QMenu>("mExtra")->actions();
     ASSERT_EQ(extra.size(), 4);
@@ -200,8 +200,7 @@ TEST_F(MainWindowTest, firstStart_withStoredSettings_appliesThem) {
 }
 
 // A stored language that is neither English nor German starts in English,
-// with every menu titled and opening by its access key. Edit and Extra share
-// theirs: the key opens Edit, and pressed again in it goes on to Extra.
+// with every menu titled and opening by its access key.
 TEST_F(MainWindowTest, storedLanguageOfNeither_startsInEnglishWithWorkingMenus) {
     for (std::uint16_t stored : {50, 1, 99, 101, 200}) {
         SCOPED_TRACE(stored);
@@ -219,20 +218,14 @@ TEST_F(MainWindowTest, storedLanguageOfNeither_startsInEnglishWithWorkingMenus) 
             const char* menu;
             const char* title;
             Qt::Key key;
-            int presses;
-        } menus[] = {{"mFile", "&File", Qt::Key_F, 1},
-                     {"mEdit", "&Edit", Qt::Key_E, 1},
-                     {"mLanguage", "&Language", Qt::Key_L, 1},
-                     {"mExtra", "&Extra", Qt::Key_E, 2}};
+        } menus[] = {{"mFile", "&File", Qt::Key_F},
+                     {"mEdit", "E&dit", Qt::Key_D},
+                     {"mLanguage", "&Language", Qt::Key_L},
+                     {"mExtra", "&Extra", Qt::Key_E}};
         for (const auto& m : menus) {
             auto* menu = Find<QMenu>(m.menu);
             EXPECT_EQ(menu->title(), QString::fromLatin1(m.title));
-            for (int press = 0; press < m.presses; ++press) {
-                QWidget* open = QApplication::activePopupWidget();
-                QTest::keyClick(open != nullptr ? open : Form1, m.key, Qt::AltModifier);
-                EXPECT_TRUE(QTest::qWaitFor(
-                    [&] { return QApplication::activePopupWidget() != open; }, 2000));
-            }
+            QTest::keyClick(Form1, m.key, Qt::AltModifier);
             EXPECT_TRUE(
                 QTest::qWaitFor([&] { return QApplication::activePopupWidget() == menu; }, 2000))
                 << m.menu;
@@ -500,77 +493,31 @@ TEST_F(MainWindowTest, pictures_haveTheirSizes) {
     }
 }
 
-TEST_F(MainWindowTest, helpTexts_lineByLine) {
-    const QStringList us = Lines(Find<QPlainTextEdit>("Help_US"));
-    const QStringList de = Lines(Find<QPlainTextEdit>("Help_DE"));
-    ASSERT_EQ(us.size(), 22);
-    ASSERT_EQ(de.size(), 22);
-    const QStringList usHead = {
-        QString(),
-        QStringLiteral("Translate your HTML files without any HTML knowledge."),
-        QString(),
-        QStringLiteral("To translate a HTML document just follow these steps:"),
-        QStringLiteral(
-            "- start this application and load the HTML file you want to translate using "
-            "the menu item File -> Open"),
-        QStringLiteral("- all text parts will be extracted from the file automatically and will be "
-                       "listed on the translation page"),
-        QStringLiteral("- NEW : a little icon shown with every phrase gives additional information "
-                       "about its source"),
-        QStringLiteral("  T - plain text ; G - image alternative text ; C - header content"),
-        QStringLiteral(
-            "- to translate a phrase just select it from the list and enter the new phrase "
-            "in the edit field."),
-        QString(),
-        QStringLiteral("A translated phrase will be saved to the file immediately and the preview "
-                       "window is updated to show "),
-        QStringLiteral("the changes you made instantly."),
-        QString(),
-        QStringLiteral(
-            "When all phrases have been translated select File -> Close from the menu or "
-            "just close the "),
-        QStringLiteral("application. If you would like to translate another page go back the "
-                       "beginning of this list and do the "),
-        QStringLiteral("same steps again."),
-        QString(),
+// What the help pages say is HelpTest's; here: each begins as it always did,
+// an empty line and the program's promise, and ends with the disclaimer, a
+// paragraph of capitals naming the program.
+TEST_F(MainWindowTest, helpTexts_promiseFirst_disclaimerLast) {
+    const struct {
+        const char* memo;
+        const char* promise;
+        const char* disclaimer;
+    } pages[] = {
+        {"Help_US", "Translate your HTML files without any HTML knowledge.", "WITHOUT WARRANTY"},
+        {"Help_DE", "Übersetzen oder bearbeiten Sie Ihre HTML-Dateien ohne HTML-Kenntnisse.",
+         "OHNE JEDE GEWÄHRLEISTUNG"},
     };
-    const QStringList deHead = {
-        QString(),
-        QStringLiteral("Übersetzen oder bearbeiten Sie ihre HTML-Dateien ohne HTML-Kenntnisse."),
-        QString(),
-        QStringLiteral("Um die Texte eines HTML-Dokumentes zu übersetzen / editieren:"),
-        QStringLiteral(
-            "- laden Sie die HTML-Datei, die Sie verändern möchten (Menü Datei -> Öffnen)"),
-        QStringLiteral("- alle Textblöcke werden aus der Datei extrahiert und angezeigt"),
-        QStringLiteral(
-            "- NEU: vor dem jeweiligen Textblock wird angezeigt um was für ein Element es "
-            "sich handelt"),
-        QStringLiteral("  T- Text ; G - Grafik-Beschriftung ; C - weitere Informationen zur Datei"),
-        QStringLiteral("- um einen Textblock zu übersetzen oder zu verändern, wählen Sie den "
-                       "jeweiligen Satz aus der Liste und "),
-        QStringLiteral("geben den neuen Text ein."),
-        QString(),
-        QStringLiteral(
-            "Ein geänderter Textblock wird automatisch sofort in die Datei eingefügt und "
-            "im Vorschau-Fenster wird die "),
-        QStringLiteral("Änderung sichtbar."),
-        QString(),
-        QStringLiteral(
-            "Nachdem Sie alle Textblöcke geändert oder übersetzt haben wählen Sie Datei -> "
-            "Schliessen oder "),
-        QStringLiteral("beenden das Programm. "),
-        QString(),
-    };
-    EXPECT_EQ(us.mid(0, 17), usHead);
-    EXPECT_EQ(de.mid(0, 17), deHead);
-    // The disclaimer: five lines of capitals naming the program.
-    for (const QStringList* memo : {&us, &de}) {
-        const QStringList disclaimer = memo->mid(17);
-        for (const QString& line : disclaimer) {
-            EXPECT_FALSE(line.isEmpty());
-            EXPECT_EQ(line, line.toUpper());
-        }
-        EXPECT_TRUE(disclaimer.join(QLatin1Char(' ')).contains(QStringLiteral("RAVELTO")));
+    for (const auto& page : pages) {
+        SCOPED_TRACE(page.memo);
+        const QStringList lines = Lines(Find<QPlainTextEdit>(page.memo));
+        ASSERT_GE(lines.size(), 4);
+        EXPECT_EQ(lines[0], QString());
+        EXPECT_EQ(lines[1], QString::fromUtf8(page.promise));
+        const qsizetype gap = lines.lastIndexOf(QString());
+        ASSERT_GT(gap, 1);
+        const QString disclaimer = lines.mid(gap + 1).join(QLatin1Char(' '));
+        EXPECT_EQ(disclaimer, disclaimer.toUpper());
+        EXPECT_TRUE(disclaimer.contains(QString::fromUtf8(page.disclaimer)));
+        EXPECT_TRUE(disclaimer.contains(QStringLiteral("RAVELTO")));
     }
 }
 
@@ -830,8 +777,8 @@ TEST_F(MainWindowTest, errorBox_showsTheTextAndTheWindowStaysUsable) {
     QTest::mouseClick(thrower, Qt::LeftButton);
     QTest::keyClick(Form1, Qt::Key_F12);
     ASSERT_EQ(shown.size(), 2);
-    EXPECT_EQ(shown[0], QStringLiteral("Datei /docs/grüße.htm kann nicht geöffnet werden"));
-    EXPECT_EQ(shown[1], QStringLiteral("Der Index der Liste überschreitet das Maximum (-1)"));
+    EXPECT_EQ(shown[0], QStringLiteral("cannot open the file /docs/grüße.htm"));
+    EXPECT_EQ(shown[1], QStringLiteral("the list index exceeds its maximum (-1)"));
     EXPECT_FALSE(after);
 
     QTest::keyClick(Form1, Qt::Key_F1);
@@ -852,9 +799,25 @@ TEST_F(MainWindowTest, errorBox_showsTheTextAndTheWindowStaysUsable) {
     });
     QTest::keyClick(Form1, Qt::Key_F12);
     EXPECT_EQ(title, QStringLiteral("Ravelto"));
-    EXPECT_EQ(text, QStringLiteral("Der Index der Liste überschreitet das Maximum (-1)"));
+    EXPECT_EQ(text, QStringLiteral("the list index exceeds its maximum (-1)"));
     EXPECT_EQ(icon, QMessageBox::Critical);
     EXPECT_TRUE(Form1->isVisible());
+
+    // The German window says the same errors in German.
+    ErrorBoxHook = [&](const QString& message) { shown << message; };
+    auto* open = new QAction(Form1);
+    open->setShortcut(Qt::Key_F11);
+    Form1->addAction(open);
+    QObject::connect(open, &QAction::triggered,
+                     [] { ravelto::ThrowCannotOpen("/docs/grüße.htm"); });
+    Form1->mDeutschClick();
+    ShowAndActivate();
+    QTest::keyClick(Form1, Qt::Key_F11);
+    QTest::keyClick(Form1, Qt::Key_F12);
+    ASSERT_EQ(shown.size(), 5);
+    EXPECT_EQ(shown[3], QStringLiteral("Datei /docs/grüße.htm kann nicht geöffnet werden"));
+    EXPECT_EQ(shown[4], QStringLiteral("Der Index der Liste überschreitet das Maximum (-1)"));
+    Form1->mEnglishClick();
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QSignalSpy>
 #include <functional>
+#include <unistd.h>
 #include <utility>
 
 namespace {
@@ -304,8 +305,7 @@ TEST_F(TranslateTest, failedSave_showsWhatTheFileHoldsAndKeepsTheTypedText) {
     QSignalSpy loads(ui->Browser, &QWebEngineView::loadStarted);
     Accept(QStringLiteral("Hallo und herzlich willkommen"));
     ASSERT_EQ(Errors.size(), 1);
-    EXPECT_EQ(Errors[0],
-              QStringLiteral("Datei ") + inSub + QStringLiteral(" kann nicht erstellt werden"));
+    EXPECT_EQ(Errors[0], QStringLiteral("cannot create the file ") + inSub);
     EXPECT_EQ(Row(1), QStringLiteral("Welcome"));
     EXPECT_EQ(ItemText(1), "Welcome");
     EXPECT_EQ(Row(3), QStringLiteral("Montags zu."));
@@ -336,6 +336,52 @@ TEST_F(TranslateTest, failedSave_showsWhatTheFileHoldsAndKeepsTheTypedText) {
 
 // A text longer than an edit field usually holds is taken whole and
 // written back whole.
+// The error box of a page that cannot be written says it in the window's
+// language, the file error of the engine included. The page is made read-only;
+// where the test runs as root, which writes a read-only file, a folder takes
+// the page's name instead.
+TEST_F(TranslateTest, failedSave_errorBoxInTheWindowsLanguage) {
+    const bool root = ::geteuid() == 0;
+    const auto unwritable = [&] {
+        if (!root) {
+            QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup |
+                                            QFileDevice::ReadOther);
+            return;
+        }
+        ASSERT_TRUE(QFile::remove(path));
+        ASSERT_TRUE(QDir().mkdir(path));
+    };
+    const auto writable = [&] {
+        if (root)
+            ASSERT_TRUE(QDir().rmdir(path));
+        else
+            QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        WriteFile(QStringLiteral("hours.html"), Page);
+    };
+    struct Case {
+        void (TForm1::*choose)();
+        QString expected;
+    } cases[] = {
+        {&TForm1::mEnglishClick, QStringLiteral("cannot create the file ") + path},
+        {&TForm1::mDeutschClick,
+         QStringLiteral("Datei ") + path + QStringLiteral(" kann nicht erstellt werden")},
+        {&TForm1::mEnglishClick, QStringLiteral("cannot create the file ") + path},
+    };
+    for (const Case& c : cases) {
+        (Form1->*c.choose)();
+        Open(path);
+        ClickRow(1);
+        unwritable();
+        Errors.clear();
+        Accept(QStringLiteral("Willkommen"));
+        ASSERT_EQ(Errors.size(), 1);
+        EXPECT_EQ(Errors[0], c.expected);
+        EXPECT_EQ(Row(1), QStringLiteral("Welcome"));
+        writable();
+    }
+    EXPECT_EQ(OnDisk(), Page);
+}
+
 TEST_F(TranslateTest, longText_isAcceptedWhole) {
     std::string words;
     while (words.size() < 40000)
