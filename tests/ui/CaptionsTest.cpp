@@ -200,7 +200,8 @@ const Language& Words() {
                 (e.number < 100 ? english : german).insert(w);
         }
         // Words of both languages.
-        for (const char* both : {"was", "so", "an", "am", "in", "also", "man", "will", "war"}) {
+        for (const char* both :
+             {"was", "so", "an", "am", "in", "also", "man", "will", "war", "info"}) {
             english.erase(QString::fromLatin1(both));
             german.erase(QString::fromLatin1(both));
         }
