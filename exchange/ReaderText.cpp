@@ -272,8 +272,9 @@ std::string DecodeReferences(std::string_view utf8, Quoting quote) {
 
 std::string ReaderText(const Document& doc, std::size_t k) {
     const TTextItem& item = doc.TextItems[k];
-    // A document read without its offsets has only the item's own text.
-    if (doc.Spans.size() != doc.TextItems.size())
+    // A document read without its offsets has only the item's own text; a
+    // sentence's text holds its inline tags and stays the item's own.
+    if (doc.Spans.size() != doc.TextItems.size() || item.IsSentence)
         return TextToUtf8(item.Text, doc.Encoding);
     const TextSpan& span = doc.Spans[k];
     std::string text = PageToUtf8(
@@ -381,6 +382,13 @@ bool PutReaderTexts(Document& doc, const std::vector<std::optional<std::string>>
             CleanAcceptedText(TypedText(*targets[k], shown), doc.TextItems[k].IsPreformatted);
         if (text.empty() || text == shown)
             continue;
+        if (doc.TextItems[k].IsSentence) {
+            // Its text goes in as the item's own, the writer putting its tags.
+            doc.TextItems[k].Text = TextFromUtf8(text, doc.Encoding);
+            if (k < doc.DisplayTexts.size())
+                doc.DisplayTexts[k] = doc.TextItems[k].Text;
+            continue;
+        }
         if (!forms)
             forms.emplace(doc);
         std::string bytes = PageFormOf(text, doc.Encoding, doc.Spans[k].Quote, &*forms);

@@ -28,7 +28,8 @@ std::string DecodeReferences(std::string_view utf8, Quoting quote = Quoting::Tex
 
 // Item k's text as a reader sees it, in UTF-8: its bytes in the page, the
 // line breaks and runs of blanks and tabs in it one blank (outside
-// preformatted text), its character references decoded.
+// preformatted text), its character references decoded. A sentence with its
+// inline tags (TagSentences) gives the item's own text.
 std::string ReaderText(const Document& doc, std::size_t k);
 
 // How a page writes characters as references: the reference its texts
@@ -68,8 +69,9 @@ std::string TypedText(std::string target, std::string_view source);
 // the page's own forms) in place of its item's span; one that cleans to
 // nothing or to the text the page already shows leaves the page's bytes.
 // The item's text becomes the translation, marked as unchanged, since
-// Source itself holds it now (the LineBuffer is not updated). Returns whether
-// any byte of Source changed.
+// Source itself holds it now (the LineBuffer is not updated); a sentence's
+// translation becomes its item's text, for the writer to put. Returns
+// whether any byte of Source changed.
 bool PutReaderTexts(Document& doc, const std::vector<std::optional<std::string>>& targets);
 
 } // namespace ravelto
