@@ -28,13 +28,12 @@ namespace ravelto {
 namespace {
 
 std::string Usage() {
-    return Say(
-        "Usage: ravelto-cli export [--tags MASK] DOCUMENT FOLDER\n"
-        "       ravelto-cli combine [--text-encoding NAME] [--lang CODE] TEXTFILE TEMPLATE\n"
-        "                           DESTINATION\n"
-        "       ravelto-cli apply [--tags MASK] [--text-encoding NAME] [--lang CODE] DOCUMENT\n"
-        "                         TEXTFILE\n"
-        "       ravelto-cli --help | --version\n");
+    return Say("Usage: ravelto-cli export [--tags MASK|--web] DOCUMENT FOLDER\n"
+               "       ravelto-cli combine [--text-encoding NAME] [--lang CODE] TEXTFILE TEMPLATE\n"
+               "                           DESTINATION\n"
+               "       ravelto-cli apply [--tags MASK|--web] [--text-encoding NAME] [--lang CODE]\n"
+               "                         DOCUMENT TEXTFILE\n"
+               "       ravelto-cli --help | --version\n");
 }
 
 std::string Help() {
@@ -56,7 +55,13 @@ std::string Help() {
                "                   and track\n"
                "               16  leave out the texts inside elements marked translate=\"no\"\n"
                "                   or of the class notranslate\n"
-               "               3 unless given; 27 for web pages.\n"
+               "               32  whole sentences: the texts of a paragraph, list item, cell\n"
+               "                   or heading that only inline elements (a, b, code, em, br,\n"
+               "                   img, span, ...) part are one text, each inline tag in it\n"
+               "                   a numbered tag (<c1>...</c1>, <br2/>) that a translation\n"
+               "                   keeps, moved where it belongs\n"
+               "               3 unless given.\n"
+               "  --web        the texts web pages want: --tags 59 (1 + 2 + 8 + 16 + 32).\n"
                "  --text-encoding NAME  the encoding of the text file (utf-8, windows-1252,\n"
                "               iso-8859-2, ...); unless given, a byte-order mark tells it,\n"
                "               else the text file is read in the document's encoding.\n"
@@ -247,7 +252,20 @@ void Run(const Call& call, std::ostream& err) {
 
 } // namespace
 
-int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+int RunCommandLine(const std::vector<std::string>& given, std::ostream& out, std::ostream& err) {
+    // --web is the MASK for web pages.
+    std::vector<std::string> args;
+    args.reserve(given.size() + 1);
+    bool optionsEnded = false;
+    for (const std::string& arg : given) {
+        optionsEnded = optionsEnded || arg == "--";
+        if (!optionsEnded && arg == "--web") {
+            args.emplace_back("--tags");
+            args.emplace_back("59");
+        } else {
+            args.push_back(arg);
+        }
+    }
     for (const std::string& arg : args) {
         if (arg == "--") // what follows is a path, however it is spelled
             break;

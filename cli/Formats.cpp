@@ -17,10 +17,10 @@ namespace ravelto {
 
 std::string FormatsUsage() {
     return Say(
-        "       ravelto-cli export [--tags MASK] [--format txt|po|xliff] [--output FILE]\n"
+        "       ravelto-cli export [--tags MASK|--web] [--format txt|po|xliff] [--output FILE]\n"
         "                          [--source-lang LANG] [--target-lang LANG] PAGE... FOLDER\n"
-        "       ravelto-cli apply [--tags MASK] [--format po|xliff] [--fuzzy] [--lang CODE]\n"
-        "                         [PAGE...] EXCHANGEFILE\n"
+        "       ravelto-cli apply [--tags MASK|--web] [--format po|xliff] [--fuzzy] [--lang CODE]\n"
+        "                         [--overwrite] [PAGE...] EXCHANGEFILE\n"
         "       ravelto-cli combine --format po|xliff [--lang CODE] EXCHANGEFILE TEMPLATE...\n"
         "                           DESTFOLDER\n");
 }
@@ -46,6 +46,12 @@ std::string FormatsHelp() {
                "           ending (.po, .xlf, .xliff) unless --format names it. Unless\n"
                "           --lang is given, the PO header's Language (pt_BR read as pt-BR)\n"
                "           or XLIFF's target-language is the pages' lang, as --lang sets it.\n"
+               "           Apply again as often as you like: a page whose template lies\n"
+               "           below the file's folder (where export put it) must keep the\n"
+               "           template's markup, and each text takes its translation by its\n"
+               "           place; a text that is neither its source nor its translation\n"
+               "           (changed in the page since) is kept with a warning, unless\n"
+               "           --overwrite.\n"
                "  combine  Fills each template (or every .templ below a folder) with its\n"
                "           page's translations, or its texts where none is given, and writes\n"
                "           the page into DESTFOLDER.\n"
@@ -176,7 +182,7 @@ bool IsFormatsCall(const std::vector<std::string>& args) {
                 return true;
             ++i;
         } else if (arg == "--output" || arg == "--source-lang" || arg == "--target-lang" ||
-                   arg == "--fuzzy") {
+                   arg == "--fuzzy" || arg == "--overwrite") {
             return true;
         } else if (TakesValue(arg)) {
             ++i;
@@ -259,6 +265,8 @@ std::optional<FormatsCall> ParseFormatsCall(const std::vector<std::string>& args
             targetGiven = true;
         } else if (arg == "--fuzzy" && !options.TakeFuzzy && call.Command == "apply") {
             options.TakeFuzzy = true;
+        } else if (arg == "--overwrite" && !options.Overwrite && call.Command == "apply") {
+            options.Overwrite = true;
         } else {
             return std::nullopt;
         }

@@ -1,5 +1,6 @@
 #include "engine/Document.h"
 
+#include <algorithm>
 #include <charconv>
 
 namespace ravelto {
@@ -10,6 +11,30 @@ std::string PlaceholderOf(std::size_t n) {
     *end++ = '_';
     *end++ = '%';
     return std::string(text, end);
+}
+
+std::string SentenceTag::Spelling() const {
+    InlineTag tag;
+    tag.TagKind = TagKind;
+    tag.Name = Name;
+    tag.Number = Number;
+    return tag.Spelling();
+}
+
+const Sentence* SentenceOf(const Document& doc, std::size_t k) {
+    if (k >= doc.TextItems.size() || !doc.TextItems[k].IsSentence)
+        return nullptr;
+    const auto it =
+        std::lower_bound(doc.Sentences.begin(), doc.Sentences.end(), k,
+                         [](const Sentence& s, std::size_t item) { return s.Item < item; });
+    return it != doc.Sentences.end() && it->Item == k ? &*it : nullptr;
+}
+
+std::string_view TextAsLoaded(const Document& doc, std::size_t k) {
+    const TextSpan& span = doc.Spans[k];
+    if (span.Loaded != 0)
+        return doc.LoadedTexts[span.Loaded - 1];
+    return std::string_view(doc.Source).substr(span.Begin, span.End - span.Begin);
 }
 
 bool TextChanged(const Document& doc, std::size_t k) {

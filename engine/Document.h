@@ -5,6 +5,7 @@
 #include "engine/Attributes.h"
 #include "engine/Encoding.h"
 #include "engine/FileStamp.h"
+#include "engine/InlineTags.h"
 #include "engine/TextItem.h"
 
 #include <cstddef>
@@ -48,6 +49,24 @@ struct TextSpan {
     ravelto::Quoting Quote = Quoting::Text;
 };
 
+// One inline tag of a sentence (TagSentences): the placeholder that stands
+// for it in the sentence's text and where its bytes stand in Source.
+struct SentenceTag {
+    InlineTag::Kind TagKind = InlineTag::Kind::Empty;
+    std::string Name;
+    unsigned long Number = 0;
+    std::size_t Begin = 0;
+    std::size_t End = 0;
+
+    std::string Spelling() const;
+};
+
+// The tags of item Item, a sentence, in the order they stand in the page.
+struct Sentence {
+    std::size_t Item = 0;
+    std::vector<SentenceTag> Tags;
+};
+
 // The template is the page with each item's span replaced by its
 // placeholder "%_N_%" (TemplateFileBytes writes it); it needs no list of its
 // own.
@@ -58,6 +77,7 @@ struct Document {
     std::vector<std::string> DisplayTexts; // one row text per item
     std::vector<TextSpan> Spans;           // one per item, where its text stands in Source
     std::vector<std::string> LoadedTexts;  // loaded texts that differ from their bytes
+    std::vector<Sentence> Sentences;       // the items that are sentences, by Item
     std::uint8_t TagMask = 3;
     // With bit 4, every content value is an item, as earlier versions listed
     // them, those that are no text (IsReadingMeta) marked IsBehaviour: only
@@ -79,6 +99,12 @@ struct Document {
 
 // "%_N_%"
 std::string PlaceholderOf(std::size_t n);
+
+// The sentence of item k, or nullptr when the item is none.
+const Sentence* SentenceOf(const Document& doc, std::size_t k);
+
+// The text item k was loaded with.
+std::string_view TextAsLoaded(const Document& doc, std::size_t k);
 
 // Whether item k's text differs from the text it was loaded with.
 bool TextChanged(const Document& doc, std::size_t k);

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <iterator>
+#include <unordered_map>
 #include <utility>
 
 namespace ravelto {
@@ -14,7 +15,7 @@ namespace {
 
 std::atomic<MessageLanguage> current{MessageLanguage::English};
 
-// English format, German format; sorted by the English one.
+// English format, German format, in any order (each format once).
 constexpr std::pair<std::string_view, const char*> german[] = {
     {"\n"
      "  export   Writes the document's template (FOLDER/NAME.templ) and its texts,\n"
@@ -34,7 +35,13 @@ constexpr std::pair<std::string_view, const char*> german[] = {
      "                   and track\n"
      "               16  leave out the texts inside elements marked translate=\"no\"\n"
      "                   or of the class notranslate\n"
-     "               3 unless given; 27 for web pages.\n"
+     "               32  whole sentences: the texts of a paragraph, list item, cell\n"
+     "                   or heading that only inline elements (a, b, code, em, br,\n"
+     "                   img, span, ...) part are one text, each inline tag in it\n"
+     "                   a numbered tag (<c1>...</c1>, <br2/>) that a translation\n"
+     "                   keeps, moved where it belongs\n"
+     "               3 unless given.\n"
+     "  --web        the texts web pages want: --tags 59 (1 + 2 + 8 + 16 + 32).\n"
      "  --text-encoding NAME  the encoding of the text file (utf-8, windows-1252,\n"
      "               iso-8859-2, ...); unless given, a byte-order mark tells it,\n"
      "               else the text file is read in the document's encoding.\n"
@@ -62,7 +69,13 @@ constexpr std::pair<std::string_view, const char*> german[] = {
      "                   und track\n"
      "               16  ohne die Texte in Elementen mit translate=\"no\" oder der\n"
      "                   Klasse notranslate\n"
-     "               3, wenn nicht angegeben; 27 für Webseiten.\n"
+     "               32  ganze Sätze: die Texte eines Absatzes, Listenpunkts, einer Zelle\n"
+     "                   oder Überschrift, die nur Inline-Elemente (a, b, code, em, br,\n"
+     "                   img, span, ...) trennen, sind ein Text, jeder Inline-Tag darin\n"
+     "                   ein nummerierter Tag (<c1>...</c1>, <br2/>), den eine Übersetzung\n"
+     "                   behält, dorthin verschoben, wo er hingehört\n"
+     "               3, wenn nicht angegeben.\n"
+     "  --web        die Texte, die Webseiten brauchen: --tags 59 (1 + 2 + 8 + 16 + 32).\n"
      "  --text-encoding NAME  die Kodierung der Textdatei (utf-8, windows-1252,\n"
      "               iso-8859-2, ...); wenn nicht angegeben, sagt sie eine\n"
      "               Bytereihenfolge-Markierung, sonst wird die Textdatei in der\n"
@@ -93,6 +106,12 @@ constexpr std::pair<std::string_view, const char*> german[] = {
      "           ending (.po, .xlf, .xliff) unless --format names it. Unless\n"
      "           --lang is given, the PO header's Language (pt_BR read as pt-BR)\n"
      "           or XLIFF's target-language is the pages' lang, as --lang sets it.\n"
+     "           Apply again as often as you like: a page whose template lies\n"
+     "           below the file's folder (where export put it) must keep the\n"
+     "           template's markup, and each text takes its translation by its\n"
+     "           place; a text that is neither its source nor its translation\n"
+     "           (changed in the page since) is kept with a warning, unless\n"
+     "           --overwrite.\n"
      "  combine  Fills each template (or every .templ below a folder) with its\n"
      "           page's translations, or its texts where none is given, and writes\n"
      "           the page into DESTFOLDER.\n"
@@ -123,6 +142,12 @@ constexpr std::pair<std::string_view, const char*> german[] = {
      "           --format nennt es. Ohne --lang wird die Language im Kopf der PO-Datei\n"
      "           (pt_BR gelesen als pt-BR) oder XLIFFs target-language das lang der\n"
      "           Seiten, so wie --lang es setzt.\n"
+     "           Apply beliebig oft wieder: eine Seite, deren Vorlage unter dem\n"
+     "           Ordner der Datei liegt (wohin export sie legte), muss das Markup der\n"
+     "           Vorlage behalten, und jeder Text bekommt seine Übersetzung an seiner\n"
+     "           Stelle; ein Text, der weder seine Quelle noch seine Übersetzung ist\n"
+     "           (seither in der Seite geändert), bleibt mit einer Warnung, außer mit\n"
+     "           --overwrite.\n"
      "  combine  Füllt jede Vorlage (oder jede .templ unter einem Ordner) mit den\n"
      "           Übersetzungen ihrer Seite, oder mit ihren Texten, wo keine gegeben\n"
      "           ist, und schreibt die Seite in den ZIELORDNER.\n"
@@ -132,16 +157,16 @@ constexpr std::pair<std::string_view, const char*> german[] = {
      "  nennt und die absolut ist, mit \"..\" hinausführt, über eine symbolische\n"
      "  Verknüpfung hinausführt oder mehrere harte Verknüpfungen hat, wird abgelehnt;\n"
      "  eine Seite außerhalb wird nur geschrieben, wenn die Befehlszeile sie nennt.\n"},
-    {"       ravelto-cli export [--tags MASK] [--format txt|po|xliff] [--output FILE]\n"
+    {"       ravelto-cli export [--tags MASK|--web] [--format txt|po|xliff] [--output FILE]\n"
      "                          [--source-lang LANG] [--target-lang LANG] PAGE... FOLDER\n"
-     "       ravelto-cli apply [--tags MASK] [--format po|xliff] [--fuzzy] [--lang CODE]\n"
-     "                         [PAGE...] EXCHANGEFILE\n"
+     "       ravelto-cli apply [--tags MASK|--web] [--format po|xliff] [--fuzzy] [--lang CODE]\n"
+     "                         [--overwrite] [PAGE...] EXCHANGEFILE\n"
      "       ravelto-cli combine --format po|xliff [--lang CODE] EXCHANGEFILE TEMPLATE...\n"
      "                           DESTFOLDER\n",
-     "        ravelto-cli export [--tags MASKE] [--format txt|po|xliff] [--output DATEI]\n"
+     "        ravelto-cli export [--tags MASKE|--web] [--format txt|po|xliff] [--output DATEI]\n"
      "                           [--source-lang SPRACHE] [--target-lang SPRACHE] SEITE... ORDNER\n"
-     "        ravelto-cli apply [--tags MASKE] [--format po|xliff] [--fuzzy] [--lang CODE]\n"
-     "                          [SEITE...] AUSTAUSCHDATEI\n"
+     "        ravelto-cli apply [--tags MASKE|--web] [--format po|xliff] [--fuzzy] [--lang CODE]\n"
+     "                          [--overwrite] [SEITE...] AUSTAUSCHDATEI\n"
      "        ravelto-cli combine --format po|xliff [--lang CODE] AUSTAUSCHDATEI VORLAGE...\n"
      "                            ZIELORDNER\n"},
     {"%d of %d pages: %s", "%d von %d Seiten: %s"},
@@ -152,6 +177,8 @@ constexpr std::pair<std::string_view, const char*> german[] = {
     {"%s and %s would both be exported to %s", "%s und %s würden beide nach %s exportiert"},
     {"%s changed since the export: %s has no text %d %s of it",
      "%s wurde seit dem Export geändert: %s hat ihren Text %d %s nicht"},
+    {"%s changed since the export: at line %d it has %s where its template %s has %s",
+     "%s wurde seit dem Export geändert: Zeile %d enthält %s, wo seine Vorlage %s %s enthält"},
     {"%s changed since the export: its text %d %s is not in %s",
      "%s wurde seit dem Export geändert: ihr Text %d %s steht nicht in %s"},
     {"%s changed since the export: its text %d is %s, %s has %s",
@@ -209,6 +236,10 @@ constexpr std::pair<std::string_view, const char*> german[] = {
      "%s: Zeile %d von %s steht an Stelle von %s, das Browsern sagt, was sie tun sollen, und kein "
      "Text ist; die Seite behält ihren eigenen Wert"},
     {"%s: not a PO file", "%s: keine PO-Datei"},
+    {"%s: text %d %s is neither its source %s nor the translation %s of %s: it was changed in "
+     "the page and is kept (apply --overwrite takes the translation)",
+     "%s: Text %d %s ist weder seine Quelle %s noch die Übersetzung %s aus %s: er wurde in der "
+     "Seite geändert und bleibt (apply --overwrite übernimmt die Übersetzung)"},
     {"%s: text %d in %s stands in %s, which tells browsers what to do and is no text; the page "
      "keeps its own value",
      "%s: Text %d in %s steht in %s, das Browsern sagt, was sie tun sollen, und kein Text ist; die "
@@ -269,17 +300,17 @@ constexpr std::pair<std::string_view, const char*> german[] = {
     {"DOCUMENT FOLDER", "DOKUMENT ORDNER"},
     {"DOCUMENT TEXTFILE", "DOKUMENT TEXTDATEI"},
     {"TEXTFILE TEMPLATE DESTINATION", "TEXTDATEI VORLAGE ZIEL"},
-    {"Usage: ravelto-cli export [--tags MASK] DOCUMENT FOLDER\n"
+    {"Usage: ravelto-cli export [--tags MASK|--web] DOCUMENT FOLDER\n"
      "       ravelto-cli combine [--text-encoding NAME] [--lang CODE] TEXTFILE TEMPLATE\n"
      "                           DESTINATION\n"
-     "       ravelto-cli apply [--tags MASK] [--text-encoding NAME] [--lang CODE] DOCUMENT\n"
-     "                         TEXTFILE\n"
+     "       ravelto-cli apply [--tags MASK|--web] [--text-encoding NAME] [--lang CODE]\n"
+     "                         DOCUMENT TEXTFILE\n"
      "       ravelto-cli --help | --version\n",
-     "Aufruf: ravelto-cli export [--tags MASKE] DOKUMENT ORDNER\n"
+     "Aufruf: ravelto-cli export [--tags MASKE|--web] DOKUMENT ORDNER\n"
      "        ravelto-cli combine [--text-encoding NAME] [--lang CODE] TEXTDATEI VORLAGE\n"
      "                            ZIEL\n"
-     "        ravelto-cli apply [--tags MASKE] [--text-encoding NAME] [--lang CODE] DOKUMENT\n"
-     "                          TEXTDATEI\n"
+     "        ravelto-cli apply [--tags MASKE|--web] [--text-encoding NAME] [--lang CODE]\n"
+     "                          DOKUMENT TEXTDATEI\n"
      "        ravelto-cli --help | --version\n"},
     {"a meta tag", "einem Meta-Tag"},
     {"a wrong call of the many-page or PO/XLIFF forms",
@@ -335,6 +366,7 @@ constexpr std::pair<std::string_view, const char*> german[] = {
     {"not enough memory", "nicht genug Speicher"},
     {"not enough memory to read %s", "nicht genug Speicher, um %s zu lesen"},
     {"not well-formed XML: %s", "kein wohlgeformtes XML: %s"},
+    {"text %d: %s", "Text %d: %s"},
     {"the < at character %d begins no tag (a < of the text is written &lt;)",
      "das < an Zeichen %d beginnt kein Tag (ein < des Textes wird &lt; geschrieben)"},
     {"the file %s is not encoded in %s", "Datei %s ist nicht in %s kodiert"},
@@ -364,11 +396,6 @@ constexpr std::pair<std::string_view, const char*> german[] = {
     {"unknown option %s", "unbekannte Option %s"},
 };
 
-// The lookup halves the table; a format out of order would not be found.
-static_assert(std::is_sorted(std::begin(german), std::end(german),
-                             [](const auto& a, const auto& b) { return a.first < b.first; }),
-              "the German table must be sorted by its English formats");
-
 } // namespace
 
 void SetMessageLanguage(MessageLanguage language) {
@@ -393,12 +420,26 @@ MessageLanguage MessageLanguageFromEnvironment() {
     return MessageLanguage::English;
 }
 
+namespace {
+
+// Built once, at the first message; the table may list its formats in any
+// order, so that messages are added where they belong.
+const std::unordered_map<std::string_view, const char*>& GermanTable() {
+    static const std::unordered_map<std::string_view, const char*> table(std::begin(german),
+                                                                         std::end(german));
+    return table;
+}
+
+} // namespace
+
 const char* GermanFormat(std::string_view englishFormat) {
-    const auto* end = std::end(german);
-    const auto* it = std::lower_bound(
-        std::begin(german), end, englishFormat,
-        [](const auto& entry, std::string_view wanted) { return entry.first < wanted; });
-    return it != end && it->first == englishFormat ? it->second : nullptr;
+    const auto& table = GermanTable();
+    const auto it = table.find(englishFormat);
+    return it != table.end() ? it->second : nullptr;
+}
+
+bool GermanTableListsAFormatTwice() {
+    return GermanTable().size() != std::size(german);
 }
 
 std::string Say(const char* englishFormat, const std::vector<std::string>& args) {

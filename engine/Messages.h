@@ -29,5 +29,8 @@ std::string Say(const char* englishFormat, const std::vector<std::string>& args)
 
 // The German of an English format, or nullptr where the table has none.
 const char* GermanFormat(std::string_view englishFormat);
+// Whether the German table has two entries for one format (the second would
+// never be said).
+bool GermanTableListsAFormatTwice();
 
 } // namespace ravelto

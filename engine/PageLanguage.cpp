@@ -208,6 +208,19 @@ bool SetPageLanguage(std::string& page, std::string_view code) {
     return true;
 }
 
+std::optional<std::string> PageLanguageOf(std::string_view page) {
+    const auto place = FindHtmlTag(page);
+    if (!place)
+        return std::nullopt;
+    const std::string_view tag = page.substr(place->first, place->second - place->first);
+    std::optional<std::string> language;
+    ForEachAttribute(tag, [&](const TagAttribute& a) {
+        if (!language && EqualsNoCase(a.Name, "lang"))
+            language = std::string(a.HasValue ? tag.substr(a.ValueStart, a.ValueLength) : "");
+    });
+    return language;
+}
+
 bool SaveWithLanguage(const Document& doc, const std::string& path, std::string_view code) {
     std::string page;
     {

@@ -4,6 +4,7 @@
 // translation.
 #include "engine/Document.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -22,6 +23,10 @@ bool IsLanguageTag(std::string_view code);
 // page changes. Returns false, the page unchanged, when it has no <html> tag
 // (comments and the contents of script and style are not looked into).
 bool SetPageLanguage(std::string& page, std::string_view code);
+
+// The value of the lang attribute of the page's <html> start tag, as
+// written; nothing when the page has no <html> tag or the tag no lang.
+std::optional<std::string> PageLanguageOf(std::string_view page);
 
 // Save, with SetPageLanguage applied to the page before it is written (in
 // the page's own encoding and form). Returns SetPageLanguage's result; the

@@ -3,6 +3,7 @@
 #include "engine/Attributes.h"
 #include "engine/Lines.h"
 #include "engine/MetaContent.h"
+#include "engine/Sentences.h"
 
 #include <algorithm>
 
@@ -191,7 +192,8 @@ constexpr TagStopTable TagStops;
 // One run over the page's lines that makes every item.
 class Scan {
 public:
-    explicit Scan(Document& doc) : doc_(doc) {}
+    // marks: where the page's tags and comments go, if wanted (TagSentences).
+    Scan(Document& doc, std::vector<MarkupMark>* marks) : doc_(doc), marks_(marks) {}
 
     // offset: where the line starts in Source, or npos when Source is unknown.
     void Line(std::string_view line, bool lastLine, std::size_t offset);
@@ -202,6 +204,8 @@ public:
 private:
     void Append(std::string_view text, bool atLineStart);
     void ClearPending();
+    void NoteTag(std::string_view tag, std::size_t end);
+    void NoteComment(std::size_t end);
     void EndRun(std::string_view piece, bool atLineStart);
     void MakeTextItem(std::string_view run, bool pending);
     void EndTag(std::string_view tag, bool pending, ValueSpan value);
@@ -256,7 +260,31 @@ private:
     };
     std::vector<Marked> marked_;
     std::vector<ValueSpan> values_; // a tag's values to become items, reused
+    std::vector<MarkupMark>* marks_;
+    std::size_t markBegin_ = 0; // where the tag or comment being read began in Source
 };
+
+// A tag read whole, ending before Source's byte end, for the sentences.
+void Scan::NoteTag(std::string_view tag, std::size_t end) {
+    if (!marks_ || !spans_)
+        return;
+    MarkupMark mark = MarkOfTag(tag, markBegin_, end);
+    // The name as the page holds it: a tag's name never spans lines.
+    if (!mark.Name.empty())
+        mark.Name = std::string_view(doc_.Source)
+                        .substr(markBegin_ + (tag.starts_with('/') ? 2 : 1), mark.Name.size());
+    marks_->push_back(mark);
+}
+
+void Scan::NoteComment(std::size_t end) {
+    if (!marks_ || !spans_)
+        return;
+    MarkupMark mark;
+    mark.Begin = markBegin_;
+    mark.End = end;
+    mark.Element = "cm";
+    marks_->push_back(mark);
+}
 
 // A piece of text joins P; a piece that starts a line while P holds text is
 // joined to it with one blank.
@@ -568,9 +596,11 @@ std::size_t Scan::ScanTag(std::string_view line, std::size_t i, std::size_t line
         if (c == '>') {
             const std::string_view piece = line.substr(start, i - start);
             if (fresh) {
+                NoteTag(piece, lineOffset_ + i + 1);
                 EndTag(piece, false, alt_.Kind ? alt_ : content_);
             } else {
                 Append(piece, start == lineStart);
+                NoteTag(p_, lineOffset_ + i + 1);
                 EndTag(p_, true, FindValue(p_, doc_.TagMask));
                 ClearPending();
             }
@@ -637,6 +667,7 @@ void Scan::Line(std::string_view line, bool lastLine, std::size_t offset) {
         ClearPending();
         mode_ = Mode::Text;
         i = lineStart = close + 3;
+        NoteComment(lineOffset_ + i);
     }
     while (i < line.size()) {
         switch (mode_) {
@@ -656,6 +687,7 @@ void Scan::Line(std::string_view line, bool lastLine, std::size_t offset) {
                 p_ += '>';
                 ++i;
                 if (p_.size() >= 3 && p_.compare(p_.size() - 3, 2, "--") == 0) {
+                    NoteComment(lineOffset_ + i);
                     ClearPending();
                     mode_ = Mode::Text;
                 }
@@ -684,6 +716,7 @@ void Scan::Line(std::string_view line, bool lastLine, std::size_t offset) {
                 break;
             }
             EndRun(line.substr(i, lt - i), i == lineStart);
+            markBegin_ = lineOffset_ + lt;
             // "<!-" opens a comment also where the line ends right after it.
             if (lt + 2 < line.size() && line[lt + 1] == '!' && line[lt + 2] == '-') {
                 mode_ = Mode::Comment;
@@ -720,6 +753,7 @@ void ClearDocument(Document& doc) {
     doc.DisplayTexts.clear();
     doc.Spans.clear();
     doc.LoadedTexts.clear();
+    doc.Sentences.clear();
     doc.StorageTail.clear();
     doc.OnDisk = {};
 }
@@ -779,6 +813,7 @@ ExtractStats ExtractItems(Document& doc, const Progress& progress) {
     doc.DisplayTexts.clear();
     doc.Spans.clear();
     doc.LoadedTexts.clear();
+    doc.Sentences.clear();
     // Room for as many items as a page of this size usually holds; what is
     // reserved and never used is never touched.
     const std::size_t expected = doc.Source.size() / 16 + 16;
@@ -786,7 +821,9 @@ ExtractStats ExtractItems(Document& doc, const Progress& progress) {
     doc.DisplayTexts.reserve(expected);
     doc.Spans.reserve(expected);
 
-    Scan scan(doc);
+    const bool sentences = (doc.TagMask & TagSentences) && (doc.TagMask & TagPlainText);
+    std::vector<MarkupMark> marks;
+    Scan scan(doc, sentences ? &marks : nullptr);
     const std::size_t lines = doc.LineBuffer.size();
     for (std::size_t i = 0; i < lines; ++i) {
         if (progress)
@@ -794,6 +831,11 @@ ExtractStats ExtractItems(Document& doc, const Progress& progress) {
         scan.Line(doc.Line(i), i + 1 == lines, doc.LineBuffer[i].Begin);
     }
     scan.Finish();
+    if (sentences) {
+        JoinSentences(doc, marks);
+        doc.ItemCount = doc.TextItems.size();
+        return {doc.ItemCount, CountWords(doc.TextItems)};
+    }
     doc.ItemCount = scan.Items();
     return {doc.ItemCount, scan.Words()};
 }

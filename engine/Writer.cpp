@@ -3,7 +3,11 @@
 #include "engine/Encoding.h"
 #include "engine/Lines.h"
 #include "engine/Output.h"
+#include "engine/SentenceTemplate.h"
+#include "engine/Sentences.h"
 #include "engine/TemplateText.h"
+
+#include <algorithm>
 
 namespace ravelto {
 
@@ -180,19 +184,6 @@ void AppendHtml(Sink& out, std::string_view text, Encoding encoding, bool blankF
     Put(out, TextFromUtf8(utf8, encoding));
 }
 
-// Source with each item's span replaced by fill(k, span), the rest copied.
-template <typename Fill> void Splice(const Document& doc, Output& out, Fill&& fill) {
-    const std::string_view source(doc.Source);
-    std::size_t at = 0;
-    for (std::size_t k = 0; k < doc.Spans.size(); ++k) {
-        const TextSpan& span = doc.Spans[k];
-        out.Append(source.substr(at, span.Begin - at));
-        fill(k, span);
-        at = span.End;
-    }
-    out.Append(source.substr(at));
-}
-
 } // namespace
 
 std::string EncodeHtmlText(std::string_view text, Encoding encoding, bool blankFollows,
@@ -255,34 +246,130 @@ std::string EncodeItem(const TTextItem& item, Encoding encoding) {
     return EncodeHtmlText(text, encoding);
 }
 
-void WritePage(const Document& doc, Output& out) {
+namespace {
+
+std::size_t WriteItem(const Document& doc, Output& out, std::size_t k);
+
+// Source's bytes [from, to) with the items from k on that stand in them
+// written in their places; returns the first item after them. Only a
+// sentence holds items in its span: those of its tags' values.
+std::size_t WriteRange(const Document& doc, Output& out, std::size_t from, std::size_t to,
+                       std::size_t k) {
     const std::string_view source(doc.Source);
-    Splice(doc, out, [&](std::size_t k, const TextSpan& span) {
-        if (!TextChanged(doc, k)) {
-            out.Append(source.substr(span.Begin, span.End - span.Begin));
-            return;
-        }
-        const bool blankFollows = span.End < source.size() && source[span.End] == ' ';
+    while (k < doc.Spans.size() && doc.Spans[k].Begin < to) {
+        out.Append(source.substr(from, doc.Spans[k].Begin - from));
+        from = doc.Spans[k].End;
+        k = WriteItem(doc, out, k);
+    }
+    out.Append(source.substr(from, to - from));
+    return k;
+}
+
+// The first item after k that does not stand in k's span.
+std::size_t AfterNested(const Document& doc, std::size_t k) {
+    std::size_t after = k + 1;
+    while (after < doc.Spans.size() && doc.Spans[after].Begin < doc.Spans[k].End)
+        ++after;
+    return after;
+}
+
+// The first item of [k, after) that stands at or after pos.
+std::size_t ItemFrom(const Document& doc, std::size_t k, std::size_t after, std::size_t pos) {
+    const auto first = doc.Spans.begin() + static_cast<std::ptrdiff_t>(k);
+    const auto last = doc.Spans.begin() + static_cast<std::ptrdiff_t>(after);
+    return k + static_cast<std::size_t>(
+                   std::lower_bound(first, last, pos,
+                                    [](const TextSpan& s, std::size_t p) { return s.Begin < p; }) -
+                   first);
+}
+
+// Item k in its place; returns the next item to write. A changed sentence
+// is written as its tags stand in its text, each tag with the page's bytes.
+std::size_t WriteItem(const Document& doc, Output& out, std::size_t k) {
+    const std::string_view source(doc.Source);
+    const TextSpan& span = doc.Spans[k];
+    const Sentence* sentence = SentenceOf(doc, k);
+    if (!TextChanged(doc, k)) {
+        if (sentence)
+            return WriteRange(doc, out, span.Begin, span.End, k + 1);
+        out.Append(source.substr(span.Begin, span.End - span.Begin));
+        return k + 1;
+    }
+    const bool blankFollows = span.End < source.size() && source[span.End] == ' ';
+    if (!sentence) {
         AppendHtml(out, doc.TextItems[k].Text, doc.Encoding, blankFollows, span.Quote);
-    });
+        return k + 1;
+    }
+    const std::size_t after = AfterNested(doc, k);
+    const std::vector<SentencePiece> pieces = SentencePieces(doc.TextItems[k].Text);
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        const SentencePiece& piece = pieces[i];
+        if (!piece.IsTag) {
+            AppendHtml(out, piece.Text, doc.Encoding, i + 1 == pieces.size() && blankFollows);
+            continue;
+        }
+        // A tag not of the sentence is never written (RefuseBrokenSentences).
+        if (const SentenceTag* tag = FindSentenceTag(*sentence, piece.Tag))
+            WriteRange(doc, out, tag->Begin, tag->End, ItemFrom(doc, k + 1, after, tag->Begin));
+    }
+    return after;
+}
+
+} // namespace
+
+void WritePage(const Document& doc, Output& out) {
+    RefuseBrokenSentences(doc);
+    WriteRange(doc, out, 0, doc.Source.size(), 0);
 }
 
 namespace {
 
-// The template as the engine reads it: UTF-8 for a page kept in UTF-16 or
-// UTF-32.
-void WriteTemplateText(const Document& doc, Output& out) {
+// Source's bytes [from, to) as a template holds them, the items from k on
+// that stand in them as placeholders; returns the first item after them.
+// afterPlaceholder: a placeholder (or a sentence's tags) was written last.
+std::size_t WriteTemplateRange(const Document& doc, Output& out, std::size_t from, std::size_t to,
+                               std::size_t k, bool& afterPlaceholder) {
     const std::string_view source(doc.Source);
-    std::size_t at = 0;
-    for (std::size_t k = 0; k < doc.Spans.size(); ++k) {
+    while (k < doc.Spans.size() && doc.Spans[k].Begin < to) {
         const TextSpan& span = doc.Spans[k];
-        AppendTemplateText(out, source.substr(at, span.Begin - at), k > 0);
+        AppendTemplateText(out, source.substr(from, span.Begin - from), afterPlaceholder);
         out.Append("%_");
         out.AppendNumber(k);
         out.Append("_%");
-        at = span.End;
+        afterPlaceholder = true;
+        from = span.End;
+        const Sentence* sentence = SentenceOf(doc, k);
+        if (!sentence) {
+            ++k;
+            continue;
+        }
+        // The sentence's tags follow its placeholder, each with its bytes
+        // and the placeholders of its values.
+        const std::size_t after = AfterNested(doc, k);
+        std::vector<SentenceTableEntry> entries;
+        entries.reserve(sentence->Tags.size());
+        for (const SentenceTag& tag : sentence->Tags) {
+            SentenceTableEntry entry;
+            entry.Spelling = tag.Spelling();
+            StringOutput bytes(entry.Bytes);
+            bool afterInner = false;
+            WriteTemplateRange(doc, bytes, tag.Begin, tag.End,
+                               ItemFrom(doc, k + 1, after, tag.Begin), afterInner);
+            bytes.Drain();
+            entries.push_back(std::move(entry));
+        }
+        WriteSentenceTable(out, entries);
+        k = after;
     }
-    AppendTemplateText(out, source.substr(at), !doc.Spans.empty());
+    AppendTemplateText(out, source.substr(from, to - from), afterPlaceholder);
+    return k;
+}
+
+// The template as the engine reads it: UTF-8 for a page kept in UTF-16 or
+// UTF-32.
+void WriteTemplateText(const Document& doc, Output& out) {
+    bool afterPlaceholder = false;
+    WriteTemplateRange(doc, out, 0, doc.Source.size(), 0, afterPlaceholder);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "engine/MetaContent.h"
 #include "engine/Output.h"
 #include "engine/PageLanguage.h"
+#include "engine/SentenceTemplate.h"
 #include "engine/TemplateText.h"
 #include "engine/Writer.h"
 #include "exchange/TextFile.h"
@@ -68,6 +69,14 @@ void WriteFilled(const PageText& templ, const std::vector<std::string_view>& tex
                 ThrowListIndex(static_cast<long long>(n));
             AppendPageText(page, text.substr(at, p - at), n > 0);
             at = p + placeholder.size();
+            // A sentence: its tags follow its placeholder; its texts are the
+            // items' own, which the sentence's writer writes.
+            if (const std::optional<SentenceTable> table = ReadSentenceTable(text, at)) {
+                at = table->End;
+                const bool blank = at < text.size() && text[at] == ' ';
+                n = WriteSentenceFilled(page, *table, texts, n, encoding, blank) - 1;
+                continue;
+            }
             if (asWritten) {
                 page.Append(texts[n]);
                 continue;

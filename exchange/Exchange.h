@@ -20,6 +20,7 @@ struct ExchangeItem {
     bool IsImage = false;
     bool IsContent = false;
     bool IsPreformatted = false;
+    bool IsSentence = false; // its inline tags as <c1>...</c1> (engine/InlineTags.h)
 };
 
 struct ExchangePage {

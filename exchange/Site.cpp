@@ -9,12 +9,15 @@
 #include "engine/Output.h"
 #include "engine/PageLanguage.h"
 #include "engine/Scanner.h"
+#include "engine/SentenceTemplate.h"
 #include "engine/Writer.h"
 #include "exchange/Apply.h"
 #include "exchange/Combine.h"
 #include "exchange/ExportFiles.h"
+#include "exchange/PagesByName.h"
 #include "exchange/Po.h"
 #include "exchange/ReaderText.h"
+#include "exchange/SameMarkup.h"
 #include "exchange/SitePaths.h"
 #include "exchange/Staging.h"
 #include "exchange/Xliff.h"
@@ -224,50 +227,82 @@ std::vector<std::optional<std::string>> TargetsOf(const Document& doc, const std
     return targets;
 }
 
-// The pages a template may belong to: those whose path, without its
-// extension, ends in the template's name; of several, for templates found
-// below a folder, the ones with the fewest folders: its template "index" is
-// that of site/index.html, "sub/index" that of site/sub/index.html. Every
-// ending of every page's path is looked up at once, so that many templates
-// take no longer each than a few.
-class PagesByName {
-public:
-    explicit PagesByName(const ExchangeContent& content) {
-        for (const ExchangeFilePage& page : content.Pages) {
-            const std::string stem = "/" + Normal(WithoutExtension(page.Path));
-            const auto folders =
-                static_cast<std::size_t>(std::count(stem.begin(), stem.end(), '/'));
-            for (std::size_t at = stem.find('/'); at != std::string::npos;
-                 at = stem.find('/', at + 1))
-                byEnding_[stem.substr(at)].push_back({&page.Path, folders});
-        }
-    }
+// A translation as apply writes it into the item, in the page's encoding: a
+// text is one line, so line breaks a translator typed become blanks; empty
+// where it leaves the item as it is.
+std::string WrittenText(const Document& doc, const TTextItem& item, std::string typed) {
+    std::replace_if(
+        typed.begin(), typed.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
+    return CleanAcceptedText(TextFromUtf8(typed, doc.Encoding), item.IsPreformatted);
+}
 
-    std::vector<std::string> Of(const FoundFile& templ) const {
-        std::vector<std::string> candidates;
-        const auto pages = byEnding_.find("/" + templ.Name);
-        if (pages == byEnding_.end())
-            return candidates;
-        std::size_t fewest = std::string::npos;
-        for (const Named& page : pages->second) {
-            if (page.Folders < fewest && templ.BelowFolder)
-                candidates.clear();
-            if ((page.Folders <= fewest || !templ.BelowFolder) &&
-                std::find(candidates.begin(), candidates.end(), *page.Path) == candidates.end()) {
-                fewest = std::min(fewest, page.Folders);
-                candidates.push_back(*page.Path);
-            }
+// The translation of each item of a page whose markup is still that of its
+// template (else an error that names the first difference), each text found
+// by its place, whatever it reads now. A text that is its unit's source
+// takes the translation; one that is the translation already stays; one
+// that is neither was changed in the page since (by hand, or an earlier
+// apply of a translation corrected since) and stays too, named in a warning,
+// unless overwrite takes the translation there as well. A place the file
+// gives no unit (a PO entry or XLIFF unit removed) takes, from a PO file,
+// the translation of the text it holds, if any; else the text stays.
+std::vector<std::optional<std::string>>
+TargetsByPlace(const Document& doc, const std::string& path, const std::string& templatePath,
+               const ExchangeContent& content, const std::vector<const ExchangeUnit*>& units,
+               const SiteOptions& options) {
+    if (const std::optional<MarkupDifference> difference =
+            MarkupDifferenceOf(doc, ReadFileBytes(templatePath)))
+        throw Error(Say("%s changed since the export: at line %d it has %s where its template %s "
+                        "has %s",
+                        {path, std::to_string(difference->Line), Quote(difference->PageHas),
+                         templatePath, Quote(difference->TemplateHas)}));
+    const std::size_t count = doc.TextItems.size();
+    const std::vector<const ExchangeUnit*> byItem = UnitsOfItems(content, units, path, count);
+    std::vector<std::optional<std::string>> targets(count);
+    std::vector<std::string> warnings;
+    for (std::size_t k = 0; k < count; ++k) {
+        const TTextItem& item = doc.TextItems[k];
+        // A file of an earlier version holds the items' own texts.
+        const std::string current =
+            content.ReaderTexts ? ReaderText(doc, k) : TextToUtf8(item.Text, doc.Encoding);
+        const ExchangeUnit* unit = byItem[k];
+        if (!unit) {
+            if (const auto text = content.Texts.find(current);
+                text != content.Texts.end() && !content.TranslatedTwice.count(current))
+                targets[k] = text->second;
+            continue;
         }
-        return candidates;
+        const std::optional<std::string>& target = unit->Target;
+        if (current == unit->Source || !target) {
+            targets[k] = target;
+            continue;
+        }
+        const std::string written =
+            content.ReaderTexts
+                ? CleanAcceptedText(TypedText(*target, current), item.IsPreformatted)
+                : WrittenText(doc, item, *target);
+        if (written.empty() || written == (content.ReaderTexts ? current : item.Text) ||
+            *target == current)
+            continue;
+        if (options.Overwrite) {
+            targets[k] = target;
+            continue;
+        }
+        warnings.push_back(Say("%s: text %d %s is neither its source %s nor the translation %s of "
+                               "%s: it was changed in the page and is kept (apply --overwrite "
+                               "takes the translation)",
+                               {path, std::to_string(k + 1), Quote(current), Quote(unit->Source),
+                                Quote(*target), Where(content, *unit)}));
     }
+    if (options.Warnings)
+        options.Warnings->insert(options.Warnings->end(), warnings.begin(), warnings.end());
+    return targets;
+}
 
-private:
-    struct Named {
-        const std::string* Path;
-        std::size_t Folders;
-    };
-    std::unordered_map<std::string, std::vector<Named>> byEnding_;
-};
+// Whether an earlier version wrote the template: one of its placeholders
+// stands where this version sees no text (BehaviourPlaceholders).
+bool IsEarlierTemplate(const std::string& templatePath) {
+    return !BehaviourPlaceholders(ReadPageText(ReadFileBytes(templatePath)).Text).empty();
+}
 
 // The one page of a template, or an error that says why there is none.
 std::string PageOfTemplate(const ExchangeContent& content, const PagesByName& pagesByName,
@@ -399,7 +434,7 @@ void ExportSite(const std::vector<std::string>& pageArgs, const std::string& fol
         page.Items.reserve(doc.TextItems.size());
         for (const TTextItem& item : doc.TextItems)
             page.Items.push_back({item.Index + 1, ReaderText(doc, item.Index), item.IsImage,
-                                  item.IsContent, item.IsPreformatted});
+                                  item.IsContent, item.IsPreformatted, item.IsSentence});
         exchange.push_back(std::move(page));
     }
     if (options.Format == ExchangeFormat::Po) {
@@ -445,6 +480,7 @@ void ApplySite(const std::vector<std::string>& pageArgs, const std::string& exch
     // pages are read.
     Staging staging(paths, options.Notes);
     staging.Recover(paths);
+    const PageTemplates templates(content, exchangeFile);
     ProgressLine progress(options.Progress, paths.size());
     for (std::size_t i = 0; i < paths.size(); ++i) {
         const std::string& path = paths[i];
@@ -455,9 +491,17 @@ void ApplySite(const std::vector<std::string>& pageArgs, const std::string& exch
         Document doc = Load(path, tagMask);
         const std::vector<const ExchangeUnit*>* pageUnits =
             units == byPage.end() ? nullptr : &units->second;
+        // A page whose template the export left finds its texts by their
+        // places; one without keeps the check of its texts against the file.
+        const std::optional<std::string> templ =
+            pageUnits ? templates.Of(path) : std::optional<std::string>();
+        const auto targetsOf = [&](const Document& page) {
+            return templ ? TargetsByPlace(page, path, *templ, content, *pageUnits, options)
+                         : TargetsOf(page, path, content, pageUnits);
+        };
         std::vector<std::optional<std::string>> targets;
         try {
-            targets = TargetsOf(doc, path, content, pageUnits);
+            targets = targetsOf(doc);
         } catch (const Error&) {
             // A file of an earlier version numbers the page's content values
             // that are no texts too; the page keeps those.
@@ -466,9 +510,12 @@ void ApplySite(const std::vector<std::string>& pageArgs, const std::string& exch
             if (earlier.TextItems.size() == doc.TextItems.size())
                 std::rethrow_exception(mismatch);
             try {
-                targets = TargetsOf(earlier, path, content, pageUnits);
+                targets = targetsOf(earlier);
             } catch (const Error&) {
-                std::rethrow_exception(mismatch);
+                // Against an earlier version's template, that version's
+                // numbering tells where the page differs.
+                std::rethrow_exception(templ && IsEarlierTemplate(*templ) ? std::current_exception()
+                                                                          : mismatch);
             }
             doc = std::move(earlier);
             for (std::size_t k = 0; k < targets.size(); ++k) {
@@ -585,6 +632,10 @@ void CombineSite(const std::string& exchangeFile, const std::vector<std::string>
         // as the filling below and a combine of the text file find them.
         std::size_t count = 0;
         std::vector<Quoting> quotes; // of each placeholder's place
+        // Those of a sentence and of the texts in its tags, which the
+        // sentence's writer fills with the items' own texts.
+        std::vector<bool> ofSentence;
+        std::size_t sentenceEnd = 0;
         for (std::size_t at = 0;; ++count) {
             const std::string placeholder = PlaceholderOf(count);
             const std::size_t p = text.find(placeholder, at);
@@ -592,6 +643,11 @@ void CombineSite(const std::string& exchangeFile, const std::vector<std::string>
                 break;
             at = p + placeholder.size();
             quotes.push_back(QuotingBefore(text, p));
+            ofSentence.push_back(p < sentenceEnd);
+            if (const std::optional<SentenceTable> table = ReadSentenceTable(text, at)) {
+                ofSentence.back() = true;
+                sentenceEnd = table->End;
+            }
         }
         const std::vector<const ExchangeUnit*>& units = byPage.at(Normal(page));
         const std::vector<const ExchangeUnit*> byItem = UnitsOfItems(content, units, page, count);
@@ -612,7 +668,7 @@ void CombineSite(const std::string& exchangeFile, const std::vector<std::string>
                                 {exchangeFile, std::to_string(k + 1), page, templ.Path}));
             const std::optional<std::string>& target = unit->Target;
             std::string typed = target && !behaviour[k] ? *target : unit->Source;
-            if (content.ReaderTexts) {
+            if (content.ReaderTexts && !ofSentence[k]) {
                 typed = TypedText(std::move(typed), unit->Source);
                 texts[k] = PageFormOf(typed, encoding, quotes[k], nullptr, ascii);
                 continue;

@@ -21,6 +21,7 @@ struct SiteOptions {
     std::string SourceLanguage = "en";
     std::string TargetLanguage;
     bool TakeFuzzy = false;
+    bool Overwrite = false; // apply: a text changed in the page since takes the translation too
     std::ostream* Progress = nullptr;             // where "pages done of total" goes, if anywhere
     std::vector<std::string>* Warnings = nullptr; // where warnings go, if anywhere
     std::ostream* Notes = nullptr; // where what was done about a run killed earlier goes
@@ -48,10 +49,15 @@ void ExportSite(const std::vector<std::string>& pageArgs, const std::string& fol
 
 // Puts the exchange file's translations into the pages named, or, when none
 // are, into every page the file names (by its path, from the working folder).
-// A page is written only when one of its texts changed. A file of an earlier
-// version that numbered a page's content values that are no texts (a
-// refresh, a policy) applies too: those keep the page's value, with a
-// warning that names the tag.
+// A page is written only when one of its texts changed. A page whose
+// template the export wrote beside the file (PageTemplates) may be applied
+// to again and again: its markup must still be the template's (else it is
+// refused, with the first difference), and each text is found by its place;
+// a text that is neither its source nor the file's translation is kept with
+// a warning, unless options.Overwrite. A page without its template must hold
+// every text as the file has it. A file of an earlier version that numbered
+// a page's content values that are no texts (a refresh, a policy) applies
+// too: those keep the page's value, with a warning that names the tag.
 void ApplySite(const std::vector<std::string>& pageArgs, const std::string& exchangeFile,
                const SiteOptions& options);
 

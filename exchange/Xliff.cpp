@@ -4,7 +4,9 @@
 #include "engine/Lines.h"
 #include "engine/Messages.h"
 #include "engine/Output.h"
+#include "engine/Sentences.h"
 #include "exchange/Holdable.h"
+#include "exchange/XliffTags.h"
 
 #include <algorithm>
 #include <cctype>
@@ -213,6 +215,52 @@ public:
         return text;
     }
 
+    // A sentence's text from an element that holds its tags as <g> and
+    // <x> (XliffTags.h), its other inline elements' texts as they stand.
+    std::string SentenceOf(const pugi::xml_node& element) {
+        std::string text;
+        std::vector<std::string> closing; // of the open <g> elements
+        for (pugi::xml_node node = element.first_child(); node;) {
+            if (node.type() == pugi::node_pcdata)
+                text += SentenceTextOf(Decoded(node.value(), node));
+            else if (node.type() == pugi::node_cdata)
+                text += SentenceTextOf(node.value());
+            const std::string_view name =
+                node.type() == pugi::node_element ? LocalName(node) : std::string_view();
+            bool enter = node.type() == pugi::node_element && node.first_child();
+            if (name == "ph" && std::string_view(node.attribute("ctype").value()) == ControlType) {
+                text += ControlOf(node);
+                enter = false;
+            } else if (name == "x") {
+                text += XliffTagSpelling(node, InlineTag::Kind::Empty);
+                enter = false;
+            }
+            if (enter) {
+                if (closing.size() + 1 > MaxDepth)
+                    Fail(node, "<" + std::string(node.name()) + "> inside <" + element.name() +
+                                   "> is nested deeper than " + std::to_string(MaxDepth) +
+                                   " levels");
+                text += name == "g" ? XliffTagSpelling(node, InlineTag::Kind::Open) : "";
+                closing.push_back(name == "g" ? XliffTagSpelling(node, InlineTag::Kind::Close)
+                                              : "");
+                node = node.first_child();
+                continue;
+            }
+            if (name == "g") // empty
+                text += XliffTagSpelling(node, InlineTag::Kind::Open) +
+                        XliffTagSpelling(node, InlineTag::Kind::Close);
+            while (node && !node.next_sibling()) {
+                node = node.parent();
+                if (!node || node == element)
+                    return text;
+                text += closing.back();
+                closing.pop_back();
+            }
+            node = node.next_sibling();
+        }
+        return text;
+    }
+
     // Every character of the element, inline elements' texts too; plain,
     // where given, takes them without those our placeholders stand for.
     std::string TextOf(const pugi::xml_node& element, std::string* plain = nullptr) {
@@ -342,7 +390,10 @@ void WriteXliff(const std::vector<ExchangePage>& pages, const std::string& sourc
             unit.append_attribute("id") = std::to_string(item.Number).c_str();
             if (item.IsPreformatted)
                 unit.append_attribute("xml:space") = "preserve";
-            AppendXmlText(unit.append_child("source"), item.Source);
+            if (item.IsSentence)
+                AppendSentenceXml(unit.append_child("source"), item.Source, AppendXmlText);
+            else
+                AppendXmlText(unit.append_child("source"), item.Source);
             if (item.IsImage)
                 unit.append_child("note").text() = "alt text";
             else if (item.IsContent)
@@ -437,7 +488,10 @@ ExchangeContent ReadXliff(std::string_view bytes, const std::string& path) {
                 reader.Fail(node, Say("<trans-unit id=\"%s\"> of %s: its <%s> is not UTF-8",
                                       {id, page.Path, std::string(LocalName(node))}));
             };
-            ExchangeUnit read{number, reader.TextOf(source), std::nullopt, reader.LineOf(unit)};
+            // A source with tags of ours is a sentence's (XliffTags.h).
+            const bool sentence = HoldsSentenceTags(source);
+            ExchangeUnit read{number, sentence ? reader.SentenceOf(source) : reader.TextOf(source),
+                              std::nullopt, reader.LineOf(unit)};
             if (!IsUtf8(read.Source))
                 notUtf8(source);
             if (const pugi::xml_node target = Child(unit, "target")) {
@@ -445,6 +499,8 @@ ExchangeContent ReadXliff(std::string_view bytes, const std::string& path) {
                 // placeholders, and only where the source holds it too.
                 std::string plain;
                 std::string text = reader.TextOf(target, &plain);
+                if (sentence)
+                    text = reader.SentenceOf(target);
                 if (!IsUtf8(text))
                     notUtf8(target);
                 std::optional<std::string> what = UnholdableIn(plain);

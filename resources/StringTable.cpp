@@ -85,6 +85,9 @@ constexpr StringEntry kStrings[] = {
     {77, "The settings were damaged and could not be read. Ravelto starts with the default "
          "settings; the damaged file was kept as %s."},
     {79, "&Fill identical texts"},
+    {81, "&Whole sentences across inline tags"},
+    {84, "Ctrl+T inserts the next tag the translation lacks; with words selected, the first "
+         "missing tag pair around them"},
     {87, "The page %s was changed by another program since Ravelto read or wrote it.\n\nOpen it "
          "again (the text just accepted is not written), or write the window's texts over the "
          "other program's change?"},
@@ -163,6 +166,9 @@ constexpr StringEntry kStrings[] = {
     {177, "Die Einstellungen waren beschädigt und konnten nicht gelesen werden. Ravelto startet "
           "mit den Standardeinstellungen; die beschädigte Datei wurde als %s aufbewahrt."},
     {179, "&Gleiche Texte mitfüllen"},
+    {181, "Ganze Sätze über Inline-Tags hin&weg"},
+    {184, "Strg+T fügt das nächste Tag ein, das der Übersetzung fehlt; bei markierten Wörtern "
+          "das erste fehlende Tag-Paar um sie herum"},
     {187, "Die Seite %s wurde von einem anderen Programm geändert, seit Ravelto sie gelesen oder "
           "geschrieben hat.\n\nNeu öffnen (der eben übernommene Text wird nicht geschrieben) oder "
           "die Texte des Fensters über die Änderung des anderen Programms schreiben?"},

@@ -7,6 +7,7 @@
 #include "ui/Codec.h"
 #include "ui/Legend.h"
 #include "ui/Main.h"
+#include "ui/TagMarks.h"
 #include "ui_Main.h"
 #include "ui_options.h"
 #include "ui_wizard.h"
@@ -91,6 +92,8 @@ void TForm1::ApplyLanguage() {
     if (auto* note = ui->FindEdit->findChild<QLabel*>(QStringLiteral("FindNote")))
         note->setText(S(68));
     ui->TextLabel->setText(S(20));
+    if (TagField != nullptr)
+        TagField->Reformat(); // the tag key's tooltip
     OpenDialog.Filter = S(21);
     // 7. and 8. The legend.
     ui->GroupBox1->setTitle(S(27));
@@ -106,6 +109,7 @@ void TForm1::ApplyLanguage() {
     OptionsDlg->ui->content->setText(S(34));
     OptionsDlg->ui->attributes->setText(S(37));
     OptionsDlg->ui->notranslate->setText(S(38));
+    OptionsDlg->ui->sentences->setText(S(81));
     OptionsDlg->ui->GroupBox2->setTitle(S(35));
     OptionsDlg->ui->CreateLinkBtn->setText(S(36));
     OptionsDlg->ui->fillidentical->setText(S(79));

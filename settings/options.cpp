@@ -74,6 +74,7 @@ void TOptionsDlg::FormActivate() {
     FitCaption(ui->fillidentical);
     ShowBit(ui->attributes, tagMask_, ravelto::TagAttributes);
     ShowBit(ui->notranslate, tagMask_, ravelto::TagSkipMarked);
+    ShowBit(ui->sentences, tagMask_, ravelto::TagSentences);
 }
 
 void TOptionsDlg::OKBtnClick() {
@@ -83,6 +84,7 @@ void TOptionsDlg::OKBtnClick() {
     fillIdentical_ = ui->fillidentical->isChecked();
     TakeBit(ui->attributes, tagMask_, ravelto::TagAttributes);
     TakeBit(ui->notranslate, tagMask_, ravelto::TagSkipMarked);
+    TakeBit(ui->sentences, tagMask_, ravelto::TagSentences);
     done(ResultOK);
 }
 

@@ -117,9 +117,10 @@ void TForm1::Preview() {
     items.reserve(Doc.TextItems.size());
     for (const ravelto::TTextItem& item : Doc.TextItems) {
         TPreviewItem shown;
-        shown.Type = item.IsContent ? TPreviewItem::Hidden
-                     : item.IsImage ? TPreviewItem::Image
-                                    : TPreviewItem::Text;
+        shown.Type = item.IsContent    ? TPreviewItem::Hidden
+                     : item.IsImage    ? TPreviewItem::Image
+                     : item.IsSentence ? TPreviewItem::Sentence
+                                       : TPreviewItem::Text;
         shown.Shown = ravelto::DecodeText(item.Text, Doc.Encoding);
         items.push_back(std::move(shown));
     }

@@ -8,6 +8,7 @@
 #include "ui/About.h"
 #include "ui/Application.h"
 #include "ui/Preview.h"
+#include "ui/TagMarks.h"
 #include "ui/TextBox.h"
 #include "ui_Main.h"
 
@@ -154,6 +155,9 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent), ui(new Ui::TForm1) {
 
     ui->Edit1->installEventFilter(this);
     ui->TextBox->installEventFilter(this);
+    TagField = new TTagField(
+        ui->Edit1, [this] { return ChosenSentence(); },
+        [this] { return ravelto::LoadStr(LanguageBase + 84); }, this);
 }
 
 TForm1::~TForm1() {

@@ -14,12 +14,14 @@
 #include <QMainWindow>
 #include <array>
 #include <cstdint>
+#include <optional>
 
 class QAction;
 class QKeyEvent;
 class QLabel;
 class QPainter;
 class QRect;
+class TTagField;
 class TTextBoxModel;
 class TPreview;
 namespace Ui {
@@ -59,6 +61,8 @@ public:
     TTextBoxModel* TextBoxModel = nullptr;
     // The sandbox in which the web view shows the document.
     TPreview* Previewer = nullptr;
+    // Edit1's drawing, keys and check of a sentence's tags.
+    TTagField* TagField = nullptr;
 
     // The recent-files separator and entries, inserted by the one-time set-up.
     QAction* HistorySeparator = nullptr;
@@ -83,6 +87,8 @@ public:
 
     // Draws row Index of TextBox into Rect (called by the list's delegate).
     void TextBoxDrawItem(QPainter* painter, int Index, const QRect& Rect);
+    // The chosen row's original text when the row is a sentence.
+    std::optional<QString> ChosenSentence() const;
 
 public slots:
     void FormActivate();

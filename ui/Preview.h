@@ -26,7 +26,9 @@ class QWebEnginePage;
 
 // One of the document's texts as the preview looks for it.
 struct TPreviewItem {
-    enum Kind { Text = 0, Image = 1, Hidden = 2 }; // Hidden: a content value
+    // Hidden: a content value; Sentence: a text with its inline tags as
+    // "<c1>...</c1>", found across the page's inline elements.
+    enum Kind { Text = 0, Image = 1, Hidden = 2, Sentence = 3 };
     Kind Type = Text;
     QString Shown;
 };

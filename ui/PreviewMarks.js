@@ -8,13 +8,17 @@
   let preview = null;
   if (window.qt && qt.webChannelTransport)
     new QWebChannel(qt.webChannelTransport, (channel) => { preview = channel.objects.preview; });
-  const TEXT = 0, IMAGE = 1;
+  const TEXT = 0, IMAGE = 1, SENTENCE = 3;
   const decoder = document.createElement('textarea');
   const decode = (s) => s.replace(/&(#x[0-9a-f]+|#[0-9]+|[a-z][a-z0-9]*);/gi, (m) => {
     decoder.innerHTML = m;
     return decoder.value;
   });
   const flat = (s) => s.replace(/[\s\u00a0]+/g, ' ').trim();
+  // A sentence's words without its tags; compared without blanks, which
+  // the inline elements may hold or leave out at their edges.
+  const words = (s) => decode(s.replace(/<\/?[a-z]+[1-9][0-9]*\/?>/gi, ''));
+  const bare = (s) => s.replace(/[\s\u00a0]+/g, '');
   const hidden = new Set(['SCRIPT', 'STYLE', 'NOSCRIPT', 'TEMPLATE', 'TITLE', 'HEAD']);
 
   // The page's text nodes in document order, those no reader sees left out.
@@ -49,6 +53,28 @@
       }
       continue;
     }
+    if (kind === SENTENCE) {
+      // The sentence's text nodes: one that holds all its words, or a run
+      // of nodes that together are its words.
+      const want = bare(words(text));
+      if (!want) continue;
+      for (let i = next; i < Math.min(nodes.length, next + 40); ++i) {
+        let run = bare(nodes[i].data);
+        if (!run || (!run.includes(want) && !want.startsWith(run))) continue;
+        let j = i;
+        while (run.length < want.length && j + 1 < nodes.length &&
+               want.startsWith(run + bare(nodes[j + 1].data)))
+          run += bare(nodes[++j].data);
+        if (!run.includes(want)) continue;
+        const sentence = {nodes: nodes.slice(i, j + 1)};
+        found[k] = sentence;
+        for (const n of sentence.nodes)
+          if (!itemOf.has(n)) itemOf.set(n, k);
+        next = j + 1;
+        break;
+      }
+      continue;
+    }
     if (kind !== TEXT) continue;
     const want = flat(decode(text));
     if (!want) continue;
@@ -70,6 +96,13 @@
     'display:none;margin:0;padding:0;border:0';
 
   function rectOf(target) {
+    if (target.nodes) {
+      const range = document.createRange();
+      const last = target.nodes[target.nodes.length - 1];
+      range.setStart(target.nodes[0], 0);
+      range.setEnd(last, last.length);
+      return range.getBoundingClientRect();
+    }
     if (target.nodeType === Node.TEXT_NODE) {
       const range = document.createRange();
       range.selectNodeContents(target);
@@ -114,6 +147,8 @@
     // Item k's text as the view shows it; false when it cannot be changed in
     // place (not found, or sharing its node with other texts).
     setText(k, text) {
+      // A sentence's words and tags are shown afresh.
+      if (items[k][0] === SENTENCE) return false;
       const target = found[k];
       if (!target) return items[k][0] !== TEXT && items[k][0] !== IMAGE;
       if (target.nodeType !== Node.TEXT_NODE) {

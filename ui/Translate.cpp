@@ -1,5 +1,7 @@
 // The translation loop: choosing a row, accepting its new text, drawing rows.
 #include "engine/FileStamp.h"
+#include "engine/InlineTags.h"
+#include "engine/Messages.h"
 #include "engine/PageLock.h"
 #include "engine/TextItem.h"
 #include "engine/Writer.h"
@@ -10,6 +12,7 @@
 #include "ui/Legend.h"
 #include "ui/Main.h"
 #include "ui/Preview.h"
+#include "ui/TagMarks.h"
 #include "ui/TextBox.h"
 #include "ui_Main.h"
 
@@ -41,10 +44,20 @@ int RowCount(const QListView* view) {
 // line edit's usual limit, which would cut a long text and the accept would
 // then write the cut one), selected as a whole so that typing replaces it,
 // and shows it from its start: the cursor stands at the start of the
-// selection.
-void FillEditField(QLineEdit* edit, const QString& text) {
+// selection. A sentence's field draws its tags as marks and names the tag
+// key in its tooltip.
+void FillEditField(TForm1& form, const QString& text) {
+    QLineEdit* edit = form.ui->Edit1;
     edit->setText(text);
     edit->setSelection(static_cast<int>(text.size()), -static_cast<int>(text.size()));
+    form.TagField->ClearFault();
+    form.TagField->Reformat();
+}
+
+// The bytes of text as UTF-8, for the engine's look at tags.
+std::string Utf8(const QString& text) {
+    const QByteArray bytes = text.toUtf8();
+    return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
 }
 
 } // namespace
@@ -96,7 +109,7 @@ void TForm1::TextBoxClick() {
         return;
     const QString text =
         ravelto::DecodeText(Doc.DisplayTexts[static_cast<std::size_t>(row)], Doc.Encoding);
-    FillEditField(ui->Edit1, text);
+    FillEditField(*this, text);
     ui->TextLabel->setText(text);
     ui->Edit1->setFocus();
     ui->OkBtn->setEnabled(true);
@@ -122,6 +135,18 @@ void TForm1::OkBtnClick() {
                               Doc.TextItems[static_cast<std::size_t>(chosen)].IsPreformatted;
     const QString cleaned = QString::fromUtf8(ravelto::CleanAcceptedText(
         std::string_view(typed.constData(), typed.size()), preformatted));
+    // A sentence whose tags are not the original's is not written: the
+    // field says what is wrong and keeps what was typed. The message is in
+    // the window's language.
+    if (const std::optional<QString> source = ChosenSentence()) {
+        ravelto::SetMessageLanguage(LanguageBase == 100 ? ravelto::MessageLanguage::German
+                                                        : ravelto::MessageLanguage::English);
+        if (const std::optional<std::string> fault =
+                ravelto::TagFault(Utf8(*source), Utf8(cleaned))) {
+            TagField->ShowFault(QString::fromStdString(*fault));
+            return;
+        }
+    }
     if (cleaned != ui->Edit1->text())
         ui->Edit1->setText(cleaned);
     if (cleaned.isEmpty())
@@ -169,7 +194,7 @@ void TForm1::OkBtnClick() {
     SelectRow(ui->TextBox, row);
     const QString next =
         ravelto::DecodeText(Doc.DisplayTexts[static_cast<std::size_t>(row)], Doc.Encoding);
-    FillEditField(ui->Edit1, next);
+    FillEditField(*this, next);
     ui->TextLabel->setText(next);
     SetLegendText(ui->Item3, ravelto::FormatCount(WordsFormat, ravelto::CountWords(Doc.TextItems)));
 }
@@ -178,7 +203,7 @@ void TForm1::ShowRow(int row) {
     SelectRow(ui->TextBox, row);
     const QString text =
         ravelto::DecodeText(Doc.DisplayTexts[static_cast<std::size_t>(row)], Doc.Encoding);
-    FillEditField(ui->Edit1, text);
+    FillEditField(*this, text);
     ui->TextLabel->setText(text);
 }
 
@@ -224,7 +249,24 @@ void TForm1::TextBoxDrawItem(QPainter* painter, int Index, const QRect& Rect) {
     // of a long text is never seen.
     const std::size_t shown = static_cast<std::size_t>(std::max(Rect.width(), 0)) * 4;
     const std::string_view bytes = std::string_view(item.Text).substr(0, shown);
+    if (item.IsSentence) {
+        DrawMarkedText(painter, QRect(left, Rect.top(), Rect.right() - left + 1, Rect.height()),
+                       ravelto::DecodeText(bytes, Doc.Encoding));
+        return;
+    }
     painter->drawText(QRect(left, Rect.top(), Rect.right() - left + 1, Rect.height()),
                       Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
                       ravelto::DecodeText(bytes, Doc.Encoding));
+}
+
+std::optional<QString> TForm1::ChosenSentence() const {
+    const int row = SelectedRow(ui->TextBox);
+    if (row < 0 || static_cast<std::size_t>(row) >= Doc.TextItems.size() ||
+        !Doc.TextItems[static_cast<std::size_t>(row)].IsSentence)
+        return std::nullopt;
+    // The tags are the page's: those of the text as loaded.
+    const auto k = static_cast<std::size_t>(row);
+    return ravelto::DecodeText(k < Doc.Spans.size() ? ravelto::LoadedText(Doc, k)
+                                                    : std::string_view(Doc.TextItems[k].Text),
+                               Doc.Encoding);
 }

@@ -23,10 +23,11 @@ TEST(CliTest, versionAndHelp_succeedOnStandardOutput) {
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.err, "");
     for (const char* command :
-         {"export [--tags MASK] DOCUMENT FOLDER",
+         {"export [--tags MASK|--web] DOCUMENT FOLDER",
           "combine [--text-encoding NAME] [--lang CODE] TEXTFILE TEMPLATE\n",
-          "apply [--tags MASK] [--text-encoding NAME] [--lang CODE] DOCUMENT\n", "  --lang CODE",
-          "16  leave out the texts inside elements marked translate=\"no\""})
+          "apply [--tags MASK|--web] [--text-encoding NAME] [--lang CODE]\n", "  --lang CODE",
+          "16  leave out the texts inside elements marked translate=\"no\"", "32  whole sentences",
+          "--web        the texts web pages want: --tags 59"})
         EXPECT_NE(help.out.find(command), std::string::npos) << command;
 }
 

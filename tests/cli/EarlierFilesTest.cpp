@@ -151,8 +151,10 @@ TEST(EarlierFiles, applyOfEveryFormat_keepsThePagesValues_andWarns) {
 }
 
 // What this version exports of the page has no such values, and applies
-// without a word; an earlier file for a page that changed since is refused
-// as ever, by this version's numbering, and the page stays.
+// without a word; an earlier file for a page that changed since is refused,
+// and the page stays: where the earlier template lies beside the file, by
+// the first difference of the markup, as that version numbered the texts;
+// without it as ever, by this version's numbering.
 TEST(EarlierFiles, currentFilesHaveNoBehaviourValues_andAChangedPageIsRefused) {
     Dir d;
     ASSERT_EQ(
@@ -168,15 +170,24 @@ TEST(EarlierFiles, currentFilesHaveNoBehaviourValues_andAChangedPageIsRefused) {
     const std::string changed = "<html><head><meta http-equiv=\"refresh\" content=\"5\">\n"
                                 "<meta name=\"description\" content=\"Other\"></head>\n"
                                 "<body><p>Hello</p></body></html>\n";
-    for (const std::string file : {"p.po", "p.xlf"}) {
-        WriteBytes(d.dir / "site/p.html", changed);
-        const Result r = RunCli({"apply", "--tags", "7", file}, d.dir.Path());
-        EXPECT_EQ(r.status, 1) << file;
-        EXPECT_NE(
-            r.err.find("site/p.html has no text 3 (it has 2); the page changed since the export"),
-            std::string::npos)
-            << r.err;
-        EXPECT_EQ(ReadBytes(d.dir / "site/p.html"), changed);
+    for (const bool withTemplate : {true, false}) {
+        if (!withTemplate)
+            std::filesystem::remove(d.dir / "p.templ");
+        for (const std::string file : {"p.po", "p.xlf"}) {
+            WriteBytes(d.dir / "site/p.html", changed);
+            const Result r = RunCli({"apply", "--tags", "7", file}, d.dir.Path());
+            EXPECT_EQ(r.status, 1) << file;
+            EXPECT_NE(r.err.find(withTemplate
+                                     ? "site/p.html changed since the export: at line 2 it has "
+                                       "\"<meta name=\"description\" content=\"Other\"></head>\" "
+                                       "where its template ./p.templ has \"<meta "
+                                       "name=\"viewport\" content=\"%_1_%\">\""
+                                     : "site/p.html has no text 3 (it has 2); the page changed "
+                                       "since the export"),
+                      std::string::npos)
+                << r.err;
+            EXPECT_EQ(ReadBytes(d.dir / "site/p.html"), changed);
+        }
     }
 }
 

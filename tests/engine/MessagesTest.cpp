@@ -165,6 +165,7 @@ TEST(MessagesTest, everySaidFormat_hasItsGermanWithTheSamePlaceholders) {
     EXPECT_NE(std::find(formats.begin(), formats.end(), "cannot open the file %s"), formats.end());
     EXPECT_NE(std::find(formats.begin(), formats.end(), "cannot create the folder %s: %s"),
               formats.end());
+    EXPECT_FALSE(GermanTableListsAFormatTwice());
     for (const std::string& format : formats) {
         const char* german = GermanFormat(format);
         if (german == nullptr) {

@@ -57,15 +57,16 @@ TEST_F(OptionsTest, form_controlsAtTheirPlacesWithTheirCaptions) {
         QRect geometry;
         const char* caption;
     } cases[] = {
-        {"OKBtn", {319, 164, 75, 25}, "OK"},
-        {"CancelBtn", {399, 164, 75, 25}, "Cancel"},
-        {"GroupBox1", {8, 8, 305, 153}, "HTML Tags to extract"},
+        {"OKBtn", {319, 188, 75, 25}, "OK"},
+        {"CancelBtn", {399, 188, 75, 25}, "Cancel"},
+        {"GroupBox1", {8, 8, 305, 177}, "HTML Tags to extract"},
         {"plaintext", {8, 24, 129, 17}, "&plain text"},
         {"imgalt", {8, 48, 129, 17}, "&images alternatives"},
         {"content", {8, 72, 129, 17}, "header &content"},
         {"attributes", {8, 96, 289, 17}, "&attribute texts (title, placeholder, label)"},
         {"notranslate", {8, 120, 289, 17}, "skip texts marked &translate=no"},
-        {"GroupBox2", {320, 8, 153, 153}, "Start menu"},
+        {"sentences", {8, 144, 289, 17}, "&Whole sentences across inline tags"},
+        {"GroupBox2", {320, 8, 153, 177}, "Start menu"},
         {"CreateLinkBtn", {8, 32, 137, 41}, "Add &Start Menu item"},
     };
     for (const Case& c : cases) {
@@ -77,13 +78,14 @@ TEST_F(OptionsTest, form_controlsAtTheirPlacesWithTheirCaptions) {
                                     : qobject_cast<QAbstractButton*>(w)->text();
         EXPECT_EQ(caption, QString::fromLatin1(c.caption)) << c.name;
     }
-    for (const char* box : {"plaintext", "imgalt", "content", "attributes", "notranslate"})
+    for (const char* box :
+         {"plaintext", "imgalt", "content", "attributes", "notranslate", "sentences"})
         EXPECT_EQ(Box(box)->parentWidget()->objectName(), QStringLiteral("GroupBox1")) << box;
     EXPECT_EQ(Button("CreateLinkBtn")->parentWidget()->objectName(), QStringLiteral("GroupBox2"));
     EXPECT_TRUE(Button("OKBtn")->isDefault());
 
     Show();
-    EXPECT_EQ(dlg.size(), QSize(487, 195));
+    EXPECT_EQ(dlg.size(), QSize(487, 219));
     EXPECT_EQ(dlg.minimumSize(), dlg.maximumSize());
     EXPECT_EQ(dlg.font().family(), QStringLiteral("MS Sans Serif"));
     EXPECT_EQ(dlg.font().pixelSize(), 11);
@@ -156,11 +158,8 @@ TEST_F(OptionsTest, captionsOfBothLanguages_fit) {
     const struct {
         const char* name;
         int number;
-    } boxes[] = {{"plaintext", 32},
-                 {"imgalt", 33},
-                 {"content", 34},
-                 {"attributes", 37},
-                 {"notranslate", 38}};
+    } boxes[] = {{"plaintext", 32},  {"imgalt", 33},      {"content", 34},
+                 {"attributes", 37}, {"notranslate", 38}, {"sentences", 81}};
     Show();
     QWidget* group = Get<QWidget>("GroupBox1");
     for (const int base : {0, 100}) {
@@ -177,6 +176,26 @@ TEST_F(OptionsTest, captionsOfBothLanguages_fit) {
     EXPECT_TRUE(dlg.rect().contains(group->geometry()));
     EXPECT_TRUE(dlg.rect().contains(Get<QWidget>("GroupBox2")->geometry()));
     EXPECT_GE(Button("OKBtn")->y(), group->geometry().bottom());
+}
+
+// The box of bit 32 is read and written as the others, and alone.
+TEST_F(OptionsTest, sentences_setsAndClearsBit32Alone) {
+    struct Case {
+        std::uint8_t before;
+        bool ticked;
+        std::uint8_t after;
+    } cases[] = {{3, true, 35}, {35, false, 3}, {0xFF, false, 0xDF}, {0, true, 32}, {32, true, 32}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mask " << int(c.before));
+        mask = c.before;
+        Box("sentences")->setChecked(!(c.before & 32));
+        Show();
+        EXPECT_EQ(Box("sentences")->isChecked(), (c.before & 32) != 0);
+        Box("sentences")->setChecked(c.ticked);
+        QTest::mouseClick(Button("OKBtn"), Qt::LeftButton);
+        EXPECT_EQ(dlg.result(), 1);
+        EXPECT_EQ(int(mask), int(c.after));
+    }
 }
 
 TEST_F(OptionsTest, enter_pressesOK) {

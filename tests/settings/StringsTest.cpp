@@ -71,6 +71,9 @@ TEST(StringsTest, samplesOfBothLanguages_readAsWritten) {
         {155, "Verzeichnis:"},
         {56, "The settings could not be saved"},
         {156, "Die Einstellungen konnten nicht gespeichert werden"},
+        {81, "&Whole sentences across inline tags"},
+        {181, "Ganze S\xc3\xa4tze \xc3\xbc"
+              "ber Inline-Tags hin&weg"},
         {177, "Die Einstellungen waren besch\xc3\xa4"
               "digt und konnten nicht gelesen werden. Ravelto startet mit den "
               "Standardeinstellungen; die besch\xc3\xa4"
@@ -97,7 +100,7 @@ TEST(StringsTest, languagesHaveTheSameNumbers) {
         EXPECT_EQ(LoadStr(k).isEmpty(), LoadStr(100 + k).isEmpty()) << k;
         texts += LoadStr(k).isEmpty() ? 0 : 1;
     }
-    EXPECT_EQ(texts, 69);
+    EXPECT_EQ(texts, 71);
     for (int number = 200; number < 2000; ++number) {
         if (number != 999) {
             EXPECT_TRUE(LoadStr(number).isEmpty()) << number;
