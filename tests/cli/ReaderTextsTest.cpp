@@ -150,8 +150,9 @@ TEST(ReaderTextsTest, entityTable_throughPoAndXliff_exportCombineApply) {
         EXPECT_EQ(ReadBytes(dir / "site/p.html"), page);
 
         // Translated: only what HTML needs escaped, and in the page the
-        // forms it writes its characters in.
-        const std::string translated = po ? "t.po" : "t.xlf";
+        // forms it writes its characters in. The file lies beside the
+        // templates, so that apply finds each text by its place.
+        const std::string translated = po ? "out/t.po" : "out/t.xlf";
         WriteBytes(dir / translated, Translated(exported, po));
         ExpectValid(translated, po, dir.Path());
         fs::create_directories(dir / "dest");
@@ -159,18 +160,34 @@ TEST(ReaderTextsTest, entityTable_throughPoAndXliff_exportCombineApply) {
         EXPECT_EQ(ReadBytes(dir / "dest/p.html"), PageOf(&Entity::combined));
         Cli({"apply", translated}, dir.Path());
         EXPECT_EQ(ReadBytes(dir / "site/p.html"), PageOf(&Entity::applied));
+        // Again: every text is its translation already, none changed by hand.
+        const Result again = Cli({"apply", translated}, dir.Path());
+        EXPECT_EQ(again.err, "");
+        EXPECT_EQ(ReadBytes(dir / "site/p.html"), PageOf(&Entity::applied));
 
         // Exported again, the translated page gives the translations as its
         // texts.
-        Cli({"export", "--format", format, "--tags", "11", "site", "again"}, dir.Path());
-        const std::string again = ReadBytes(dir / (po ? "again/ravelto.po" : "again/ravelto.xlf"));
+        Cli({"export", "--format", format, "--tags", "11", "site", "next"}, dir.Path());
+        const std::string next = ReadBytes(dir / (po ? "next/ravelto.po" : "next/ravelto.xlf"));
         for (const Entity& e : Entities) {
             const std::string text = InFile(e.translation, po);
-            EXPECT_NE(again.find(po ? "msgid \"" + text + "\"" : "<source>" + text + "<"),
+            EXPECT_NE(next.find(po ? "msgid \"" + text + "\"" : "<source>" + text + "<"),
                       std::string::npos)
                 << e.name << "\n"
-                << again;
+                << next;
         }
+
+        // A text changed by hand since is the reader's text in the warning,
+        // and stays.
+        std::string edited = PageOf(&Entity::applied);
+        const std::string bold = "&amp;lt;b&amp;gt;";
+        edited.replace(edited.find(bold), bold.size(), "&amp;lt;i&amp;gt;");
+        WriteBytes(dir / "site/p.html", edited);
+        const Result kept = Cli({"apply", translated}, dir.Path());
+        EXPECT_NE(kept.err.find("\"Schreibe &lt;i&gt; f\xC3\xBCr fett\" is neither its source"),
+                  std::string::npos)
+            << kept.err;
+        EXPECT_EQ(ReadBytes(dir / "site/p.html"), edited);
     }
 }
 
