@@ -1,5 +1,6 @@
 #include "cli/Commands.h"
 
+#include "cli/Check.h"
 #include "cli/Formats.h"
 
 #include "engine/Charset.h"
@@ -270,7 +271,8 @@ int RunCommandLine(const std::vector<std::string>& given, std::ostream& out, std
         if (arg == "--") // what follows is a path, however it is spelled
             break;
         if (arg == "--help") {
-            out << Usage() << FormatsUsage() << Help() << FormatsHelp();
+            out << Usage() << FormatsUsage() << CheckUsage() << Help() << FormatsHelp()
+                << CheckHelp();
             return ExitSuccess;
         }
         if (arg == "--version") {
@@ -278,6 +280,8 @@ int RunCommandLine(const std::vector<std::string>& given, std::ostream& out, std
             return ExitSuccess;
         }
     }
+    if (!args.empty() && args.front() == "check")
+        return RunCheck(args, out, err);
     if (IsFormatsCall(args)) {
         const std::optional<FormatsCall> call = ParseFormatsCall(args);
         if (!call) {

@@ -18,6 +18,35 @@ std::atomic<MessageLanguage> current{MessageLanguage::English};
 // English format, German format, in any order (each format once).
 constexpr std::pair<std::string_view, const char*> german[] = {
     {"\n"
+     "  check    Checks the translations of PO and XLIFF files, or of pages against\n"
+     "           the texts their export wrote (--export FOLDER, the folder export\n"
+     "           wrote NAME.txt to; a PAGE that is a folder means every page below\n"
+     "           it), and prints one line per finding: FILE:LINE: CHECK: message.\n"
+     "           The checks: numbers, ends, blanks, unchanged, doubled, brackets,\n"
+     "           urls, tags (with MASK 32, whole sentences), spelling (where a\n"
+     "           dictionary of the target language is installed) and terms (with\n"
+     "           --glossary FILE, a .tbx, .csv or .tsv file). --checks takes a\n"
+     "           comma-separated list of them; --fuzzy checks fuzzy PO entries too;\n"
+     "           --target-lang overrides the file's language; --format json prints\n"
+     "           a JSON array of {\"file\", \"line\", \"check\", \"message\"}. Exit\n"
+     "           status 0: nothing found, 1: findings (or a file that cannot be\n"
+     "           read).\n",
+     "\n"
+     "  check    Prüft die Übersetzungen von PO- und XLIFF-Dateien oder von Seiten\n"
+     "           gegen die Texte, die ihr Export schrieb (--export ORDNER, der Ordner,\n"
+     "           in den der Export NAME.txt schrieb; eine SEITE, die ein Ordner ist,\n"
+     "           meint jede Seite darunter), und gibt je Befund eine Zeile aus:\n"
+     "           DATEI:ZEILE: PRÜFUNG: Meldung. Die Prüfungen: numbers, ends, blanks,\n"
+     "           unchanged, doubled, brackets, urls, tags (mit MASKE 32, ganze\n"
+     "           Sätze), spelling (wo ein Wörterbuch der Zielsprache installiert\n"
+     "           ist) und terms (mit --glossary DATEI, einer .tbx-, .csv- oder\n"
+     "           .tsv-Datei). --checks nimmt eine durch Kommas getrennte Liste von\n"
+     "           ihnen; --fuzzy prüft auch unscharfe PO-Einträge; --target-lang\n"
+     "           ersetzt die Sprache der Datei; --format json gibt ein JSON-Array\n"
+     "           von {\"file\", \"line\", \"check\", \"message\"} aus. Rückgabewert\n"
+     "           0: nichts gefunden, 1: Befunde (oder eine Datei, die nicht gelesen\n"
+     "           werden kann).\n"},
+    {"\n"
      "  export   Writes the document's template (FOLDER/NAME.templ) and its texts,\n"
      "           one numbered line each (FOLDER/NAME.txt).\n"
      "  combine  Fills the template's placeholders with the lines of the text file\n"
@@ -157,6 +186,12 @@ constexpr std::pair<std::string_view, const char*> german[] = {
      "  nennt und die absolut ist, mit \"..\" hinausführt, über eine symbolische\n"
      "  Verknüpfung hinausführt oder mehrere harte Verknüpfungen hat, wird abgelehnt;\n"
      "  eine Seite außerhalb wird nur geschrieben, wenn die Befehlszeile sie nennt.\n"},
+    {"       ravelto-cli check [--tags MASK] [--source-lang LANG] [--target-lang LANG]\n"
+     "                         [--format text|json] [--checks LIST] [--glossary FILE]\n"
+     "                         [--fuzzy] [--export FOLDER] FILE.po|FILE.xlf|PAGE...\n",
+     "       ravelto-cli check [--tags MASKE] [--source-lang SPRACHE] [--target-lang SPRACHE]\n"
+     "                         [--format text|json] [--checks LISTE] [--glossary DATEI]\n"
+     "                         [--fuzzy] [--export ORDNER] DATEI.po|DATEI.xlf|SEITE...\n"},
     {"       ravelto-cli export [--tags MASK|--web] [--format txt|po|xliff] [--output FILE]\n"
      "                          [--source-lang LANG] [--target-lang LANG] PAGE... FOLDER\n"
      "       ravelto-cli apply [--tags MASK|--web] [--format po|xliff] [--fuzzy] [--lang CODE]\n"
@@ -199,6 +234,7 @@ constexpr std::pair<std::string_view, const char*> german[] = {
     {"%s is not a journal of this program; remove it if no run of ravelto-cli is writing there",
      "%s ist kein Journal dieses Programms; entfernen Sie es, wenn kein Lauf von ravelto-cli dort "
      "schreibt"},
+    {"%s is not in the dictionary", "%s steht nicht im Wörterbuch"},
     {"%s is not in the original", "%s steht nicht im Original"},
     {"%s is read as %s", "%s wird als %s gelesen"},
     {"%s leads through too many symbolic links",
@@ -208,6 +244,8 @@ constexpr std::pair<std::string_view, const char*> german[] = {
     {"%s stands twice", "%s steht zweimal"},
     {"%s takes %s, not %d path", "%s nimmt %s, nicht %d Pfad"},
     {"%s takes %s, not %d paths", "%s nimmt %s, nicht %d Pfade"},
+    {"%s takes a language tag such as de or pt-BR", "%s nimmt ein Sprachkürzel wie de oder pt-BR"},
+    {"%s takes a value", "%s nimmt einen Wert"},
     {"%s was written only in part; its complete new contents are in %s",
      "Datei %s wurde nur zum Teil geschrieben; ihr vollständiger neuer Inhalt steht in %s"},
     {"%s was written only in part; its complete new contents are in %s, its old ones in %s",
@@ -217,6 +255,8 @@ constexpr std::pair<std::string_view, const char*> german[] = {
      "%s, ein Steuerzeichen, das keine Seite enthalten kann"},
     {"%s, a reference to the control character %s that no page can hold",
      "%s, einen Verweis auf das Steuerzeichen %s, das keine Seite enthalten kann"},
+    {"%s: %d fields; a glossary line has two or three (source, target, note)",
+     "%s: %d Felder; eine Zeile des Glossars hat zwei oder drei (Quelle, Ziel, Anmerkung)"},
     {"%s: %s has no text %d (it has %d); the page changed since the export",
      "%s: %s hat keinen Text %d (sie hat %d); die Seite wurde seit dem Export geändert"},
     {"%s: %s is not UTF-8, and the header names no other charset",
@@ -226,7 +266,13 @@ constexpr std::pair<std::string_view, const char*> german[] = {
     {"%s: a PO file cannot name a page whose path holds a blank; use --format xliff, or rename it",
      "%s: eine PO-Datei kann keine Seite nennen, deren Pfad ein Leerzeichen enthält; nehmen Sie "
      "--format xliff oder benennen Sie die Seite um"},
+    {"%s: a language of an entry has no xml:lang",
+     "%s: eine Sprache eines Eintrags hat kein xml:lang"},
+    {"%s: a quote inside a field that does not begin with one",
+     "%s: ein Anführungszeichen in einem Feld, das nicht mit einem beginnt"},
+    {"%s: a quoted field is not closed", "%s: ein Feld in Anführungszeichen ist nicht geschlossen"},
     {"%s: a reference of %s names no page", "%s: eine Referenz von %s nennt keine Seite"},
+    {"%s: an entry\'s term is empty", "%s: die Benennung eines Eintrags ist leer"},
     {"%s: its language \"%s\" is no language tag such as de or pt-BR; give --lang",
      "%s: seine Sprache „%s“ ist kein Sprachkürzel wie de oder pt-BR; geben Sie --lang an"},
     {"%s: its text %d %s has two translations, in %s, and neither names this place",
@@ -235,7 +281,13 @@ constexpr std::pair<std::string_view, const char*> german[] = {
      "keeps its own value",
      "%s: Zeile %d von %s steht an Stelle von %s, das Browsern sagt, was sie tun sollen, und kein "
      "Text ist; die Seite behält ihren eigenen Wert"},
+    {"%s: not UTF-8", "%s: kein UTF-8"},
+    {"%s: not XML: %s", "%s: kein XML: %s"},
     {"%s: not a PO file", "%s: keine PO-Datei"},
+    {"%s: not a TBX file: it has no <text> with a <body>",
+     "%s: keine TBX-Datei: sie hat kein <text> mit einem <body>"},
+    {"%s: not a TBX file: its root is <%s>, not <martif> or <tbx>",
+     "%s: keine TBX-Datei: ihre Wurzel ist <%s>, nicht <martif> oder <tbx>"},
     {"%s: text %d %s is neither its source %s nor the translation %s of %s: it was changed in "
      "the page and is kept (apply --overwrite takes the translation)",
      "%s: Text %d %s ist weder seine Quelle %s noch die Übersetzung %s aus %s: er wurde in der "
@@ -253,6 +305,8 @@ constexpr std::pair<std::string_view, const char*> german[] = {
      "value is written, not its translation",
      "%s: Text %d steht in %s, das Browsern sagt, was sie tun sollen, und kein Text ist; "
      "geschrieben wird der eigene Wert der Seite, nicht seine Übersetzung"},
+    {"%s: text after the closing quote of a field",
+     "%s: Text nach dem schließenden Anführungszeichen eines Feldes"},
     {"%s: the X-Ravelto-Tags %s of its header is no kinds of text (0 to 255)",
      "%s: das X-Ravelto-Tags %s ihres Kopfes ist keine Textart (0 bis 255)"},
     {"%s: the charset %s of its header is not known",
@@ -268,6 +322,7 @@ constexpr std::pair<std::string_view, const char*> german[] = {
      "itself",
      "%s: die Seite %s, außerhalb von %s; apply schreibt eine solche Seite nur, wenn die "
      "Befehlszeile selbst sie nennt"},
+    {"%s: the source term is empty", "%s: die Benennung der Quelle ist leer"},
     {"%s:%d: %s has text %d twice", "%s:%d: %s hat den Text %d zweimal"},
     {"%s:%d: a NUL byte, which no text can hold",
      "%s:%d: ein NUL-Byte, das kein Text enthalten kann"},
@@ -279,6 +334,7 @@ constexpr std::pair<std::string_view, const char*> german[] = {
      "%s; die bisher an ihren Platz gesetzten Dateien bleiben, und der nächste Lauf über diese "
      "Seiten setzt die anderen an ihren Platz (%s)"},
     {"&%s; is no character", "&%s; ist kein Zeichen"},
+    {"--format of check takes text or json", "--format von check nimmt text oder json"},
     {"--lang given twice", "--lang zweimal angegeben"},
     {"--lang takes a language tag such as de or pt-BR",
      "--lang nimmt ein Sprachkürzel wie de oder pt-BR"},
@@ -336,6 +392,10 @@ constexpr std::pair<std::string_view, const char*> german[] = {
      "%s, das Journal dieses Laufs, kann nicht geschrieben werden (%s)"},
     {"cannot write the run's journal %s: %s",
      "das Journal %s des Laufs kann nicht geschrieben werden: %s"},
+    {"check of a page needs --export FOLDER, the folder its export wrote its texts to",
+     "die Prüfung einer Seite braucht --export ORDNER, den Ordner, in den ihr Export ihre Texte "
+     "schrieb"},
+    {"check takes one or more files", "check nimmt eine oder mehrere Dateien"},
     {"climbs out of %s with \"..\"", "führt mit „..“ aus %s hinaus"},
     {"combine takes no --tags", "combine nimmt kein --tags"},
     {"expected <file> with an original attribute", "<file> mit einem original-Attribut erwartet"},
@@ -369,20 +429,47 @@ constexpr std::pair<std::string_view, const char*> german[] = {
     {"text %d: %s", "Text %d: %s"},
     {"the < at character %d begins no tag (a < of the text is written &lt;)",
      "das < an Zeichen %d beginnt kein Tag (ein < des Textes wird &lt; geschrieben)"},
+    {"the URL %s of the original is missing or changed",
+     "die URL %s des Originals fehlt oder ist verändert"},
+    {"the brackets %s do not match", "die Klammern %s passen nicht zueinander"},
+    {"the e-mail address %s of the original is missing or changed",
+     "die E-Mail-Adresse %s des Originals fehlt oder ist verändert"},
     {"the file %s is not encoded in %s", "Datei %s ist nicht in %s kodiert"},
     {"the folder %s", "dem Ordner %s"},
     {"the kinds of text \"%s\" of %s are no number from 0 to 255",
      "die Textarten „%s“ von %s sind keine Zahl von 0 bis 255"},
     {"the list index exceeds its maximum (%d)",
      "Der Index der Liste überschreitet das Maximum (%d)"},
+    {"the number %s is not in the original", "die Zahl %s steht nicht im Original"},
+    {"the number %s of the original is missing", "die Zahl %s des Originals fehlt"},
+    {"the original begins with a blank the translation does not have",
+     "das Original beginnt mit einem Leerraum, den die Übersetzung nicht hat"},
+    {"the original ends with %s, the translation does not",
+     "das Original endet mit %s, die Übersetzung nicht"},
+    {"the original ends with a blank the translation does not have",
+     "das Original endet mit einem Leerraum, den die Übersetzung nicht hat"},
+    {"the quotation marks do not match", "die Anführungszeichen passen nicht zueinander"},
+    {"the spelling dictionary %s cannot be read: %s",
+     "das Wörterbuch %s kann nicht gelesen werden: %s"},
     {"the target-language \"%s\" of %s is not the \"%s\" of the <file> before",
      "die target-language „%s“ von %s ist nicht die „%s“ der <file> davor"},
     {"the template %s may belong to %s or %s; give the folder the templates were exported to, so "
      "that their names tell",
      "die Vorlage %s kann zu %s oder zu %s gehören; geben Sie den Ordner an, in den die Vorlagen "
      "exportiert wurden, damit ihre Namen es sagen"},
+    {"the term %s is not translated as %s", "der Begriff %s ist nicht als %s übersetzt"},
     {"the text file %s has %d line(s), but the page has %d text(s)",
      "die Textdatei %s hat %d Zeile(n), die Seite aber %d Text(e)"},
+    {"the translation begins with a blank the original does not have",
+     "die Übersetzung beginnt mit einem Leerraum, den das Original nicht hat"},
+    {"the translation ends with %s, the original does not",
+     "die Übersetzung endet mit %s, das Original nicht"},
+    {"the translation ends with a blank the original does not have",
+     "die Übersetzung endet mit einem Leerraum, den das Original nicht hat"},
+    {"the translation is the original unchanged", "die Übersetzung ist das unveränderte Original"},
+    {"the word %s stands twice in a row", "das Wort %s steht zweimal hintereinander"},
+    {"there is no spelling dictionary for %s; the Debian package %s gives it",
+     "es gibt kein Wörterbuch für %s; das Debian-Paket %s bringt es mit"},
     {"two templates would both be combined into %s",
      "zwei Vorlagen würden beide zu %s zusammengefügt"},
     {"undid a run that was killed before it ended (%s): %d staged file removed",
@@ -391,6 +478,7 @@ constexpr std::pair<std::string_view, const char*> german[] = {
     {"undid a run that was killed before it ended (%s): %d staged files removed",
      "einen Lauf rückgängig gemacht, der vor seinem Ende abgebrochen wurde (%s): %d vorbereitete "
      "Dateien entfernt"},
+    {"unknown check %s", "unbekannte Prüfung %s"},
     {"unknown command %s", "unbekannter Befehl %s"},
     {"unknown encoding %s", "unbekannte Kodierung %s"},
     {"unknown option %s", "unbekannte Option %s"},

@@ -249,14 +249,29 @@ void TForm1::TextBoxDrawItem(QPainter* painter, int Index, const QRect& Rect) {
     // of a long text is never seen.
     const std::size_t shown = static_cast<std::size_t>(std::max(Rect.width(), 0)) * 4;
     const std::string_view bytes = std::string_view(item.Text).substr(0, shown);
+    const QRect textRect(left, Rect.top(), Rect.right() - left + 1, Rect.height());
     if (item.IsSentence) {
-        DrawMarkedText(painter, QRect(left, Rect.top(), Rect.right() - left + 1, Rect.height()),
-                       ravelto::DecodeText(bytes, Doc.Encoding));
+        DrawMarkedText(painter, textRect, ravelto::DecodeText(bytes, Doc.Encoding));
         return;
     }
-    painter->drawText(QRect(left, Rect.top(), Rect.right() - left + 1, Rect.height()),
-                      Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
-                      ravelto::DecodeText(bytes, Doc.Encoding));
+    QRect drawn;
+    painter->drawText(textRect, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
+                      ravelto::DecodeText(bytes, Doc.Encoding), &drawn);
+    // A text the page does not show gets a note after it, in an ink halfway
+    // between the row's text and its ground.
+    const auto k = static_cast<std::size_t>(Index);
+    if (k >= NotShown.size() || !NotShown[k])
+        return;
+    const QColor ink = painter->pen().color();
+    const QColor ground = painter->brush().color();
+    painter->save();
+    painter->setPen(QColor((ink.red() + ground.red()) / 2, (ink.green() + ground.green()) / 2,
+                           (ink.blue() + ground.blue()) / 2));
+    QRect note = textRect;
+    note.setLeft(std::min(drawn.right(), textRect.right()) + 1 + 8);
+    painter->drawText(note, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
+                      QStringLiteral("(") + NotShownNote(LanguageBase) + QStringLiteral(")"));
+    painter->restore();
 }
 
 std::optional<QString> TForm1::ChosenSentence() const {
