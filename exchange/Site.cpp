@@ -9,12 +9,14 @@
 #include "engine/Output.h"
 #include "engine/PageLanguage.h"
 #include "engine/Scanner.h"
+#include "engine/SentenceTemplate.h"
 #include "engine/Writer.h"
 #include "exchange/Apply.h"
 #include "exchange/Combine.h"
 #include "exchange/ExportFiles.h"
 #include "exchange/PagesByName.h"
 #include "exchange/Po.h"
+#include "exchange/ReaderText.h"
 #include "exchange/SameMarkup.h"
 #include "exchange/SitePaths.h"
 #include "exchange/Staging.h"
@@ -194,7 +196,10 @@ std::vector<std::optional<std::string>> TargetsOf(const Document& doc, const std
     const std::string& exchangeFile = content.FilePath;
     std::vector<std::optional<std::string>> targets(count);
     for (std::size_t k = 0; k < count; ++k) {
-        const std::string source = TextToUtf8(doc.TextItems[k].Text, doc.Encoding);
+        // A file of an earlier version holds the items' own texts.
+        const std::string source = content.ReaderTexts
+                                       ? ReaderText(doc, k)
+                                       : TextToUtf8(doc.TextItems[k].Text, doc.Encoding);
         const ExchangeUnit* unit = byItem[k];
         if (unit && unit->Source != source)
             throw Error(Say("%s changed since the export: its text %d is %s, %s has %s",
@@ -277,7 +282,9 @@ TargetsByPlace(const Document& doc, const std::string& path, const std::string& 
     std::vector<std::string> warnings;
     for (std::size_t k = 0; k < count; ++k) {
         const TTextItem& item = doc.TextItems[k];
-        const std::string current = TextToUtf8(item.Text, doc.Encoding);
+        // A file of an earlier version holds the items' own texts.
+        const std::string current =
+            content.ReaderTexts ? ReaderText(doc, k) : TextToUtf8(item.Text, doc.Encoding);
         const ExchangeUnit* unit = byItem[k];
         if (unit)
             sources[k] = unit->Source;
@@ -292,8 +299,12 @@ TargetsByPlace(const Document& doc, const std::string& path, const std::string& 
             targets[k] = target;
             continue;
         }
-        const std::string written = WrittenText(doc, item, *target);
-        if (written.empty() || written == item.Text || *target == current)
+        const std::string written =
+            content.ReaderTexts
+                ? CleanAcceptedText(TypedText(*target, current), item.IsPreformatted)
+                : WrittenText(doc, item, *target);
+        if (written.empty() || written == (content.ReaderTexts ? current : item.Text) ||
+            *target == current)
             continue;
         if (options.Overwrite ||
             (options.GaveBefore &&
@@ -447,7 +458,7 @@ void ExportSite(const std::vector<std::string>& pageArgs, const std::string& fol
         ExchangePage page{pages[i].Path, {}};
         page.Items.reserve(doc.TextItems.size());
         for (const TTextItem& item : doc.TextItems)
-            page.Items.push_back({item.Index + 1, TextToUtf8(item.Text, doc.Encoding), item.IsImage,
+            page.Items.push_back({item.Index + 1, ReaderText(doc, item.Index), item.IsImage,
                                   item.IsContent, item.IsPreformatted, item.IsSentence});
         exchange.push_back(std::move(page));
     }
@@ -550,7 +561,25 @@ void ApplySite(const std::vector<std::string>& pageArgs, const std::string& exch
             }
         }
         const std::size_t count = doc.TextItems.size();
-        for (std::size_t k = 0; k < count; ++k) {
+        // A reader's texts go into the page's bytes; an earlier version's
+        // file gives the items' own texts.
+        if (options.Changed && content.ReaderTexts) {
+            // The memory learns each text given a new translation, from the
+            // file's source (the page may hold an earlier translation).
+            const std::string sourceLanguage = SourceLanguageOf(doc, language, options);
+            for (std::size_t k = 0; k < count; ++k) {
+                if (!targets[k] || targets[k]->find_first_not_of(" \t\r\n") == std::string::npos)
+                    continue;
+                const std::string current = ReaderText(doc, k);
+                if (*targets[k] == current)
+                    continue;
+                changedTexts.push_back(
+                    {path, k + 1, k < sources.size() && !sources[k].empty() ? sources[k] : current,
+                     *targets[k], sourceLanguage, language});
+            }
+        }
+        const bool put = content.ReaderTexts && PutReaderTexts(doc, targets);
+        for (std::size_t k = 0; k < count && !content.ReaderTexts; ++k) {
             TTextItem& item = doc.TextItems[k];
             const std::optional<std::string>& target = targets[k];
             if (!target)
@@ -576,7 +605,7 @@ void ApplySite(const std::vector<std::string>& pageArgs, const std::string& exch
                 doc.DisplayTexts[k] = text;
             item.Text = std::move(text);
         }
-        bool changed = false;
+        bool changed = put;
         for (std::size_t k = 0; k < count && !changed; ++k)
             changed = TextChanged(doc, k);
         if (!language.empty()) {
@@ -658,12 +687,23 @@ void CombineSite(const std::string& exchangeFile, const std::vector<std::string>
         // The placeholders in turn, each searched for after the one before,
         // as the filling below and a combine of the text file find them.
         std::size_t count = 0;
+        std::vector<Quoting> quotes; // of each placeholder's place
+        // Those of a sentence and of the texts in its tags, which the
+        // sentence's writer fills with the items' own texts.
+        std::vector<bool> ofSentence;
+        std::size_t sentenceEnd = 0;
         for (std::size_t at = 0;; ++count) {
             const std::string placeholder = PlaceholderOf(count);
             const std::size_t p = text.find(placeholder, at);
             if (p == std::string_view::npos)
                 break;
             at = p + placeholder.size();
+            quotes.push_back(QuotingBefore(text, p));
+            ofSentence.push_back(p < sentenceEnd);
+            if (const std::optional<SentenceTable> table = ReadSentenceTable(text, at)) {
+                ofSentence.back() = true;
+                sentenceEnd = table->End;
+            }
         }
         const std::vector<const ExchangeUnit*>& units = byPage.at(Normal(page));
         const std::vector<const ExchangeUnit*> byItem = UnitsOfItems(content, units, page, count);
@@ -684,6 +724,11 @@ void CombineSite(const std::string& exchangeFile, const std::vector<std::string>
                                 {exchangeFile, std::to_string(k + 1), page, templ.Path}));
             const std::optional<std::string>& target = unit->Target;
             std::string typed = target && !behaviour[k] ? *target : unit->Source;
+            if (content.ReaderTexts && !ofSentence[k]) {
+                typed = TypedText(std::move(typed), unit->Source);
+                texts[k] = PageFormOf(typed, encoding, quotes[k], nullptr, ascii);
+                continue;
+            }
             std::replace_if(
                 typed.begin(), typed.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
             if (options.Changed && target && !behaviour[k] && typed != unit->Source)
@@ -691,7 +736,9 @@ void CombineSite(const std::string& exchangeFile, const std::vector<std::string>
             texts[k] = ascii ? AsciiText(typed) : TextFromUtf8(typed, encoding);
         }
         const std::vector<std::string_view> views(texts.begin(), texts.end());
-        staging.Add(destination, [&](Output& out) { WriteFilled(read, views, encoding, out); });
+        staging.Add(destination, [&](Output& out) {
+            WriteFilled(read, views, encoding, out, content.ReaderTexts);
+        });
         if (options.Warnings)
             options.Warnings->insert(options.Warnings->end(), warnings.begin(), warnings.end());
     }

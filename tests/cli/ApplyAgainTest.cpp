@@ -91,7 +91,8 @@ const std::map<std::string, std::string> AfterFirstHalf = {
      "<body><!-- 50%_off --><p>Kaffee &amp; Kuchen</p>\n"
      "<p><a href=\"../index.html\">Startseite</a></p></body></html>\n"},
     {"site/sub/about.html",
-     "<html lang=\"de\"><head><meta charset=\"utf-8\"></head><body><h2>&Uuml;ber uns</h2>"
+     "<html lang=\"de\"><head><meta charset=\"utf-8\"></head><body><h2>\xC3\x9C"
+     "ber uns</h2>"
      "<p>We bake since 1920.</p><p>Contact</p></body></html>"},
 };
 const std::map<std::string, std::string> Translated = {
@@ -112,7 +113,8 @@ const std::map<std::string, std::string> Translated = {
      "<body><!-- 50%_off --><p>Kaffee &amp; Kuchen</p>\n"
      "<p><a href=\"../index.html\">Startseite</a></p></body></html>\n"},
     {"site/sub/about.html",
-     "<html lang=\"de\"><head><meta charset=\"utf-8\"></head><body><h2>&Uuml;ber uns</h2>"
+     "<html lang=\"de\"><head><meta charset=\"utf-8\"></head><body><h2>\xC3\x9C"
+     "ber uns</h2>"
      "<p>Wir backen seit 1920.</p><p>Kontakt</p></body></html>"},
 };
 
