@@ -46,6 +46,8 @@ void ShowCount(TForm1& form) {
     label->setText(count == 0 ? QString()
                               : ravelto::FormatCount(S(form, 97), static_cast<std::size_t>(count)));
     label->setVisible(count != 0);
+    if (label->property("barOfOurOwn").toBool())
+        form.statusBar()->setVisible(count != 0);
 }
 
 // What the checks find in row's text now, against the text it was loaded
@@ -142,10 +144,17 @@ void SetUpWarnings(TForm1& form) {
     enable();
     QObject::connect(form.ui->mClose, &QAction::enabledChanged, &form, enable);
 
+    // A status bar the window has for other counts stays; one made for the
+    // warnings only shows while there are some, so that the window keeps its
+    // size for the preview otherwise.
+    const bool barOfOurOwn = form.findChild<QStatusBar*>() == nullptr;
     auto* count = new QLabel(&form);
     count->setObjectName(CountName);
+    count->setProperty("barOfOurOwn", barOfOurOwn);
     form.statusBar()->addPermanentWidget(count);
     count->hide();
+    if (barOfOurOwn)
+        form.statusBar()->hide();
 
     // New lists have no warnings; a row whose text changes (an undo, a
     // redo) is checked again.
