@@ -97,6 +97,9 @@ constexpr StringEntry kStrings[] = {
          "other program's change?"},
     {88, "&Open again"},
     {89, "&Write anyway"},
+    {95, "Ne&xt warning"},
+    {96, "Pre&vious warning"},
+    {97, "%d warning(s)"},
     {100, "Deutsch"},
     {101, "Ravelto"},
     {102, "Version"},
@@ -183,6 +186,9 @@ constexpr StringEntry kStrings[] = {
           "die Texte des Fensters über die Änderung des anderen Programms schreiben?"},
     {188, "&Neu öffnen"},
     {189, "&Trotzdem schreiben"},
+    {195, "&Nächste Warnung"},
+    {196, "V&orige Warnung"},
+    {197, "%d Warnung(en)"},
     {999, "2.1"},
 };
 

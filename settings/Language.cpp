@@ -8,6 +8,7 @@
 #include "ui/Legend.h"
 #include "ui/Main.h"
 #include "ui/TagMarks.h"
+#include "ui/Warnings.h"
 #include "ui_Main.h"
 #include "ui_options.h"
 #include "ui_wizard.h"
@@ -87,6 +88,7 @@ void TForm1::ApplyLanguage() {
     ui->mFind->setText(S(65));
     ui->mFindNext->setText(S(66));
     ui->mFindPrev->setText(S(67));
+    ApplyWarningsLanguage(*this);
     // The find field is named by the Find entry, without its access key.
     ui->FindEdit->setPlaceholderText(QString(S(65)).remove(QLatin1Char('&')));
     if (auto* note = ui->FindEdit->findChild<QLabel*>(QStringLiteral("FindNote")))

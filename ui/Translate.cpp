@@ -14,6 +14,7 @@
 #include "ui/Preview.h"
 #include "ui/TagMarks.h"
 #include "ui/TextBox.h"
+#include "ui/Warnings.h"
 #include "ui_Main.h"
 
 #include <QLineEdit>
@@ -189,6 +190,7 @@ void TForm1::OkBtnClick() {
         Steps.Record(std::move(step));
         UpdateEditMenu();
     }
+    CheckAccepted(*this, row);
     if (row < RowCount(ui->TextBox) - 1)
         ++row;
     SelectRow(ui->TextBox, row);
