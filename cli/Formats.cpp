@@ -300,6 +300,10 @@ void RunFormatsCall(const FormatsCall& call, std::ostream& err, const MemoryChoi
     std::vector<SiteOptions::ChangedText> changed;
     if (memory && !memory->Off && call.Command != "export")
         options.Changed = &changed;
+    // A text an earlier apply of this file gave, corrected in the file since,
+    // takes the new translation.
+    if (memory && call.Command == "apply")
+        options.GaveBefore = EarlierTranslations(*memory);
     const bool prefill = memory && memory->Prefill;
     if (prefill && (call.Command != "export" || options.Format == ExchangeFormat::Txt))
         throw Error(Say("--prefill goes with export --format po or xliff"));
@@ -341,7 +345,7 @@ void RunFormatsCall(const FormatsCall& call, std::ostream& err, const MemoryChoi
         PrefillExchangeFile(*memory, file, options.SourceLanguage, options.TargetLanguage, err);
     }
     if (memory && call.Command != "export")
-        KeepTranslations(*memory, changed, options.SourceLanguage, paths.back(), err);
+        KeepTranslations(*memory, changed, options.SourceLanguage, OriginOf(paths.back()), err);
 }
 
 } // namespace ravelto

@@ -17,8 +17,10 @@
 
 #include <algorithm>
 #include <charconv>
+#include <filesystem>
 #include <memory>
 #include <ostream>
+#include <sstream>
 
 namespace ravelto {
 
@@ -320,6 +322,49 @@ int RunMemoryCall(const std::vector<std::string>& args, const MemoryChoice& choi
         return 1;
     }
     return 0;
+}
+
+std::string OriginOf(const std::string& exchangeFile) {
+    std::error_code error;
+    const std::filesystem::path whole =
+        std::filesystem::weakly_canonical(std::filesystem::absolute(exchangeFile, error), error);
+    return error ? exchangeFile : whole.string();
+}
+
+std::function<bool(const std::string&, const std::string&, const std::string&, const std::string&)>
+EarlierTranslations(const MemoryChoice& choice) {
+    if (choice.Off)
+        return nullptr;
+    // Shared by the copies the apply makes of the function.
+    struct Opened {
+        bool Tried = false;
+        std::unique_ptr<Memory> Open;
+    };
+    auto opened = std::make_shared<Opened>();
+    return [choice, opened](const std::string& source, const std::string& text,
+                            const std::string& sourceLanguage, const std::string& targetLanguage) {
+        if (targetLanguage.empty())
+            return false;
+        if (!opened->Tried) {
+            opened->Tried = true;
+            try {
+                std::ostringstream notices; // said once, by the run that keeps the texts
+                opened->Open = OpenMemory(choice, notices);
+            } catch (const std::exception&) {
+                opened->Open.reset();
+            }
+        }
+        if (!opened->Open)
+            return false;
+        try {
+            for (const memory::Unit& unit : opened->Open->SourcesOf(
+                     text, sourceLanguage.empty() ? "en" : sourceLanguage, targetLanguage))
+                if (unit.Source == source)
+                    return true;
+        } catch (const std::exception&) {
+        }
+        return false;
+    };
 }
 
 void KeepTranslations(const MemoryChoice& choice,

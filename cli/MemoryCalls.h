@@ -5,6 +5,7 @@
 // hand it or take from it.
 #include "exchange/Site.h"
 
+#include <functional>
 #include <iosfwd>
 #include <optional>
 #include <string>
@@ -39,6 +40,18 @@ void KeepTranslations(const MemoryChoice& choice,
                       const std::vector<SiteOptions::ChangedText>& changed,
                       const std::string& sourceLanguage, const std::string& origin,
                       std::ostream& err);
+
+// What apply asks of the memory (SiteOptions::GaveBefore): whether text is
+// a translation of source the memory keeps (one an earlier apply, combine or
+// the window gave), so that a page holding it takes a corrected translation.
+// Opens the memory at the first question; a memory that is off or cannot be
+// opened knows of none.
+std::function<bool(const std::string&, const std::string&, const std::string&, const std::string&)>
+EarlierTranslations(const MemoryChoice& choice);
+
+// The exchange file's path as the memory keeps it as a unit's origin, the
+// same from any folder the command runs in.
+std::string OriginOf(const std::string& exchangeFile);
 
 // Throws the message when --mt is asked and no machine translation from the
 // one language to the other is installed (naming the Debian package that

@@ -67,10 +67,10 @@ private:
 constexpr const char* ControlType = "x-ravelto-control";
 
 // How many bytes of the character at text[at] XML cannot hold; 0 where it
-// can.
+// can. A carriage return is one too: XML reads it as a line feed.
 std::size_t NoXmlAt(std::string_view text, std::size_t at) {
     const auto c = static_cast<unsigned char>(text[at]);
-    if (c < 0x20 && c != '\t' && c != '\n' && c != '\r')
+    if (c < 0x20 && c != '\t' && c != '\n')
         return 1;
     if (c == 0xEF && (text.substr(at, 3) == "\xEF\xBF\xBE" || text.substr(at, 3) == "\xEF\xBF\xBF"))
         return 3;
@@ -207,8 +207,7 @@ public:
         const char* end = native.data() + native.size() - 1;
         const bool form = native.size() > 3 && native.starts_with("&#") && native.ends_with(";");
         if (!form || std::from_chars(digits, end, code).ptr != end ||
-            (code >= 0x20 && code != 0xFFFE && code != 0xFFFF) || code == '\t' || code == '\n' ||
-            code == '\r')
+            (code >= 0x20 && code != 0xFFFE && code != 0xFFFF) || code == '\t' || code == '\n')
             Fail(ph, Say("<ph ctype=\"%s\"> holds \"%s\", which is no reference to a character "
                          "that XML cannot hold",
                          {std::string(ControlType), native}));
@@ -384,13 +383,18 @@ void WriteXliffByLibrary(const std::vector<ExchangePage>& pages, const std::stri
         file.append_child("header").append_child("tool").append_attribute("tool-id") = "ravelto";
         file.child("header").child("tool").append_attribute("tool-name") = "Ravelto";
         file.child("header").child("tool").append_attribute("tool-version") = RAVELTO_VERSION;
+        pugi::xml_node group = file.child("header").append_child("prop-group");
+        group.append_attribute("name") = "ravelto";
         if (tagMask >= 0) {
-            pugi::xml_node group = file.child("header").append_child("prop-group");
-            group.append_attribute("name") = "ravelto";
             pugi::xml_node prop = group.append_child("prop");
             prop.append_attribute("prop-type") = "tags";
             prop.text() = std::to_string(tagMask).c_str();
         }
+        // The sources are the texts as a reader sees them (earlier files held
+        // the items' own texts).
+        pugi::xml_node references = group.append_child("prop");
+        references.append_attribute("prop-type") = "references";
+        references.text() = "decoded";
         pugi::xml_node body = file.append_child("body");
         for (const ExchangeItem& item : page.Items) {
             pugi::xml_node unit = body.append_child("trans-unit");
@@ -448,13 +452,18 @@ ExchangeContent ReadXliff(std::string_view bytes, const std::string& path, bool 
         if (!language.empty())
             content.Language = language;
         std::optional<std::uint8_t> mask;
+        bool decoded = false;
         for (const pugi::xml_node& group : Child(file, "header").children()) {
             if (group.type() != pugi::node_element || LocalName(group) != "prop-group" ||
                 std::string_view(group.attribute("name").value()) != "ravelto")
                 continue;
             for (const pugi::xml_node& prop : group.children()) {
-                if (prop.type() != pugi::node_element || LocalName(prop) != "prop" ||
-                    std::string_view(prop.attribute("prop-type").value()) != "tags")
+                if (prop.type() != pugi::node_element || LocalName(prop) != "prop")
+                    continue;
+                const std::string_view type = prop.attribute("prop-type").value();
+                if (type == "references")
+                    decoded = decoded || reader.TextOf(prop) == "decoded";
+                if (type != "tags")
                     continue;
                 const std::string text = reader.TextOf(prop);
                 unsigned value = 0;
@@ -474,6 +483,9 @@ ExchangeContent ReadXliff(std::string_view bytes, const std::string& path, bool 
                             {page.Path, std::to_string(*mask), std::to_string(*content.TagMask)}));
         if (mask)
             content.TagMask = mask;
+        // The texts are a reader's where every <file> tells so; one that does
+        // not holds those of an earlier version, as the others are then read.
+        content.ReaderTexts = decoded && (content.Pages.empty() || content.ReaderTexts);
         for (const pugi::xml_node& unit : reader.UnitsBelow(Child(file, "body"))) {
             const std::string id = reader.Attribute(unit, "id");
             std::size_t number = 0;

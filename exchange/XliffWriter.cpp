@@ -78,7 +78,8 @@ void Line(Output& out, int depth) {
 }
 
 // A text in an element: a character XML cannot hold (a C0 control but tab
-// and line breaks, U+FFFE, U+FFFF) as the placeholder the reader turns back
+// and line feed, U+FFFE, U+FFFF; a carriage return, which XML reads as a
+// line feed) as the placeholder the reader turns back
 // into it, <ph id="1" ctype="x-ravelto-control">&amp;#1;</ph>.
 void Text(Output& out, std::string_view text) {
     std::size_t ids = 0;
@@ -87,7 +88,7 @@ void Text(Output& out, std::string_view text) {
         const auto c = static_cast<unsigned char>(text[i]);
         unsigned code = 0;
         std::size_t size = 0;
-        if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') {
+        if (c < 0x20 && c != '\t' && c != '\n') {
             code = c;
             size = 1;
         } else if (c == 0xEF &&
@@ -159,16 +160,20 @@ void WriteXliffPages(const std::vector<ExchangePage>& pages, const std::string& 
         out.Append("<tool tool-id=\"ravelto\" tool-name=\"Ravelto\"");
         Attribute(out, "tool-version", version);
         out.Append(" />");
+        Line(out, 3);
+        out.Append("<prop-group name=\"ravelto\">");
         if (tagMask >= 0) {
-            Line(out, 3);
-            out.Append("<prop-group name=\"ravelto\">");
             Line(out, 4);
             out.Append("<prop prop-type=\"tags\">");
             out.AppendNumber(static_cast<std::size_t>(tagMask));
             out.Append("</prop>");
-            Line(out, 3);
-            out.Append("</prop-group>");
         }
+        // The sources are the texts as a reader sees them (earlier files held
+        // the items' own texts).
+        Line(out, 4);
+        out.Append("<prop prop-type=\"references\">decoded</prop>");
+        Line(out, 3);
+        out.Append("</prop-group>");
         Line(out, 2);
         out.Append("</header>");
         Line(out, 2);

@@ -2,11 +2,11 @@
 // before: libgettextpo's po_file_write and pugixml's indenting save. Every
 // case is written both ways and compared byte for byte; the files are then
 // checked with the programs translators use (msgfmt, msgcmp, xmllint).
-#include "engine/Encoding.h"
 #include "engine/Output.h"
 #include "engine/Scanner.h"
 #include "exchange/Po.h"
 #include "exchange/PoWriter.h"
+#include "exchange/ReaderText.h"
 #include "exchange/Xliff.h"
 
 #include "TempDir.h"
@@ -90,7 +90,7 @@ std::vector<ExchangePage> PagesOf(const std::vector<std::string>& paths) {
         LoadDocument(doc, path);
         ExchangePage page{path, {}};
         for (const TTextItem& item : doc.TextItems)
-            page.Items.push_back({item.Index + 1, TextToUtf8(item.Text, doc.Encoding), item.IsImage,
+            page.Items.push_back({item.Index + 1, ReaderText(doc, item.Index), item.IsImage,
                                   item.IsContent, item.IsPreformatted, item.IsSentence});
         pages.push_back(std::move(page));
     }
@@ -250,7 +250,7 @@ TEST(WritersTest, xliff_edgeCases_sameBytesAsTheLibrary) {
         "plain",
         "",
         "& < > \" ' and &amp; &#1;",
-        "control \x01 byte, \x1f, tab\t, cr\r, lf\n, del \x7f",
+        "control \x01 byte, \x1f, tab\t, cr\r, lf\n, cr lf\r\n, del \x7f",
         "\x02"
         "at the start and the end\x03",
         "non-characters \xEF\xBF\xBE and \xEF\xBF\xBF",
