@@ -7,6 +7,7 @@
 #include "engine/Messages.h"
 
 #include "exchange/Holdable.h"
+#include "exchange/PoWriter.h"
 
 #include <algorithm>
 #include <cctype>
@@ -243,6 +244,11 @@ std::vector<std::size_t> ScanPo(std::string_view bytes, const std::string& path)
 
 bool WritePoFile(const std::vector<ExchangePage>& pages, const std::string& language,
                  const std::string& path, int tagMask) {
+    return WritePoPages(pages, Header(language, tagMask), path);
+}
+
+bool WritePoFileByLibrary(const std::vector<ExchangePage>& pages, const std::string& language,
+                          const std::string& path, int tagMask) {
     const po_file_t file = po_file_create();
     const po_message_iterator_t at = po_message_iterator(file, nullptr);
     const po_message_t header = po_message_create();

@@ -8,6 +8,7 @@
 #include "engine/Sentences.h"
 #include "exchange/Holdable.h"
 #include "exchange/XliffTags.h"
+#include "exchange/XliffWriter.h"
 
 #include <algorithm>
 #include <cctype>
@@ -343,6 +344,11 @@ private:
 
 void WriteXliff(const std::vector<ExchangePage>& pages, const std::string& sourceLanguage,
                 const std::string& targetLanguage, Output& out, int tagMask) {
+    WriteXliffPages(pages, sourceLanguage, targetLanguage, out, tagMask, RAVELTO_VERSION);
+}
+
+void WriteXliffByLibrary(const std::vector<ExchangePage>& pages, const std::string& sourceLanguage,
+                         const std::string& targetLanguage, Output& out, int tagMask) {
     pugi::xml_document doc;
     pugi::xml_node declaration = doc.append_child(pugi::node_declaration);
     declaration.append_attribute("version") = "1.0";
