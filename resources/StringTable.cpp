@@ -7,7 +7,7 @@ namespace ravelto {
 
 namespace {
 
-// English at 0 to 89, German at the same number plus 100, the version at 999.
+// English at 0 to 99, German at the same number plus 100, the version at 999.
 constexpr StringEntry kStrings[] = {
     {0, "Englisch"},
     {1, "Ravelto"},
@@ -93,6 +93,15 @@ constexpr StringEntry kStrings[] = {
          "other program's change?"},
     {88, "&Open again"},
     {89, "&Write anyway"},
+    {90, "&View"},
+    {91, "&Translation column"},
+    {92, "&Preview"},
+    {93, "Text as loaded"},
+    {94, "Text now"},
+    {95, "%s of %s texts changed · %s of %s words"},
+    {96, "&All texts"},
+    {97, "&Unchanged texts only"},
+    {98, "&Changed texts only"},
     {100, "Deutsch"},
     {101, "Ravelto"},
     {102, "Version"},
@@ -174,6 +183,15 @@ constexpr StringEntry kStrings[] = {
           "die Texte des Fensters über die Änderung des anderen Programms schreiben?"},
     {188, "&Neu öffnen"},
     {189, "&Trotzdem schreiben"},
+    {190, "&Ansicht"},
+    {191, "&Übersetzungsspalte"},
+    {192, "&Vorschau"},
+    {193, "Text beim Laden"},
+    {194, "Text jetzt"},
+    {195, "%s von %s Texten geändert · %s von %s Wörtern"},
+    {196, "&Alle Texte"},
+    {197, "Nur &ungeänderte Texte"},
+    {198, "Nur &geänderte Texte"},
     {999, "2.1"},
 };
 

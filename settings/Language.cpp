@@ -8,11 +8,13 @@
 #include "ui/Legend.h"
 #include "ui/Main.h"
 #include "ui/TagMarks.h"
+#include "ui/TextBox.h"
 #include "ui_Main.h"
 #include "ui_options.h"
 #include "ui_wizard.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
 #include <QLibraryInfo>
 #include <QTranslator>
@@ -87,6 +89,17 @@ void TForm1::ApplyLanguage() {
     ui->mFind->setText(S(65));
     ui->mFindNext->setText(S(66));
     ui->mFindPrev->setText(S(67));
+    ui->mView->setTitle(S(90));
+    ui->mSecondColumn->setText(S(91));
+    ui->mPreviewShown->setText(S(92));
+    ui->mShowAll->setText(S(96));
+    ui->mShowUnchanged->setText(S(97));
+    ui->mShowChanged->setText(S(98));
+    static_cast<TTextBox*>(ui->TextBox)->SetColumnTitles(S(93), S(94));
+    if (FilterBox != nullptr)
+        for (int k = 0; k < 3; ++k)
+            FilterBox->setItemText(k, QString(S(96 + k)).remove(QLatin1Char('&')));
+    UpdateProgress();
     // The find field is named by the Find entry, without its access key.
     ui->FindEdit->setPlaceholderText(QString(S(65)).remove(QLatin1Char('&')));
     if (auto* note = ui->FindEdit->findChild<QLabel*>(QStringLiteral("FindNote")))

@@ -6,7 +6,9 @@
 #include "ui/Main.h"
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QListView>
+#include <QStandardItemModel>
 #include <QPainter>
 #include <QPixmap>
 #include <array>
@@ -97,6 +99,58 @@ void TTextBoxDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
 QSize TTextBoxDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const {
     // The width plays no part: what does not fit is cut off at the list's edge.
     return {1, TextBoxRowHeight};
+}
+
+TTextBox::TTextBox(QWidget* parent) : QListView(parent) {
+    header_ = new QHeaderView(Qt::Horizontal, this);
+    header_->setObjectName(QStringLiteral("TextBoxHeader"));
+    auto* titles = new QStandardItemModel(0, 2, header_);
+    header_->setModel(titles);
+    header_->setSectionsClickable(false);
+    header_->setStretchLastSection(true);
+    header_->setMinimumSectionSize(40);
+    header_->setSectionResizeMode(QHeaderView::Interactive);
+    connect(header_, &QHeaderView::sectionResized, viewport(),
+            [this] { viewport()->update(); });
+    SetTwoColumns(true);
+}
+
+void TTextBox::SetTwoColumns(bool two) {
+    twoColumns_ = two;
+    header_->setVisible(two);
+    updateGeometries();
+    viewport()->update();
+}
+
+int TTextBox::FirstColumnWidth() const {
+    return twoColumns_ ? header_->sectionSize(0) : viewport()->width();
+}
+
+void TTextBox::SetFirstColumnWidth(int width) {
+    header_->setProperty("placed", true);
+    header_->resizeSection(0, std::max(width, header_->minimumSectionSize()));
+}
+
+void TTextBox::SetColumnTitles(const QString& first, const QString& second) {
+    auto* titles = static_cast<QStandardItemModel*>(header_->model());
+    titles->setHorizontalHeaderLabels({first, second});
+}
+
+// The header stands above the rows, inside the list's frame; the first
+// column starts as half the rows' width.
+void TTextBox::updateGeometries() {
+    const int height = twoColumns_ ? header_->sizeHint().height() : 0;
+    setViewportMargins(0, height, 0, 0);
+    QListView::updateGeometries();
+    if (!twoColumns_)
+        return;
+    const QRect rows = viewport()->geometry();
+    header_->setGeometry(rows.left(), rows.top() - height, rows.width(), height);
+    if (header_->property("placed").isNull() && rows.width() > 0) {
+        header_->setProperty("placed", true);
+        if (header_->sectionSize(0) == header_->defaultSectionSize())
+            header_->resizeSection(0, rows.width() / 2);
+    }
 }
 
 QItemSelectionModel::SelectionFlags TTextBox::selectionCommand(const QModelIndex& index,
