@@ -190,7 +190,7 @@ constexpr StringEntry kStrings[] = {
     {194, "Text jetzt"},
     {195, "%s von %s Texten geändert · %s von %s Wörtern"},
     {196, "&Alle Texte"},
-    {197, "Nur &ungeänderte Texte"},
+    {197, "Nur &unveränderte Texte"},
     {198, "Nur &geänderte Texte"},
     {999, "2.1"},
 };

@@ -56,10 +56,14 @@ void LayOutBand(TForm1& form) {
     QLabel* label = ui.TextLabel;
     const int labelWidth = 553 + dw;
     const int lineHeight = label->fontMetrics().lineSpacing();
+    label->setContentsMargins(0, 0, 0, 0);
     const int needed = label->text().isEmpty() ? 0 : label->heightForWidth(labelWidth);
     const int lines = std::clamp((needed + lineHeight - 1) / std::max(lineHeight, 1), 1, LabelLines);
     const int labelHeight = 16 + (lines - 1) * lineHeight;
     label->setGeometry(8, 8, labelWidth, labelHeight);
+    // What lies below the last whole line is a margin: a longer text is cut
+    // there, not halfway through a line.
+    label->setContentsMargins(0, 0, 0, std::max(labelHeight - lines * lineHeight, 0));
 
     const int editTop = label->geometry().bottom() + 1 + 8;
     const int editHeight = ui.Edit1->height();

@@ -107,6 +107,9 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent), ui(new Ui::TForm1) {
     SetUpTextBox(*this, ui->TextBox);
     SetUpEditMenu();
 
+    // The text as loaded above the field, to be read whole and copied from.
+    ui->TextLabel->setTextInteractionFlags(Qt::TextSelectableByMouse |
+                                           Qt::TextSelectableByKeyboard);
     SetUpBand();
     const int menuHeight = menuBar()->sizeHint().height();
     const int statusHeight = statusBar()->sizeHint().height();

@@ -110,8 +110,10 @@ TTextBox::TTextBox(QWidget* parent) : QListView(parent) {
     header_->setStretchLastSection(true);
     header_->setMinimumSectionSize(40);
     header_->setSectionResizeMode(QHeaderView::Interactive);
-    connect(header_, &QHeaderView::sectionResized, viewport(),
-            [this] { viewport()->update(); });
+    connect(header_, &QHeaderView::sectionResized, this, [this] {
+        userSized_ = userSized_ || !placing_;
+        viewport()->update();
+    });
     SetTwoColumns(true);
 }
 
@@ -127,7 +129,7 @@ int TTextBox::FirstColumnWidth() const {
 }
 
 void TTextBox::SetFirstColumnWidth(int width) {
-    header_->setProperty("placed", true);
+    userSized_ = true;
     header_->resizeSection(0, std::max(width, header_->minimumSectionSize()));
 }
 
@@ -137,7 +139,7 @@ void TTextBox::SetColumnTitles(const QString& first, const QString& second) {
 }
 
 // The header stands above the rows, inside the list's frame; the first
-// column starts as half the rows' width.
+// column is half the rows' width until the user sets its width.
 void TTextBox::updateGeometries() {
     const int height = twoColumns_ ? header_->sizeHint().height() : 0;
     setViewportMargins(0, height, 0, 0);
@@ -146,10 +148,10 @@ void TTextBox::updateGeometries() {
         return;
     const QRect rows = viewport()->geometry();
     header_->setGeometry(rows.left(), rows.top() - height, rows.width(), height);
-    if (header_->property("placed").isNull() && rows.width() > 0) {
-        header_->setProperty("placed", true);
-        if (header_->sectionSize(0) == header_->defaultSectionSize())
-            header_->resizeSection(0, rows.width() / 2);
+    if (!userSized_ && rows.width() > 0) {
+        placing_ = true;
+        header_->resizeSection(0, rows.width() / 2);
+        placing_ = false;
     }
 }
 

@@ -84,6 +84,8 @@ protected:
 private:
     QHeaderView* header_ = nullptr;
     bool twoColumns_ = true;
+    bool userSized_ = false; // the first column's width set by the user
+    bool placing_ = false;   // the list itself sets the width
 };
 
 // The fixed height of a row, in pixels.
