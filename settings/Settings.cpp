@@ -173,8 +173,7 @@ void SaveWindowLayout(const WindowLayout& layout) {
     if (!layout.Place.isEmpty())
         reg.WriteBinaryData(QStringLiteral("WindowPlace"), layout.Place);
     reg.WriteInteger(QStringLiteral("BandHeight"), static_cast<std::uint32_t>(layout.BandHeight));
-    reg.WriteInteger(QStringLiteral("FirstColumn"),
-                     static_cast<std::uint32_t>(layout.FirstColumn));
+    reg.WriteInteger(QStringLiteral("FirstColumn"), static_cast<std::uint32_t>(layout.FirstColumn));
     reg.WriteInteger(QStringLiteral("View"), (layout.SecondColumn ? kSecondColumnBit : 0) |
                                                  (layout.PreviewShown ? kPreviewBit : 0));
 }

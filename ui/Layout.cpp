@@ -2,8 +2,8 @@
 
 #include "engine/Document.h"
 #include "engine/TextItem.h"
-#include "settings/Strings.h"
 #include "settings/Settings.h"
+#include "settings/Strings.h"
 #include "ui/Codec.h"
 #include "ui/Edit.h"
 #include "ui/Main.h"
@@ -58,7 +58,8 @@ void LayOutBand(TForm1& form) {
     const int lineHeight = label->fontMetrics().lineSpacing();
     label->setContentsMargins(0, 0, 0, 0);
     const int needed = label->text().isEmpty() ? 0 : label->heightForWidth(labelWidth);
-    const int lines = std::clamp((needed + lineHeight - 1) / std::max(lineHeight, 1), 1, LabelLines);
+    const int lines =
+        std::clamp((needed + lineHeight - 1) / std::max(lineHeight, 1), 1, LabelLines);
     const int labelHeight = 16 + (lines - 1) * lineHeight;
     label->setGeometry(8, 8, labelWidth, labelHeight);
     // What lies below the last whole line is a margin: a longer text is cut
@@ -200,8 +201,8 @@ void TForm1::ShowOriginal(int row) {
     const auto k = static_cast<std::size_t>(row);
     if (row < 0 || k >= Doc.TextItems.size())
         return;
-    const std::string_view loaded =
-        k < Doc.Spans.size() ? ravelto::LoadedText(Doc, k) : std::string_view(Doc.TextItems[k].Text);
+    const std::string_view loaded = k < Doc.Spans.size() ? ravelto::LoadedText(Doc, k)
+                                                         : std::string_view(Doc.TextItems[k].Text);
     ui->TextLabel->setText(ravelto::DecodeText(loaded, Doc.Encoding));
     LayOut();
 }

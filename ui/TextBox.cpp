@@ -8,9 +8,9 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QListView>
-#include <QStandardItemModel>
 #include <QPainter>
 #include <QPixmap>
+#include <QStandardItemModel>
 #include <array>
 
 const QPixmap& ImageListIcon(int index) {

@@ -2,11 +2,11 @@
 // the window, the grip between the band and the preview, the place kept
 // from one start to the next, the two columns, the original above the
 // field, the status bar's count and the filter.
+#include "ui/Layout.h"
 #include "DocumentWindow.h"
 #include "engine/Document.h"
 #include "settings/Registry.h"
 #include "ui/Codec.h"
-#include "ui/Layout.h"
 #include "ui/TextBox.h"
 
 #include <QComboBox>
@@ -222,7 +222,8 @@ TEST_F(LayoutTest, columnsAndCount_followAcceptUndoAndAFailedSave) {
 // Large counts with the thousands separators of each language.
 TEST(ProgressTextTest, separatesThousandsInEachLanguage) {
     const Progress p{412, 1647, 3102, 19565};
-    EXPECT_EQ(ProgressText(p, 0), QStringLiteral("412 of 1,647 texts changed · 3,102 of 19,565 words"));
+    EXPECT_EQ(ProgressText(p, 0),
+              QStringLiteral("412 of 1,647 texts changed · 3,102 of 19,565 words"));
     EXPECT_EQ(ProgressText(p, 100),
               QStringLiteral("412 von 1.647 Texten geändert · 3.102 von 19.565 Wörtern"));
 }
