@@ -86,8 +86,12 @@ constexpr StringEntry kStrings[] = {
          "settings; the damaged file was kept as %s."},
     {79, "&Fill identical texts"},
     {81, "&Whole sentences across inline tags"},
+    {82, "not shown in the page"},
     {84, "Ctrl+T inserts the next tag the translation lacks; with words selected, the first "
          "missing tag pair around them"},
+    {85, "The kinds of text now chosen leave %d text(s) you changed without their marks and Undo "
+         "steps; they stay in the page as they now read.\n\nChange the kinds of text anyway?"},
+    {86, "&Change the kinds"},
     {87, "The page %s was changed by another program since Ravelto read or wrote it.\n\nOpen it "
          "again (the text just accepted is not written), or write the window's texts over the "
          "other program's change?"},
@@ -176,8 +180,13 @@ constexpr StringEntry kStrings[] = {
           "mit den Standardeinstellungen; die beschädigte Datei wurde als %s aufbewahrt."},
     {179, "&Gleiche Texte mitfüllen"},
     {181, "Ganze Sätze über Inline-Tags hin&weg"},
+    {182, "in der Seite nicht zu sehen"},
     {184, "Strg+T fügt das nächste Tag ein, das der Übersetzung fehlt; bei markierten Wörtern "
           "das erste fehlende Tag-Paar um sie herum"},
+    {185, "Mit den nun gewählten Textarten verlieren %d von Ihnen geänderte(r) Text(e) ihre "
+          "Markierungen und Rückgängig-Schritte; sie bleiben in der Seite, wie sie jetzt lauten."
+          "\n\nTextarten trotzdem ändern?"},
+    {186, "Textarten ä&ndern"},
     {187, "Die Seite %s wurde von einem anderen Programm geändert, seit Ravelto sie gelesen oder "
           "geschrieben hat.\n\nNeu öffnen (der eben übernommene Text wird nicht geschrieben) oder "
           "die Texte des Fensters über die Änderung des anderen Programms schreiben?"},

@@ -78,13 +78,17 @@ void TOptionsDlg::FormActivate() {
 }
 
 void TOptionsDlg::OKBtnClick() {
-    TakeBit(ui->plaintext, tagMask_, ravelto::TagPlainText);
-    TakeBit(ui->imgalt, tagMask_, ravelto::TagImageAlt);
-    TakeBit(ui->content, tagMask_, ravelto::TagContent);
+    std::uint8_t mask = tagMask_;
+    TakeBit(ui->plaintext, mask, ravelto::TagPlainText);
+    TakeBit(ui->imgalt, mask, ravelto::TagImageAlt);
+    TakeBit(ui->content, mask, ravelto::TagContent);
+    TakeBit(ui->attributes, mask, ravelto::TagAttributes);
+    TakeBit(ui->notranslate, mask, ravelto::TagSkipMarked);
+    TakeBit(ui->sentences, mask, ravelto::TagSentences);
+    if (mask != tagMask_ && ConfirmKinds && !ConfirmKinds(mask))
+        return;
+    tagMask_ = mask;
     fillIdentical_ = ui->fillidentical->isChecked();
-    TakeBit(ui->attributes, tagMask_, ravelto::TagAttributes);
-    TakeBit(ui->notranslate, tagMask_, ravelto::TagSkipMarked);
-    TakeBit(ui->sentences, tagMask_, ravelto::TagSentences);
     done(ResultOK);
 }
 

@@ -3,6 +3,7 @@
 // button that adds the program to the user's Start menu.
 #include <QDialog>
 #include <cstdint>
+#include <functional>
 
 namespace Ui {
 class TOptionsDlg;
@@ -22,6 +23,10 @@ public:
 
     // The modal results of the dialog.
     enum Result { ResultOK = 1, ResultCancel = 2 };
+
+    // Asked by OK when the kinds of text change, with the new mask: false
+    // keeps the dialog open and the mask as it was.
+    std::function<bool(std::uint8_t)> ConfirmKinds;
 
 public slots:
     void FormActivate();

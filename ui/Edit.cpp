@@ -89,6 +89,35 @@ void UndoSteps::Redone() {
     redo_.pop_back();
 }
 
+bool UndoSteps::Changes(std::size_t k) const {
+    for (const auto* steps : {&undo_, &redo_})
+        for (const EditStep& step : *steps)
+            for (const TextChange& change : step.Changes)
+                if (change.Item == k)
+                    return true;
+    return false;
+}
+
+void UndoSteps::MapItems(const std::vector<std::size_t>& newIndex, std::size_t items) {
+    const auto moved = [&](std::size_t k) {
+        return k < newIndex.size() && newIndex[k] < items ? newIndex[k] : items;
+    };
+    for (auto* steps : {&undo_, &redo_}) {
+        for (EditStep& step : *steps) {
+            std::erase_if(step.Changes, [&](TextChange& change) {
+                change.Item = moved(change.Item);
+                return change.Item == items;
+            });
+            const std::size_t row = moved(static_cast<std::size_t>(step.Row));
+            if (row < items)
+                step.Row = static_cast<int>(row);
+            else if (!step.Changes.empty())
+                step.Row = static_cast<int>(step.Changes.front().Item);
+        }
+        std::erase_if(*steps, [](const EditStep& step) { return step.Changes.empty(); });
+    }
+}
+
 bool RowMatches(const Document& doc, std::size_t row, const QString& needle) {
     const auto contains = [&](std::string_view bytes) {
         return DecodeText(bytes, doc.Encoding).contains(needle, Qt::CaseInsensitive);

@@ -57,6 +57,15 @@ public:
     void Undone();
     void Redone();
 
+    // Whether a step changes item k.
+    bool Changes(std::size_t k) const;
+    // The steps after the lists were made anew: item k is now item
+    // newIndex[k], or none where that is past the new list (a number of
+    // none, or k past newIndex). An item that is gone takes its changes
+    // with it, and a step left without changes goes; a step whose row is
+    // gone is made on its first item left.
+    void MapItems(const std::vector<std::size_t>& newIndex, std::size_t items);
+
 private:
     std::vector<EditStep> undo_;
     std::vector<EditStep> redo_;

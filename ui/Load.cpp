@@ -1,6 +1,6 @@
 // Opening and closing a document, and its preview.
+#include "engine/PageShows.h"
 #include "engine/Scanner.h"
-#include "settings/options.h"
 #include "ui/Codec.h"
 #include "ui/History.h"
 #include "ui/Legend.h"
@@ -81,6 +81,7 @@ void TForm1::LoadFile() {
         progress.SetRange(Doc.LineBuffer.size());
         const ravelto::ExtractStats stats =
             ravelto::ExtractItems(Doc, [&](std::size_t) { progress.Advance(); });
+        NotShown = ravelto::TextsNotShown(Doc);
         progress.Show();
         SetLegendText(ui->Item1, ravelto::FormatCount(ItemsFormat, stats.Items));
         SetLegendText(ui->Item3, ravelto::FormatCount(WordsFormat, stats.Words));
@@ -88,6 +89,7 @@ void TForm1::LoadFile() {
         // The reading failed: the document's lists are empty, so the list
         // shows no rows, and the window is left as Close leaves it.
         ravelto::ClearDocument(Doc);
+        NotShown.clear();
         TextBoxModel->EndChange();
         ui->Notebook->setCurrentIndex(0);
         ui->mClose->setEnabled(false);
@@ -117,10 +119,13 @@ void TForm1::Preview() {
     items.reserve(Doc.TextItems.size());
     for (const ravelto::TTextItem& item : Doc.TextItems) {
         TPreviewItem shown;
-        shown.Type = item.IsContent    ? TPreviewItem::Hidden
-                     : item.IsImage    ? TPreviewItem::Image
-                     : item.IsSentence ? TPreviewItem::Sentence
-                                       : TPreviewItem::Text;
+        // The texts the page does not show (its title, attribute values) are
+        // not looked for in it, so none takes the place of a text it shows.
+        const std::size_t k = items.size();
+        shown.Type = k < NotShown.size() && NotShown[k] ? TPreviewItem::Hidden
+                     : item.IsImage                     ? TPreviewItem::Image
+                     : item.IsSentence                  ? TPreviewItem::Sentence
+                                                        : TPreviewItem::Text;
         shown.Shown = ravelto::DecodeText(item.Text, Doc.Encoding);
         items.push_back(std::move(shown));
     }
@@ -141,9 +146,4 @@ void TForm1::mCloseClick() {
     ui->Notebook->setCurrentIndex(0);
     ui->mClose->setEnabled(false);
     ui->mExport->setEnabled(false);
-}
-
-void TForm1::mOptionsClick() {
-    if (OptionsDlg->exec() == TOptionsDlg::ResultOK && ui->mClose->isEnabled())
-        LoadFile();
 }

@@ -4,9 +4,10 @@
 // Main.cpp (start-up, pages, help, about, close), Load.cpp (open, close,
 // preview), Translate.cpp (the translation loop), History.cpp (recent files),
 // WizardMenu.cpp (export and combine commands), EditMenu.cpp (undo, redo
-// and find),
+// and find), Kinds.cpp (the options and the kinds of text they choose),
 // settings/Language.cpp (ApplyLanguage) and settings/Settings.cpp.
 #include "engine/Document.h"
+#include "engine/Rescan.h"
 #include "settings/Settings.h"
 #include "ui/Edit.h"
 #include "ui/OpenDialog.h"
@@ -15,6 +16,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 class QAction;
 class QComboBox;
@@ -58,6 +60,9 @@ public:
     bool FillIdentical = true;
     // The accepts since the load, for Undo and Redo.
     ravelto::UndoSteps Steps;
+    // One flag per row: its text is one the page does not show (the title,
+    // an attribute value), which the preview does not look for.
+    std::vector<bool> NotShown;
 
     // The file-open dialog; its FileName names the open document.
     TOpenDialog OpenDialog;
@@ -170,6 +175,11 @@ private:
     void ShowRow(int row);
     // The band's grip and filter, the View menu and the status bar.
     void SetUpBand();
+    // OK in the options dialog with other kinds of text: whether the lists
+    // may be made anew under mask, asked of the user where changes would
+    // lose their marks and steps; and the lists made anew after OK.
+    bool ConfirmKinds(std::uint8_t mask);
+    void ApplyKinds();
     // The Edit menu's parts of the window, set up by the constructor.
     void SetUpEditMenu();
     // Ctrl+Z, Ctrl+Y and Ctrl+Shift+Z in Edit1: the field's own typing first,
@@ -181,6 +191,8 @@ private:
     bool FindEditKeyDown(int Key);
     void Find(ravelto::FindFrom from);
 
+    // The lists under the kinds ConfirmKinds was asked about, for ApplyKinds.
+    std::optional<ravelto::Rescanned> rescanned_;
     bool setUpDone_ = false;
     bool closed_ = false;
     QLabel* findNote_ = nullptr; // "Search wrapped", at the find field's right end

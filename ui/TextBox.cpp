@@ -1,6 +1,7 @@
 #include "ui/TextBox.h"
 
 #include "engine/TextItem.h"
+#include "settings/Strings.h"
 #include "ui/Codec.h"
 #include "ui/Edit.h"
 #include "ui/Main.h"
@@ -31,6 +32,10 @@ int IconIndexOf(const ravelto::TTextItem& item) {
     return 0;
 }
 
+QString NotShownNote(int languageBase) {
+    return ravelto::LoadStr(languageBase + 82);
+}
+
 TTextBoxModel::TTextBoxModel(TForm1& form, QObject* parent)
     : QAbstractListModel(parent), form_(form) {}
 
@@ -50,11 +55,23 @@ QVariant TTextBoxModel::data(const QModelIndex& index, int role) const {
         return ravelto::DecodeText(doc.DisplayTexts[row], doc.Encoding);
     if (role == Qt::DecorationRole)
         return ImageListIcon(IconIndexOf(doc.TextItems[row]));
-    // A text changed since the load shows the one it was loaded with.
-    if (role == Qt::ToolTipRole && row < doc.Spans.size() && ravelto::TextChanged(doc, row))
-        return QStringLiteral("Original: ") +
-               ravelto::DecodeText(ravelto::LoadedText(doc, row), doc.Encoding);
-    return {};
+    if (role != Qt::ToolTipRole)
+        return {};
+    // A text the page does not show says so; a text changed since the load
+    // shows the one it was loaded with.
+    QStringList tip;
+    if (row < form_.NotShown.size() && form_.NotShown[row]) {
+        QString note = NotShownNote(form_.LanguageBase);
+        if (!note.isEmpty())
+            note[0] = note[0].toUpper();
+        tip << note;
+    }
+    if (row < doc.Spans.size() && ravelto::TextChanged(doc, row))
+        tip << QStringLiteral("Original: ") +
+                   ravelto::DecodeText(ravelto::LoadedText(doc, row), doc.Encoding);
+    if (tip.isEmpty())
+        return {};
+    return tip.join(QLatin1Char('\n'));
 }
 
 void TTextBoxModel::RowChanged(int row) {

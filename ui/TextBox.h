@@ -20,6 +20,9 @@ class TTextItem;
 const QPixmap& ImageListIcon(int index);
 // The icon of an item's kind.
 int IconIndexOf(const ravelto::TTextItem& item);
+// The note of a row whose text the page does not show (the title, an
+// attribute value), in the language of languageBase.
+QString NotShownNote(int languageBase);
 // The ink of a row whose text was changed since the load (a dark green that
 // reads as well as the black of the others on the white ground).
 inline const QColor TranslatedInk{0, 110, 40};

@@ -258,11 +258,12 @@ bool TForm1::Edit1KeyDown(int Key) {
 namespace {
 
 // One text of a row in its column, cut at the column's edge; a sentence's
-// tags drawn as marks.
-void DrawRowText(QPainter* painter, const QRect& rect, std::string_view text, bool sentence,
-                 ravelto::Encoding encoding) {
+// tags drawn as marks. Returns where a plain text's letters stand.
+QRect DrawRowText(QPainter* painter, const QRect& rect, std::string_view text, bool sentence,
+                  ravelto::Encoding encoding) {
+    QRect drawn;
     if (rect.width() <= 0)
-        return;
+        return drawn;
     // No character is narrower than a pixel nor longer than four bytes, so more
     // of a long text is never seen.
     const std::size_t shown = static_cast<std::size_t>(rect.width()) * 4;
@@ -272,8 +273,9 @@ void DrawRowText(QPainter* painter, const QRect& rect, std::string_view text, bo
     if (sentence)
         DrawMarkedText(painter, rect, decoded);
     else
-        painter->drawText(rect, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, decoded);
+        painter->drawText(rect, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, decoded, &drawn);
     painter->restore();
+    return drawn;
 }
 
 // The state of a changed row at the start of its second column: a tick in a
@@ -311,19 +313,35 @@ void TForm1::TextBoxDrawItem(QPainter* painter, int Index, const QRect& Rect) {
     painter->drawPixmap(Rect.left() + 2, Rect.top(), ImageListIcon(IconIndexOf(item)));
     const int left = Rect.left() + IconWidth + 6;
     const auto* box = static_cast<const TTextBox*>(ui->TextBox);
+    QRect nowRect(left, Rect.top(), Rect.right() - left + 1, Rect.height());
+    QRect drawn;
     if (!box->TwoColumns() || k >= Doc.Spans.size()) {
-        DrawRowText(painter, QRect(left, Rect.top(), Rect.right() - left + 1, Rect.height()),
-                    item.Text, item.IsSentence, Doc.Encoding);
-        return;
+        drawn = DrawRowText(painter, nowRect, item.Text, item.IsSentence, Doc.Encoding);
+    } else {
+        const int second = Rect.left() + box->FirstColumnWidth();
+        DrawRowText(painter, QRect(left, Rect.top(), second - 4 - left, Rect.height()),
+                    ravelto::LoadedText(Doc, k), item.IsSentence, Doc.Encoding);
+        if (ravelto::TextChanged(Doc, k))
+            DrawChangedMark(painter, QRect(second + 2, Rect.top(), IconWidth, Rect.height()));
+        const int now = second + IconWidth + 6;
+        nowRect = QRect(now, Rect.top(), Rect.right() - now + 1, Rect.height());
+        drawn = DrawRowText(painter, nowRect, item.Text, item.IsSentence, Doc.Encoding);
     }
-    const int second = Rect.left() + box->FirstColumnWidth();
-    DrawRowText(painter, QRect(left, Rect.top(), second - 4 - left, Rect.height()),
-                ravelto::LoadedText(Doc, k), item.IsSentence, Doc.Encoding);
-    if (ravelto::TextChanged(Doc, k))
-        DrawChangedMark(painter, QRect(second + 2, Rect.top(), IconWidth, Rect.height()));
-    const int now = second + IconWidth + 6;
-    DrawRowText(painter, QRect(now, Rect.top(), Rect.right() - now + 1, Rect.height()), item.Text,
-                item.IsSentence, Doc.Encoding);
+    // A text the page does not show gets a note after it, in an ink halfway
+    // between the row's text and its ground.
+    if (item.IsSentence || k >= NotShown.size() || !NotShown[k] || nowRect.width() <= 0)
+        return;
+    const QColor ink = painter->pen().color();
+    const QColor ground = painter->brush().color();
+    painter->save();
+    painter->setClipRect(nowRect);
+    painter->setPen(QColor((ink.red() + ground.red()) / 2, (ink.green() + ground.green()) / 2,
+                           (ink.blue() + ground.blue()) / 2));
+    QRect note = nowRect;
+    note.setLeft(std::min(drawn.right(), nowRect.right()) + 1 + 8);
+    painter->drawText(note, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
+                      QStringLiteral("(") + NotShownNote(LanguageBase) + QStringLiteral(")"));
+    painter->restore();
 }
 
 std::optional<QString> TForm1::ChosenSentence() const {

@@ -10,6 +10,7 @@
 #include "resources/StringTable.h"
 #include "settings/options.h"
 #include "ui/ChangedElsewhere.h"
+#include "ui/Kinds.h"
 #include "ui_wizard.h"
 
 #include <QAbstractButton>
@@ -318,6 +319,9 @@ protected:
         WalkModal(walk, QStringLiteral("open dialog"), [] { Form1->ui->mLoad->trigger(); });
         Open(page);
         EXPECT_EQ(Rows(), 3);
+        // The title row's tip: the page does not show it.
+        AddText(walk, QStringLiteral("translate page"), ui->TextBox,
+                List()->model()->index(0, 0).data(Qt::ToolTipRole).toString());
         Command([] { Form1->ui->mFind->trigger(); });
         WalkWindow(walk, Form1, QStringLiteral("translate page"));
         // The edit field's own menu, Qt's.
@@ -333,6 +337,8 @@ protected:
         WalkModal(walk, QStringLiteral("About box"), [] { Form1->ui->Info1->trigger(); });
         WalkModal(walk, QStringLiteral("page changed elsewhere"),
                   [this, german] { AskChangedElsewhere(Form1, page, german); });
+        WalkModal(walk, QStringLiteral("kinds of text question"),
+                  [german] { AskDropKinds(Form1, 2, german); });
 
         // The export: its first page, then the second.
         const QString folder = dir.filePath(QStringLiteral("out"));
@@ -409,7 +415,7 @@ TEST_F(CaptionsTest, accessKeys_differWithinTheMenuBarEachMenuAndEachDialog) {
         for (const char* group :
              {"menu bar", "menu bar > mFile", "menu bar > mEdit", "menu bar > mLanguage",
               "menu bar > mExtra", "translate page > Edit1 menu", "options dialog", "open dialog",
-              "folder chooser", "page changed elsewhere"})
+              "folder chooser", "page changed elsewhere", "kinds of text question"})
             EXPECT_EQ(walk.keyGroups.count(QString::fromLatin1(group)), 1u) << group;
         for (const auto& [group, entries] : walk.keyGroups) {
             for (std::size_t i = 0; i < entries.size(); ++i)
@@ -435,9 +441,10 @@ TEST_F(CaptionsTest, everyCaption_isInTheWindowsLanguage) {
             reached.insert(c.where);
         for (const char* where :
              {"start page", "translate page", "help page", "menu bar > mFile", "open dialog",
-              "options dialog", "About box", "page changed elsewhere", "export wizard, page 1",
-              "export wizard, page 2", "folder chooser", "combine wizard, page 1",
-              "combine wizard, page 2", "combine wizard, page 3", "error box"})
+              "options dialog", "About box", "page changed elsewhere", "kinds of text question",
+              "export wizard, page 1", "export wizard, page 2", "folder chooser",
+              "combine wizard, page 1", "combine wizard, page 2", "combine wizard, page 3",
+              "error box"})
             EXPECT_EQ(reached.count(QString::fromLatin1(where)), 1u) << where;
         for (const Caption& c : walk.texts) {
             QString text = c.text;

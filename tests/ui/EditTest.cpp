@@ -246,14 +246,10 @@ TEST_F(EditTest, fillIdenticalOff_writesOnlyTheChosenText_andIsKept) {
     EXPECT_FALSE(Form1->FillIdentical);
 }
 
-// A load, the reload after Options and Close start the steps afresh.
-TEST_F(EditTest, loadOptionsAndClose_startAfresh) {
+// A load and Close start the steps afresh (Options keep them: KindsTest).
+TEST_F(EditTest, loadAndClose_startAfresh) {
     const std::function<void()> freshStarts[] = {
         [this] { Open(path); },
-        [] {
-            QTimer::singleShot(0, OptionsDlg, [] { OptionsDlg->OKBtnClick(); });
-            Form1->ui->mOptions->trigger();
-        },
         [] { Form1->ui->mClose->trigger(); },
     };
     int way = 0;
@@ -515,4 +511,34 @@ TEST(FindRowTest, searchesFromTheSelectedRowRoundTheEnds) {
         EXPECT_EQ(found.Row, c.row);
         EXPECT_EQ(found.Wrapped, c.wrapped);
     }
+}
+
+// The steps after the lists were made anew: an item's changes follow it to
+// its new number, a gone item's changes go, and so does a step left without
+// any; a step whose own row is gone is made on its first item left.
+TEST(UndoStepsMapItems, changesFollowTheirItemsAndGoWithThem) {
+    const auto change = [](std::size_t item) {
+        return ravelto::TextChange{item, "old", "old", "new"};
+    };
+    ravelto::UndoSteps steps;
+    steps.Record({1, {change(1), change(4)}}); // filled an identical text too
+    steps.Record({2, {change(2)}});
+    steps.Record({3, {change(3)}});
+    steps.Undone();
+    constexpr std::size_t Gone = ravelto::Rescanned::Gone;
+    const std::vector<std::size_t> newIndex = {0, Gone, 5, Gone, 7};
+    EXPECT_TRUE(steps.Changes(3));
+    steps.MapItems(newIndex, 8);
+    EXPECT_FALSE(steps.CanRedo());
+    EXPECT_FALSE(steps.Changes(3));
+    ASSERT_TRUE(steps.CanUndo());
+    EXPECT_EQ(steps.NextUndo().Row, 5);
+    ASSERT_EQ(steps.NextUndo().Changes.size(), 1u);
+    EXPECT_EQ(steps.NextUndo().Changes[0].Item, 5u);
+    steps.Undone();
+    EXPECT_EQ(steps.NextUndo().Row, 7);
+    ASSERT_EQ(steps.NextUndo().Changes.size(), 1u);
+    EXPECT_EQ(steps.NextUndo().Changes[0].Item, 7u);
+    EXPECT_TRUE(steps.Changes(7));
+    EXPECT_FALSE(steps.Changes(1));
 }

@@ -302,37 +302,51 @@ TEST_F(LoadTest, close_goesToTheStartPageAndKeepsTheRest) {
     EXPECT_EQ(ui->Notebook->currentIndex(), 0);
 }
 
-// OK in the options dialog reads the open document again with the new mask;
-// Cancel, or OK with no document open, reads nothing.
-TEST_F(LoadTest, options_reExtractOnlyAfterOkWithADocumentOpen) {
+// OK in the options dialog with other kinds of text makes the open page's
+// lists anew, and the chosen row stays chosen; Cancel, or OK with no
+// document open, changes no list.
+TEST_F(LoadTest, options_newListsOnlyAfterOkWithADocumentOpen) {
     Open(WriteFile(QStringLiteral("small.html"), SmallPage));
     ASSERT_EQ(Rows(), 4);
-    // The dialog is answered from within its own event loop.
-    auto options = [this](int result) {
-        Command([result] {
-            QTimer::singleShot(0, OptionsDlg, [result] { OptionsDlg->done(result); });
+    // The dialog is answered from within its own event loop, its boxes
+    // ticked as mask says.
+    auto options = [this](int result, std::uint8_t mask) {
+        Command([result, mask] {
+            QTimer::singleShot(0, OptionsDlg, [result, mask] {
+                const std::pair<const char*, std::uint8_t> boxes[] = {
+                    {"plaintext", 1}, {"imgalt", 2}, {"content", 4}};
+                for (const auto& [name, bit] : boxes)
+                    OptionsDlg->findChild<QCheckBox*>(QString::fromLatin1(name))
+                        ->setChecked((mask & bit) != 0);
+                if (result == TOptionsDlg::ResultOK)
+                    OptionsDlg->OKBtnClick();
+                else
+                    OptionsDlg->reject();
+            });
             Form1->mOptionsClick();
         });
     };
     ClickRow(1);
-    Form1->Doc.TagMask = 1 | 4; // text runs and content values, no alt texts
-    options(2);
+    options(TOptionsDlg::ResultCancel, 1 | 4); // text runs and content values, no alt texts
     EXPECT_EQ(Rows(), 4);
+    EXPECT_EQ(Row(3), QStringLiteral("A picture"));
+    EXPECT_EQ(Form1->Doc.TagMask, 3);
     EXPECT_EQ(SelectedRow(), 1);
 
     ui->mHelp->trigger();
-    options(1);
+    options(TOptionsDlg::ResultOK, 1 | 4);
     ASSERT_EQ(Rows(), 4); // the content value instead of the alt text
     EXPECT_EQ(Row(0), QStringLiteral("About the page"));
     EXPECT_TRUE(Form1->Doc.TextItems[0].IsContent);
-    EXPECT_EQ(SelectedRow(), -1);
-    EXPECT_TRUE(ui->Edit1->text().isEmpty());
-    EXPECT_EQ(ui->Notebook->currentIndex(), 1);
+    EXPECT_EQ(SelectedRow(), 2);
+    EXPECT_EQ(ui->Edit1->text(), QStringLiteral("Hello world"));
+    EXPECT_EQ(ui->Item1->text(), QStringLiteral("4 text blocks"));
+    EXPECT_EQ(ui->Notebook->currentIndex(), 2); // the help stays where it was
 
     Command([] { Form1->ui->mClose->trigger(); });
-    Form1->Doc.TagMask = 1;
-    options(1);
+    options(TOptionsDlg::ResultOK, 1);
     EXPECT_EQ(Rows(), 4);
+    EXPECT_EQ(Form1->Doc.TagMask, 1);
     EXPECT_EQ(ui->Notebook->currentIndex(), 0);
     EXPECT_TRUE(Errors.isEmpty());
 }
