@@ -24,7 +24,8 @@ namespace {
 constexpr int StartBandWidth = 603;
 // The grip's height along the band's lower edge, below the list.
 constexpr int GripHeight = 5;
-// The label above the edit field shows at most this many lines.
+// The label above the edit field shows at most this many lines (a line
+// fewer on a band of the start height).
 constexpr int LabelLines = 4;
 // The list keeps at least a few rows however much the label takes.
 constexpr int SmallestList = 3 * TextBoxRowHeight + 2;
@@ -58,8 +59,10 @@ void LayOutBand(TForm1& form) {
     const int lineHeight = label->fontMetrics().lineSpacing();
     label->setContentsMargins(0, 0, 0, 0);
     const int needed = label->text().isEmpty() ? 0 : label->heightForWidth(labelWidth);
-    const int lines =
-        std::clamp((needed + lineHeight - 1) / std::max(lineHeight, 1), 1, LabelLines);
+    // On a band of the start height a line fewer, so that the OK button
+    // keeps its room above the legend.
+    const int most = height > StartBandHeight + lineHeight ? LabelLines : LabelLines - 1;
+    const int lines = std::clamp((needed + lineHeight - 1) / std::max(lineHeight, 1), 1, most);
     const int labelHeight = 16 + (lines - 1) * lineHeight;
     label->setGeometry(8, 8, labelWidth, labelHeight);
     // What lies below the last whole line is a margin: a longer text is cut
@@ -88,8 +91,13 @@ void LayOutBand(TForm1& form) {
     }
     ui.TextBox->setGeometry(8, listTop, listWidth, std::max(listBottom - listTop, SmallestList));
 
-    ui.OkBtn->move(496 + dw, editTop + editHeight + 11);
-    ui.GroupBox1->move(488 + dw, std::max(height - 70, ui.OkBtn->geometry().bottom() + 8));
+    // The legend keeps to the band's lower edge; the OK button stands below
+    // the field, or just above the legend where the label takes more lines.
+    const int legendTop = height - 70;
+    ui.GroupBox1->move(488 + dw, legendTop);
+    const int okTop =
+        std::max(std::min(editTop + editHeight + 11, legendTop - 41 - 7), editTop + editHeight + 2);
+    ui.OkBtn->setGeometry(496 + dw, okTop, 81, std::clamp(legendTop - 7 - okTop, 24, 41));
     ui.ProgressPanel->move(208 + dw / 2, 128 + (height - StartBandHeight) / 2);
     if (form.BandGrip != nullptr) {
         form.BandGrip->setGeometry(0, height - GripHeight, band->width(), GripHeight);
@@ -209,8 +217,6 @@ void TForm1::ShowOriginal(int row) {
 
 void TForm1::RestoreLayout() {
     const ravelto::WindowLayout kept = ravelto::LoadWindowLayout();
-    if (!kept.Place.isEmpty())
-        restoreGeometry(kept.Place);
     ui->mSecondColumn->setChecked(kept.SecondColumn);
     ui->mPreviewShown->setChecked(kept.PreviewShown);
     if (kept.FirstColumn > 0)
@@ -223,7 +229,7 @@ void TForm1::KeepLayout() {
     ravelto::WindowLayout layout;
     layout.Place = saveGeometry();
     layout.BandHeight = BandHeight;
-    layout.FirstColumn = static_cast<TTextBox*>(ui->TextBox)->Header()->sectionSize(0);
+    layout.FirstColumn = static_cast<TTextBox*>(ui->TextBox)->UserColumnWidth();
     layout.SecondColumn = ui->mSecondColumn->isChecked();
     layout.PreviewShown = ui->mPreviewShown->isChecked();
     ravelto::SaveWindowLayout(layout);

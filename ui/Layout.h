@@ -36,8 +36,8 @@ private:
 // Places the band's controls for its size: at the start size where they
 // were designed, on a larger band the list and the fields wider and the
 // list taller. The label above the edit field takes the lines its text
-// needs (four at most), and the find row stands below the list while the
-// find field or a filter is shown.
+// needs (four at most, three on a band of the start height), and the find
+// row stands below the list while the find field or a filter is shown.
 void LayOutBand(TForm1& form);
 
 // The counts the status bar shows: texts changed since the load of all

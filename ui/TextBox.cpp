@@ -7,6 +7,7 @@
 #include "ui/Main.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QListView>
 #include <QPainter>
@@ -127,8 +128,11 @@ TTextBox::TTextBox(QWidget* parent) : QListView(parent) {
     header_->setStretchLastSection(true);
     header_->setMinimumSectionSize(40);
     header_->setSectionResizeMode(QHeaderView::Interactive);
-    connect(header_, &QHeaderView::sectionResized, this, [this] {
-        userSized_ = userSized_ || !placing_;
+    // The second column stretches with the list; only a width the user
+    // gives the first one is kept.
+    connect(header_, &QHeaderView::sectionResized, this, [this](int section) {
+        userSized_ = userSized_ || (section == 0 && !placing_ &&
+                                    (QGuiApplication::mouseButtons() & Qt::LeftButton));
         viewport()->update();
     });
     SetTwoColumns(true);
@@ -148,6 +152,10 @@ int TTextBox::FirstColumnWidth() const {
 void TTextBox::SetFirstColumnWidth(int width) {
     userSized_ = true;
     header_->resizeSection(0, std::max(width, header_->minimumSectionSize()));
+}
+
+int TTextBox::UserColumnWidth() const {
+    return userSized_ ? header_->sectionSize(0) : 0;
 }
 
 void TTextBox::SetColumnTitles(const QString& first, const QString& second) {
@@ -170,6 +178,13 @@ void TTextBox::updateGeometries() {
         header_->resizeSection(0, rows.width() / 2);
         placing_ = false;
     }
+}
+
+// The list view skips its geometries while a layout of its rows is pending;
+// the header follows every resize all the same.
+void TTextBox::resizeEvent(QResizeEvent* e) {
+    QListView::resizeEvent(e);
+    updateGeometries();
 }
 
 QItemSelectionModel::SelectionFlags TTextBox::selectionCommand(const QModelIndex& index,

@@ -77,12 +77,16 @@ public:
     // The first column's width in pixels (the whole row with one column).
     int FirstColumnWidth() const;
     void SetFirstColumnWidth(int width);
+    // The width the user gave the first column, or 0 while it is half the
+    // rows' width.
+    int UserColumnWidth() const;
     void SetColumnTitles(const QString& first, const QString& second);
 
 protected:
     QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
                                                          const QEvent* event) const override;
     void updateGeometries() override;
+    void resizeEvent(QResizeEvent* e) override;
 
 private:
     QHeaderView* header_ = nullptr;

@@ -80,6 +80,10 @@ TEST_F(LayoutTest, largerWindow_widensTheListAndTheFields) {
     EXPECT_EQ(ui->FindEdit->geometry().left(), 8);
     EXPECT_GT(ui->FindEdit->width(), find.width() + 300);
     EXPECT_EQ(ui->OkBtn->geometry(), ok.translated(400, 0));
+    // The first column is half the rows' width until the user sets it.
+    auto* box = static_cast<TTextBox*>(List());
+    EXPECT_EQ(box->FirstColumnWidth(), List()->viewport()->width() / 2);
+    EXPECT_EQ(box->UserColumnWidth(), 0);
     EXPECT_EQ(ui->GroupBox1->geometry().right(), 1003 - 3);
     EXPECT_LE(List()->geometry().bottom(), ui->FindEdit->geometry().top());
     EXPECT_LE(ui->FindEdit->geometry().right(), ui->OkBtn->geometry().left());
@@ -308,8 +312,8 @@ TEST_F(LayoutTest, viewMenu_switchesTheSecondColumnAndThePreview) {
 }
 
 // The text as loaded above the field: whole and wrapped over the lines it
-// needs (four at most), selectable; the field and the list move down by as
-// much, and a short text puts them back.
+// needs (three at most at the start size), selectable; the field and the
+// list move down by as much, and a short text puts them back.
 TEST_F(LayoutTest, originalAboveTheField_wrapsALongText) {
     std::string text;
     while (text.size() < 600)
@@ -319,10 +323,13 @@ TEST_F(LayoutTest, originalAboveTheField_wrapsALongText) {
     QLabel* label = ui->TextLabel;
     EXPECT_EQ(label->text().toStdString(), text.substr(0, text.size() - 1));
     EXPECT_TRUE(label->textInteractionFlags() & Qt::TextSelectableByMouse);
-    EXPECT_GT(label->height(), 3 * label->fontMetrics().lineSpacing());
+    EXPECT_EQ(label->height(), 16 + 2 * label->fontMetrics().lineSpacing());
     EXPECT_EQ(ui->Edit1->y(), label->geometry().bottom() + 1 + 8);
     EXPECT_EQ(List()->y(), ui->Edit1->geometry().bottom() + 1 + 3);
     EXPECT_LE(List()->geometry().bottom(), ui->Panel1->height() - 5);
+    // The legend stays whole inside the band, the OK button above it.
+    EXPECT_TRUE(ui->Panel1->rect().contains(ui->GroupBox1->geometry()));
+    EXPECT_LE(ui->OkBtn->geometry().bottom(), ui->GroupBox1->geometry().top());
     ClickRow(0);
     EXPECT_EQ(label->height(), 16);
     EXPECT_EQ(ui->Edit1->y(), 32);

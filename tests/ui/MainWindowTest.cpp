@@ -349,11 +349,14 @@ TEST_F(MainWindowTest, legend_showsWholeCountsInBothLanguages) {
     }
 }
 
-// A text too long for the label wraps over four lines at most, the label
-// growing by as many lines: no pixel of a fifth line shows below them.
+// A text too long for the label wraps over four lines at most (on a band
+// taller than at the start), the label growing by as many lines: no pixel of
+// a fifth line shows below them.
 TEST_F(MainWindowTest, textLabel_showsFourLinesAtMost) {
     ShowAndActivate();
     Notebook()->setCurrentIndex(1);
+    Form1->SetBandHeight(300);
+    QApplication::processEvents();
     auto* label = Find<QLabel>("TextLabel");
     QString text;
     while (text.size() < 800)
