@@ -216,7 +216,11 @@ void TForm1::ShowOriginal(int row) {
 }
 
 void TForm1::RestoreLayout() {
+    // The store was read (and a damaged one set aside) by LoadSettings just
+    // before.
     const ravelto::WindowLayout kept = ravelto::LoadWindowLayout();
+    if (!kept.Place.isEmpty())
+        restoreGeometry(kept.Place);
     ui->mSecondColumn->setChecked(kept.SecondColumn);
     ui->mPreviewShown->setChecked(kept.PreviewShown);
     if (kept.FirstColumn > 0)

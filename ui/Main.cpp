@@ -117,11 +117,6 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent), ui(new Ui::TForm1) {
     resize(ClientWidth, ClientHeight + menuHeight + statusHeight);
     if (const QScreen* screen = this->screen())
         move(screen->availableGeometry().center() - rect().center());
-    // The size and place of the last run, maximised too, before the window
-    // is first shown (a window manager takes them only then).
-    const QByteArray place = ravelto::LoadWindowLayout().Place;
-    if (!place.isEmpty())
-        restoreGeometry(place);
 
     connect(ui->mLoad, &QAction::triggered, this, &TForm1::mLoadClick);
     connect(ui->mClose, &QAction::triggered, this, &TForm1::mCloseClick);

@@ -122,9 +122,8 @@ public:
     void UpdateProgress();
     // The label above the edit field shows row's text as loaded, whole.
     void ShowOriginal(int row);
-    // The band's height, the column and the View menu's choices from the
-    // last run (the constructor restores the window's place), and all of
-    // them kept for the next.
+    // The window's place, the band's height, the column and the View
+    // menu's choices from the last run, and kept for the next.
     void RestoreLayout();
     void KeepLayout();
 
