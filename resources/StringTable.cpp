@@ -84,9 +84,11 @@ constexpr StringEntry kStrings[] = {
     {75, "The preview stopped: the page's process ended."},
     {77, "The settings were damaged and could not be read. Ravelto starts with the default "
          "settings; the damaged file was kept as %s."},
+    {78, "%s of %s texts changed · %s of %s words"},
     {79, "&Fill identical texts"},
     {81, "&Whole sentences across inline tags"},
     {82, "not shown in the page"},
+    {83, "&All texts"},
     {84, "Ctrl+T inserts the next tag the translation lacks; with words selected, the first "
          "missing tag pair around them"},
     {85, "The kinds of text now chosen leave %d text(s) you changed without their marks and Undo "
@@ -102,10 +104,8 @@ constexpr StringEntry kStrings[] = {
     {92, "&Preview"},
     {93, "Text as loaded"},
     {94, "Text now"},
-    {95, "%s of %s texts changed · %s of %s words"},
-    {96, "&All texts"},
-    {97, "&Unchanged texts only"},
     {98, "&Changed texts only"},
+    {99, "&Unchanged texts only"},
     {100, "Deutsch"},
     {101, "Ravelto"},
     {102, "Version"},
@@ -178,9 +178,11 @@ constexpr StringEntry kStrings[] = {
     {175, "Die Vorschau ist stehen geblieben: der Prozess der Seite hat sich beendet."},
     {177, "Die Einstellungen waren beschädigt und konnten nicht gelesen werden. Ravelto startet "
           "mit den Standardeinstellungen; die beschädigte Datei wurde als %s aufbewahrt."},
+    {178, "%s von %s Texten geändert · %s von %s Wörtern"},
     {179, "&Gleiche Texte mitfüllen"},
     {181, "Ganze Sätze über Inline-Tags hin&weg"},
     {182, "in der Seite nicht zu sehen"},
+    {183, "&Alle Texte"},
     {184, "Strg+T fügt das nächste Tag ein, das der Übersetzung fehlt; bei markierten Wörtern "
           "das erste fehlende Tag-Paar um sie herum"},
     {185, "Mit den nun gewählten Textarten verlieren %d von Ihnen geänderte(r) Text(e) ihre "
@@ -197,10 +199,8 @@ constexpr StringEntry kStrings[] = {
     {192, "&Vorschau"},
     {193, "Text beim Laden"},
     {194, "Text jetzt"},
-    {195, "%s von %s Texten geändert · %s von %s Wörtern"},
-    {196, "&Alle Texte"},
-    {197, "Nur &unveränderte Texte"},
     {198, "Nur &geänderte Texte"},
+    {199, "Nur &unveränderte Texte"},
     {999, "2.1"},
 };
 

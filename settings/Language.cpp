@@ -92,13 +92,15 @@ void TForm1::ApplyLanguage() {
     ui->mView->setTitle(S(90));
     ui->mSecondColumn->setText(S(91));
     ui->mPreviewShown->setText(S(92));
-    ui->mShowAll->setText(S(96));
-    ui->mShowUnchanged->setText(S(97));
+    ui->mShowAll->setText(S(83));
+    ui->mShowUnchanged->setText(S(99));
     ui->mShowChanged->setText(S(98));
     static_cast<TTextBox*>(ui->TextBox)->SetColumnTitles(S(93), S(94));
-    if (FilterBox != nullptr)
+    if (FilterBox != nullptr) {
+        const int filters[] = {83, 99, 98};
         for (int k = 0; k < 3; ++k)
-            FilterBox->setItemText(k, QString(S(96 + k)).remove(QLatin1Char('&')));
+            FilterBox->setItemText(k, QString(S(filters[k])).remove(QLatin1Char('&')));
+    }
     UpdateProgress();
     // The find field is named by the Find entry, without its access key.
     ui->FindEdit->setPlaceholderText(QString(S(65)).remove(QLatin1Char('&')));

@@ -126,7 +126,7 @@ QString ProgressText(const Progress& p, int languageBase) {
     const auto n = [&locale](std::size_t value) {
         return locale.toString(static_cast<qulonglong>(value));
     };
-    QString text = ravelto::LoadStr((languageBase == 100 ? 100 : 0) + 95);
+    QString text = ravelto::LoadStr((languageBase == 100 ? 100 : 0) + 78);
     for (const QString& value : {n(p.Changed), n(p.Texts), n(p.ChangedWords), n(p.Words)})
         text.replace(text.indexOf(QStringLiteral("%s")), 2, value);
     return text;
