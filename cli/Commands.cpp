@@ -1,6 +1,8 @@
 #include "cli/Commands.h"
 
+#include "cli/Check.h"
 #include "cli/Formats.h"
+#include "cli/MemoryCalls.h"
 
 #include "engine/Charset.h"
 #include "engine/Document.h"
@@ -193,7 +195,7 @@ void TellNoHtmlTag(const std::string& path, std::ostream& err) {
     err << "ravelto-cli: " << Say("%s has no <html> tag; its language is not set", {path}) << '\n';
 }
 
-void Apply(const Call& call, std::ostream& err) {
+void Apply(const Call& call, const MemoryChoice& memory, std::ostream& err) {
     const std::string& page = call.Paths[0];
     const std::string& textPath = call.Paths[1];
     // Another run of the program that writes the page (the window's save)
@@ -229,11 +231,20 @@ void Apply(const Call& call, std::ostream& err) {
         Save(doc, page);
     else if (!SaveWithLanguage(doc, page, call.Language))
         TellNoHtmlTag(page, err);
+    // The translations into a language named go into the memory.
+    std::vector<SiteOptions::ChangedText> changed;
+    const std::string pageLanguage = call.Language.empty() ? "" : DeclaredPageLanguage(doc.Source);
+    for (std::size_t k = 0; k < doc.TextItems.size() && !call.Language.empty(); ++k)
+        if (doc.TextItems[k].Text != pageTexts[k] && !doc.TextItems[k].IsBehaviour)
+            changed.push_back({page, k + 1, TextToUtf8(pageTexts[k], doc.Encoding),
+                               TextToUtf8(doc.TextItems[k].Text, doc.Encoding), pageLanguage,
+                               call.Language});
+    KeepTranslations(memory, changed, "en", textPath, err);
     for (const std::string& warning : warnings)
         err << "ravelto-cli: " << warning << '\n';
 }
 
-void Run(const Call& call, std::ostream& err) {
+void Run(const Call& call, const MemoryChoice& memory, std::ostream& err) {
     const std::vector<std::string>& paths = call.Paths;
     if (call.Command == "export") {
         const Document doc = Load(paths[0], call.TagMask);
@@ -246,7 +257,7 @@ void Run(const Call& call, std::ostream& err) {
         for (const std::string& warning : warnings)
             err << "ravelto-cli: " << warning << '\n';
     } else {
-        Apply(call, err);
+        Apply(call, memory, err);
     }
 }
 
@@ -270,13 +281,28 @@ int RunCommandLine(const std::vector<std::string>& given, std::ostream& out, std
         if (arg == "--") // what follows is a path, however it is spelled
             break;
         if (arg == "--help") {
-            out << Usage() << FormatsUsage() << Help() << FormatsHelp();
+            out << Usage() << FormatsUsage() << CheckUsage() << MemoryUsage() << Help()
+                << FormatsHelp() << CheckHelp() << MemoryHelp();
             return ExitSuccess;
         }
         if (arg == "--version") {
             out << "Ravelto " RAVELTO_VERSION "\n";
             return ExitSuccess;
         }
+    }
+    if (!args.empty() && args.front() == "check")
+        return RunCheck(args, out, err);
+    MemoryChoice memory;
+    if (const std::optional<std::string> wrong = TakeMemoryOptions(args, memory)) {
+        err << *wrong << '\n' << Usage() << FormatsUsage() << MemoryUsage();
+        return ExitWrongCall;
+    }
+    if (IsMemoryCall(args))
+        return RunMemoryCall(args, memory, out, err);
+    if (memory.Prefill && !IsFormatsCall(args)) {
+        err << Say("--prefill goes with export --format po or xliff") << '\n'
+            << Usage() << FormatsUsage() << MemoryUsage();
+        return ExitWrongCall;
     }
     if (IsFormatsCall(args)) {
         const std::optional<FormatsCall> call = ParseFormatsCall(args);
@@ -294,11 +320,11 @@ int RunCommandLine(const std::vector<std::string>& given, std::ostream& out, std
                 err << (formatOptions ? Say("a wrong call of the many-page or PO/XLIFF forms")
                                       : *wrong)
                     << '\n';
-            err << Usage() << FormatsUsage();
+            err << Usage() << FormatsUsage() << MemoryUsage();
             return ExitWrongCall;
         }
         try {
-            RunFormatsCall(*call, err);
+            RunFormatsCall(*call, err, &memory);
         } catch (const std::exception& e) {
             err << e.what() << '\n';
             return ExitFailure;
@@ -308,11 +334,11 @@ int RunCommandLine(const std::vector<std::string>& given, std::ostream& out, std
     const std::vector<std::string> plain = WithoutTextFormat(args);
     const std::variant<Call, std::string> call = ParseCall(plain);
     if (const std::string* wrong = std::get_if<std::string>(&call)) {
-        err << *wrong << '\n' << Usage() << FormatsUsage();
+        err << *wrong << '\n' << Usage() << FormatsUsage() << MemoryUsage();
         return ExitWrongCall;
     }
     try {
-        Run(std::get<Call>(call), err);
+        Run(std::get<Call>(call), memory, err);
     } catch (const std::bad_alloc&) {
         err << Say("not enough memory") << '\n';
         return ExitFailure;

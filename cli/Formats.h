@@ -34,6 +34,10 @@ std::optional<FormatsCall> ParseFormatsCall(const std::vector<std::string>& args
 
 // Runs it; progress goes to err while err is a terminal's standard error.
 // Throws what the command fails with.
-void RunFormatsCall(const FormatsCall& call, std::ostream& err);
+// With memory, apply and combine put the texts they translate into the
+// translation memory, and export --prefill fills its file from it.
+struct MemoryChoice;
+void RunFormatsCall(const FormatsCall& call, std::ostream& err,
+                    const MemoryChoice* memory = nullptr);
 
 } // namespace ravelto

@@ -16,7 +16,7 @@ std::string PlaceholderOf(std::size_t n) {
 std::string SentenceTag::Spelling() const {
     InlineTag tag;
     tag.TagKind = TagKind;
-    tag.Name = Name;
+    tag.Name = std::string(Name);
     tag.Number = Number;
     return tag.Spelling();
 }
@@ -28,6 +28,11 @@ const Sentence* SentenceOf(const Document& doc, std::size_t k) {
         std::lower_bound(doc.Sentences.begin(), doc.Sentences.end(), k,
                          [](const Sentence& s, std::size_t item) { return s.Item < item; });
     return it != doc.Sentences.end() && it->Item == k ? &*it : nullptr;
+}
+
+std::span<const SentenceTag> TagsOf(const Document& doc, const Sentence& sentence) {
+    return std::span<const SentenceTag>(doc.SentenceTags)
+        .subspan(sentence.FirstTag, sentence.TagCount);
 }
 
 std::string_view TextAsLoaded(const Document& doc, std::size_t k) {

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -53,7 +54,8 @@ struct TextSpan {
 // for it in the sentence's text and where its bytes stand in Source.
 struct SentenceTag {
     InlineTag::Kind TagKind = InlineTag::Kind::Empty;
-    std::string Name;
+    std::string_view
+        Name; // the scanner's own name ("c", "a", "br", ...), held for the program's run
     unsigned long Number = 0;
     std::size_t Begin = 0;
     std::size_t End = 0;
@@ -61,10 +63,12 @@ struct SentenceTag {
     std::string Spelling() const;
 };
 
-// The tags of item Item, a sentence, in the order they stand in the page.
+// Item Item is a sentence; its tags, in the order they stand in the page,
+// are SentenceTags[FirstTag, FirstTag + TagCount) of its document.
 struct Sentence {
     std::size_t Item = 0;
-    std::vector<SentenceTag> Tags;
+    std::size_t FirstTag = 0;
+    std::size_t TagCount = 0;
 };
 
 // The template is the page with each item's span replaced by its
@@ -78,6 +82,7 @@ struct Document {
     std::vector<TextSpan> Spans;           // one per item, where its text stands in Source
     std::vector<std::string> LoadedTexts;  // loaded texts that differ from their bytes
     std::vector<Sentence> Sentences;       // the items that are sentences, by Item
+    std::vector<SentenceTag> SentenceTags; // their tags, sentence after sentence
     std::uint8_t TagMask = 3;
     // With bit 4, every content value is an item, as earlier versions listed
     // them, those that are no text (IsReadingMeta) marked IsBehaviour: only
@@ -102,6 +107,9 @@ std::string PlaceholderOf(std::size_t n);
 
 // The sentence of item k, or nullptr when the item is none.
 const Sentence* SentenceOf(const Document& doc, std::size_t k);
+
+// The tags of a sentence of doc.
+std::span<const SentenceTag> TagsOf(const Document& doc, const Sentence& sentence);
 
 // The text item k was loaded with.
 std::string_view TextAsLoaded(const Document& doc, std::size_t k);

@@ -18,6 +18,35 @@ std::atomic<MessageLanguage> current{MessageLanguage::English};
 // English format, German format, in any order (each format once).
 constexpr std::pair<std::string_view, const char*> german[] = {
     {"\n"
+     "  check    Checks the translations of PO and XLIFF files, or of pages against\n"
+     "           the texts their export wrote (--export FOLDER, the folder export\n"
+     "           wrote NAME.txt to; a PAGE that is a folder means every page below\n"
+     "           it), and prints one line per finding: FILE:LINE: CHECK: message.\n"
+     "           The checks: numbers, ends, blanks, unchanged, doubled, brackets,\n"
+     "           urls, tags (with MASK 32, whole sentences), spelling (where a\n"
+     "           dictionary of the target language is installed) and terms (with\n"
+     "           --glossary FILE, a .tbx, .csv or .tsv file). --checks takes a\n"
+     "           comma-separated list of them; --fuzzy checks fuzzy PO entries too;\n"
+     "           --target-lang overrides the file's language; --format json prints\n"
+     "           a JSON array of {\"file\", \"line\", \"check\", \"message\"}. Exit\n"
+     "           status 0: nothing found, 1: findings (or a file that cannot be\n"
+     "           read).\n",
+     "\n"
+     "  check    Prüft die Übersetzungen von PO- und XLIFF-Dateien oder von Seiten\n"
+     "           gegen die Texte, die ihr Export schrieb (--export ORDNER, der Ordner,\n"
+     "           in den der Export NAME.txt schrieb; eine SEITE, die ein Ordner ist,\n"
+     "           meint jede Seite darunter), und gibt je Befund eine Zeile aus:\n"
+     "           DATEI:ZEILE: PRÜFUNG: Meldung. Die Prüfungen: numbers, ends, blanks,\n"
+     "           unchanged, doubled, brackets, urls, tags (mit MASKE 32, ganze\n"
+     "           Sätze), spelling (wo ein Wörterbuch der Zielsprache installiert\n"
+     "           ist) und terms (mit --glossary DATEI, einer .tbx-, .csv- oder\n"
+     "           .tsv-Datei). --checks nimmt eine durch Kommas getrennte Liste von\n"
+     "           ihnen; --fuzzy prüft auch unscharfe PO-Einträge; --target-lang\n"
+     "           ersetzt die Sprache der Datei; --format json gibt ein JSON-Array\n"
+     "           von {\"file\", \"line\", \"check\", \"message\"} aus. Rückgabewert\n"
+     "           0: nichts gefunden, 1: Befunde (oder eine Datei, die nicht gelesen\n"
+     "           werden kann).\n"},
+    {"\n"
      "  export   Writes the document's template (FOLDER/NAME.templ) and its texts,\n"
      "           one numbered line each (FOLDER/NAME.txt).\n"
      "  combine  Fills the template's placeholders with the lines of the text file\n"
@@ -157,6 +186,47 @@ constexpr std::pair<std::string_view, const char*> german[] = {
      "  nennt und die absolut ist, mit \"..\" hinausführt, über eine symbolische\n"
      "  Verknüpfung hinausführt oder mehrere harte Verknüpfungen hat, wird abgelehnt;\n"
      "  eine Seite außerhalb wird nur geschrieben, wenn die Befehlszeile sie nennt.\n"},
+    {"       ravelto-cli check [--tags MASK] [--source-lang LANG] [--target-lang LANG]\n"
+     "                         [--format text|json] [--checks LIST] [--glossary FILE]\n"
+     "                         [--fuzzy] [--export FOLDER] FILE.po|FILE.xlf|PAGE...\n",
+     "       ravelto-cli check [--tags MASKE] [--source-lang SPRACHE] [--target-lang SPRACHE]\n"
+     "                         [--format text|json] [--checks LISTE] [--glossary DATEI]\n"
+     "                         [--fuzzy] [--export ORDNER] DATEI.po|DATEI.xlf|SEITE...\n"},
+    {"\n"
+     "The translation memory keeps every text that apply and combine translate (off with\n"
+     "--no-memory), in $XDG_DATA_HOME/Ravelto/memory.sqlite unless --memory FILE or the\n"
+     "environment variable RAVELTO_MEMORY names another file.\n"
+     "  memory import  Reads TMX (.tmx), PO (.po: translated entries that are not fuzzy)\n"
+     "           and XLIFF (.xlf, .xliff: units with a target); all of a file or nothing.\n"
+     "  memory export  Writes every unit as TMX 1.4b.\n"
+     "  memory lookup  Prints SCORE, SOURCE and TARGET of each match, best first, a tab\n"
+     "           between them: 100 the same text, 99 the same but for case or\n"
+     "           punctuation at the ends, below that how near (--min, default 75; at most\n"
+     "           --limit, default 5).\n"
+     "  memory stats   Prints the units of each pair of languages.\n"
+     "  pretranslate   Writes every text of the pages with a match of --min (default 100)\n"
+     "           or more into the pages, all pages or none.\n"
+     "  export --prefill [--min N]  Fills the PO or XLIFF file from the memory: exact\n"
+     "           matches as translated, the best match of N (default 75) or more as fuzzy.\n",
+     "\n"
+     "Das Übersetzungsgedächtnis behält jeden Text, den apply und combine übersetzen (aus mit\n"
+     "--no-memory), in $XDG_DATA_HOME/Ravelto/memory.sqlite, außer --memory DATEI oder die\n"
+     "Umgebungsvariable RAVELTO_MEMORY nennt eine andere Datei.\n"
+     "  memory import  Liest TMX (.tmx), PO (.po: übersetzte Einträge, die nicht fuzzy sind)\n"
+     "           und XLIFF (.xlf, .xliff: Einheiten mit einem target); eine Datei ganz oder gar "
+     "nicht.\n"
+     "  memory export  Schreibt jede Einheit als TMX 1.4b.\n"
+     "  memory lookup  Gibt PUNKTE, QUELLE und ZIEL jedes Treffers aus, den besten zuerst, ein\n"
+     "           Tabulator dazwischen: 100 derselbe Text, 99 derselbe bis auf Groß- und\n"
+     "           Kleinschreibung oder Satzzeichen an den Enden, darunter wie nah (--min, Vorgabe "
+     "75;\n"
+     "           höchstens --limit, Vorgabe 5).\n"
+     "  memory stats   Gibt die Einheiten jedes Sprachpaars aus.\n"
+     "  pretranslate   Schreibt jeden Text der Seiten mit einem Treffer von --min (Vorgabe 100)\n"
+     "           oder mehr in die Seiten, alle Seiten oder keine.\n"
+     "  export --prefill [--min N]  Füllt die PO- oder XLIFF-Datei aus dem Gedächtnis: genaue\n"
+     "           Treffer als übersetzt, den besten Treffer von N (Vorgabe 75) oder mehr als "
+     "fuzzy.\n"},
     {"       ravelto-cli export [--tags MASK|--web] [--format txt|po|xliff] [--output FILE]\n"
      "                          [--source-lang LANG] [--target-lang LANG] PAGE... FOLDER\n"
      "       ravelto-cli apply [--tags MASK|--web] [--format po|xliff] [--fuzzy] [--lang CODE]\n"
@@ -169,7 +239,22 @@ constexpr std::pair<std::string_view, const char*> german[] = {
      "                          [--overwrite] [SEITE...] AUSTAUSCHDATEI\n"
      "        ravelto-cli combine --format po|xliff [--lang CODE] AUSTAUSCHDATEI VORLAGE...\n"
      "                            ZIELORDNER\n"},
+    {"       ravelto-cli memory import [--source-lang LANG] [--target-lang LANG] FILE...\n"
+     "       ravelto-cli memory export FILE.tmx\n"
+     "       ravelto-cli memory lookup [--min N] [--limit K] --source-lang LANG\n"
+     "                                 --target-lang LANG TEXT\n"
+     "       ravelto-cli memory stats\n"
+     "       ravelto-cli pretranslate [--min N] [--tags MASK] [--source-lang LANG]\n"
+     "                                --target-lang LANG PAGE...\n",
+     "       ravelto-cli memory import [--source-lang SPRACHE] [--target-lang SPRACHE] DATEI...\n"
+     "       ravelto-cli memory export DATEI.tmx\n"
+     "       ravelto-cli memory lookup [--min N] [--limit K] --source-lang SPRACHE\n"
+     "                                 --target-lang SPRACHE TEXT\n"
+     "       ravelto-cli memory stats\n"
+     "       ravelto-cli pretranslate [--min N] [--tags MASKE] [--source-lang SPRACHE]\n"
+     "                                --target-lang SPRACHE SEITE...\n"},
     {"%d of %d pages: %s", "%d von %d Seiten: %s"},
+    {"%d of %d texts filled from the memory", "%d von %d Texten aus dem Gedächtnis gefüllt"},
     {"%s (a page path of %s, taken from the folder %s)",
      "%s (ein Seitenpfad aus %s, genommen vom Ordner %s aus)"},
     {"%s and %s", "%s und %s"},
@@ -184,6 +269,9 @@ constexpr std::pair<std::string_view, const char*> german[] = {
     {"%s changed since the export: its text %d is %s, %s has %s",
      "%s wurde seit dem Export geändert: ihr Text %d ist %s, %s hat %s"},
     {"%s closes before %s opens", "%s schließt, bevor %s öffnet"},
+    {"%s given twice", "%s zweimal angegeben"},
+    {"%s ended", "%s endete"},
+    {"%s ended with status %d", "%s endete mit dem Status %d"},
     {"%s has no <html> tag; its language is not set",
      "%s hat kein <html>-Tag; ihre Sprache wird nicht gesetzt"},
     {"%s has no page for the template %s", "%s hat keine Seite für die Vorlage %s"},
@@ -199,15 +287,25 @@ constexpr std::pair<std::string_view, const char*> german[] = {
     {"%s is not a journal of this program; remove it if no run of ravelto-cli is writing there",
      "%s ist kein Journal dieses Programms; entfernen Sie es, wenn kein Lauf von ravelto-cli dort "
      "schreibt"},
+    {"%s is not in the dictionary", "%s steht nicht im Wörterbuch"},
     {"%s is not in the original", "%s steht nicht im Original"},
     {"%s is read as %s", "%s wird als %s gelesen"},
     {"%s leads through too many symbolic links",
      "%s führt über zu viele symbolische Verknüpfungen"},
     {"%s names no page", "%s nennt keine Seite"},
+    {"%s needs --source-lang and --target-lang", "%s braucht --source-lang und --target-lang"},
     {"%s or %s", "%s oder %s"},
     {"%s stands twice", "%s steht zweimal"},
     {"%s takes %s, not %d path", "%s nimmt %s, nicht %d Pfad"},
     {"%s takes %s, not %d paths", "%s nimmt %s, nicht %d Pfade"},
+    {"%s takes a language tag such as de or pt-BR", "%s nimmt ein Sprachkürzel wie de oder pt-BR"},
+    {"%s takes a value", "%s nimmt einen Wert"},
+    {"%s takes no --limit", "%s nimmt kein --limit"},
+    {"%s takes no --min or --limit", "%s nimmt kein --min und kein --limit"},
+    {"%s takes no --no-memory", "%s nimmt kein --no-memory"},
+    {"%s takes no --tags", "%s nimmt kein --tags"},
+    {"%s takes no options", "%s nimmt keine Optionen"},
+    {"%s was ended by signal %d", "%s wurde durch das Signal %d beendet"},
     {"%s was written only in part; its complete new contents are in %s",
      "Datei %s wurde nur zum Teil geschrieben; ihr vollständiger neuer Inhalt steht in %s"},
     {"%s was written only in part; its complete new contents are in %s, its old ones in %s",
@@ -217,6 +315,12 @@ constexpr std::pair<std::string_view, const char*> german[] = {
      "%s, ein Steuerzeichen, das keine Seite enthalten kann"},
     {"%s, a reference to the control character %s that no page can hold",
      "%s, einen Verweis auf das Steuerzeichen %s, das keine Seite enthalten kann"},
+    {"%s: %d fields; a glossary line has two or three (source, target, note)",
+     "%s: %d Felder; eine Zeile des Glossars hat zwei oder drei (Quelle, Ziel, Anmerkung)"},
+    {"%s: %d of %d texts filled from the memory, %d of them for review",
+     "%s: %d von %d Texten aus dem Gedächtnis gefüllt, %d davon zur Durchsicht"},
+    {"%s: %d units added, %d known already", "%s: %d Einheiten hinzugefügt, %d schon bekannt"},
+    {"%s: %s", "%s: %s"},
     {"%s: %s has no text %d (it has %d); the page changed since the export",
      "%s: %s hat keinen Text %d (sie hat %d); die Seite wurde seit dem Export geändert"},
     {"%s: %s is not UTF-8, and the header names no other charset",
@@ -226,7 +330,13 @@ constexpr std::pair<std::string_view, const char*> german[] = {
     {"%s: a PO file cannot name a page whose path holds a blank; use --format xliff, or rename it",
      "%s: eine PO-Datei kann keine Seite nennen, deren Pfad ein Leerzeichen enthält; nehmen Sie "
      "--format xliff oder benennen Sie die Seite um"},
+    {"%s: a language of an entry has no xml:lang",
+     "%s: eine Sprache eines Eintrags hat kein xml:lang"},
+    {"%s: a quote inside a field that does not begin with one",
+     "%s: ein Anführungszeichen in einem Feld, das nicht mit einem beginnt"},
+    {"%s: a quoted field is not closed", "%s: ein Feld in Anführungszeichen ist nicht geschlossen"},
     {"%s: a reference of %s names no page", "%s: eine Referenz von %s nennt keine Seite"},
+    {"%s: an entry\'s term is empty", "%s: die Benennung eines Eintrags ist leer"},
     {"%s: its language \"%s\" is no language tag such as de or pt-BR; give --lang",
      "%s: seine Sprache „%s“ ist kein Sprachkürzel wie de oder pt-BR; geben Sie --lang an"},
     {"%s: its text %d %s has two translations, in %s, and neither names this place",
@@ -235,7 +345,13 @@ constexpr std::pair<std::string_view, const char*> german[] = {
      "keeps its own value",
      "%s: Zeile %d von %s steht an Stelle von %s, das Browsern sagt, was sie tun sollen, und kein "
      "Text ist; die Seite behält ihren eigenen Wert"},
+    {"%s: not UTF-8", "%s: kein UTF-8"},
+    {"%s: not XML: %s", "%s: kein XML: %s"},
     {"%s: not a PO file", "%s: keine PO-Datei"},
+    {"%s: not a TBX file: it has no <text> with a <body>",
+     "%s: keine TBX-Datei: sie hat kein <text> mit einem <body>"},
+    {"%s: not a TBX file: its root is <%s>, not <martif> or <tbx>",
+     "%s: keine TBX-Datei: ihre Wurzel ist <%s>, nicht <martif> oder <tbx>"},
     {"%s: text %d %s is neither its source %s nor the translation %s of %s: it was changed in "
      "the page and is kept (apply --overwrite takes the translation)",
      "%s: Text %d %s ist weder seine Quelle %s noch die Übersetzung %s aus %s: er wurde in der "
@@ -253,10 +369,14 @@ constexpr std::pair<std::string_view, const char*> german[] = {
      "value is written, not its translation",
      "%s: Text %d steht in %s, das Browsern sagt, was sie tun sollen, und kein Text ist; "
      "geschrieben wird der eigene Wert der Seite, nicht seine Übersetzung"},
+    {"%s: text after the closing quote of a field",
+     "%s: Text nach dem schließenden Anführungszeichen eines Feldes"},
     {"%s: the X-Ravelto-Tags %s of its header is no kinds of text (0 to 255)",
      "%s: das X-Ravelto-Tags %s ihres Kopfes ist keine Textart (0 bis 255)"},
     {"%s: the charset %s of its header is not known",
      "%s: der Zeichensatz %s ihres Kopfes ist unbekannt"},
+    {"%s: the memory reads TMX (.tmx), PO (.po) and XLIFF (.xlf, .xliff) files",
+     "%s: das Gedächtnis liest TMX- (.tmx), PO- (.po) und XLIFF-Dateien (.xlf, .xliff)"},
     {"%s: the msgstr of %s holds %s", "%s: der msgstr von %s enthält %s"},
     {"%s: the page %s %s; apply writes such a page only when the command line names it",
      "%s: die Seite %s %s; apply schreibt eine solche Seite nur, wenn die Befehlszeile sie nennt"},
@@ -268,6 +388,9 @@ constexpr std::pair<std::string_view, const char*> german[] = {
      "itself",
      "%s: die Seite %s, außerhalb von %s; apply schreibt eine solche Seite nur, wenn die "
      "Befehlszeile selbst sie nennt"},
+    {"%s: the source term is empty", "%s: die Benennung der Quelle ist leer"},
+    {"%s: wrong number of arguments", "%s: falsche Zahl von Argumenten"},
+    {"%s:%d: %s", "%s:%d: %s"},
     {"%s:%d: %s has text %d twice", "%s:%d: %s hat den Text %d zweimal"},
     {"%s:%d: a NUL byte, which no text can hold",
      "%s:%d: ein NUL-Byte, das kein Text enthalten kann"},
@@ -279,14 +402,28 @@ constexpr std::pair<std::string_view, const char*> german[] = {
      "%s; die bisher an ihren Platz gesetzten Dateien bleiben, und der nächste Lauf über diese "
      "Seiten setzt die anderen an ihren Platz (%s)"},
     {"&%s; is no character", "&%s; ist kein Zeichen"},
+    {"--format of check takes text or json", "--format von check nimmt text oder json"},
     {"--lang given twice", "--lang zweimal angegeben"},
     {"--lang takes a language tag such as de or pt-BR",
      "--lang nimmt ein Sprachkürzel wie de oder pt-BR"},
+    {"--limit takes 1 to 1000, once", "--limit nimmt 1 bis 1000, einmal"},
+    {"--memory and --no-memory exclude each other",
+     "--memory und --no-memory schließen einander aus"},
+    {"--memory takes the memory's file, once",
+     "--memory nimmt die Datei des Gedächtnisses, einmal"},
+    {"--min goes with --prefill", "--min gehört zu --prefill"},
+    {"--min takes 30 to 100, once", "--min nimmt 30 bis 100, einmal"},
+    {"--prefill goes with export --format po or xliff",
+     "--prefill gehört zu export --format po oder xliff"},
+    {"--prefill needs the memory, which --no-memory leaves out",
+     "--prefill braucht das Gedächtnis, das --no-memory weglässt"},
     {"--tags given twice", "--tags zweimal angegeben"},
     {"--tags takes 0 to 255", "--tags nimmt 0 bis 255"},
     {"--text-encoding given twice", "--text-encoding zweimal angegeben"},
     {"--text-encoding takes the name of an encoding",
      "--text-encoding nimmt den Namen einer Kodierung"},
+    {"; skipped: %d with an empty source, %d without the pair of languages",
+     "; übersprungen: %d mit leerer Quelle, %d ohne das Sprachpaar"},
     {"<%s> inside <%s> is nested deeper than %d levels",
      "<%s> in <%s> ist tiefer als %d Ebenen verschachtelt"},
     {"<%s> is nested deeper than %d levels", "<%s> ist tiefer als %d Ebenen verschachtelt"},
@@ -312,6 +449,7 @@ constexpr std::pair<std::string_view, const char*> german[] = {
      "        ravelto-cli apply [--tags MASKE|--web] [--text-encoding NAME] [--lang CODE]\n"
      "                          DOKUMENT TEXTDATEI\n"
      "        ravelto-cli --help | --version\n"},
+    {"a <tuv> without xml:lang", "ein <tuv> ohne xml:lang"},
     {"a meta tag", "einem Meta-Tag"},
     {"a wrong call of the many-page or PO/XLIFF forms",
      "ein falscher Aufruf der Formen für viele Seiten oder PO/XLIFF"},
@@ -327,7 +465,9 @@ constexpr std::pair<std::string_view, const char*> german[] = {
      "%s, das Journal eines Laufs, der vor seinem Ende abgebrochen wurde, kann nicht gelesen "
      "werden: %s"},
     {"cannot read %s: %s", "%s kann nicht gelesen werden: %s"},
+    {"cannot read the mode file %s", "die Modusdatei %s kann nicht gelesen werden"},
     {"cannot rename %s to %s: %s", "%s kann nicht in %s umbenannt werden: %s"},
+    {"cannot start %s: %s", "%s kann nicht gestartet werden: %s"},
     {"cannot tell the folder this runs in: %s",
      "der Ordner, in dem das Programm läuft, ist nicht zu ermitteln: %s"},
     {"cannot write %s, the journal of this run",
@@ -336,6 +476,10 @@ constexpr std::pair<std::string_view, const char*> german[] = {
      "%s, das Journal dieses Laufs, kann nicht geschrieben werden (%s)"},
     {"cannot write the run's journal %s: %s",
      "das Journal %s des Laufs kann nicht geschrieben werden: %s"},
+    {"check of a page needs --export FOLDER, the folder its export wrote its texts to",
+     "die Prüfung einer Seite braucht --export ORDNER, den Ordner, in den ihr Export ihre Texte "
+     "schrieb"},
+    {"check takes one or more files", "check nimmt eine oder mehrere Dateien"},
     {"climbs out of %s with \"..\"", "führt mit „..“ aus %s hinaus"},
     {"combine takes no --tags", "combine nimmt kein --tags"},
     {"expected <file> with an original attribute", "<file> mit einem original-Attribut erwartet"},
@@ -343,6 +487,7 @@ constexpr std::pair<std::string_view, const char*> german[] = {
     {"expected a text's number (1, 2, ...) as the id of <trans-unit>, found \"%s\"",
      "als id von <trans-unit> die Nummer eines Textes (1, 2, ...) erwartet, „%s“ gefunden"},
     {"expected an <xliff> element", "ein <xliff>-Element erwartet"},
+    {"export --prefill needs --target-lang", "export --prefill braucht --target-lang"},
     {"export takes no --lang", "export nimmt kein --lang"},
     {"export takes no --text-encoding", "export nimmt kein --text-encoding"},
     {"finished a run that was killed before it ended (%s): %d file put into place",
@@ -362,27 +507,106 @@ constexpr std::pair<std::string_view, const char*> german[] = {
     {"leads through too many symbolic links", "führt über zu viele symbolische Verknüpfungen"},
     {"line %d of the text file %s does not read <%d>...</>",
      "Zeile %d der Textdatei %s lautet nicht <%d>...</>"},
+    {"match %d: its numbers are changed to those of the text (the unit holds %s)",
+     "Treffer %d: seine Zahlen sind in die des Textes geändert (die Einheit enthält %s)"},
+    {"memory takes import, export, lookup or stats",
+     "memory nimmt import, export, lookup oder stats"},
+    {"no TMX file: it has no root element", "keine TMX-Datei: sie hat kein Wurzelelement"},
+    {"no TMX file: its root element is <%s>", "keine TMX-Datei: ihr Wurzelelement ist <%s>"},
+    {"no XLIFF file: it has no root element", "keine XLIFF-Datei: sie hat kein Wurzelelement"},
+    {"no XLIFF file: its root element is <%s>", "keine XLIFF-Datei: ihr Wurzelelement ist <%s>"},
     {"no command given", "kein Befehl angegeben"},
+    {"not a PO file", "keine PO-Datei"},
+    {"no answer within %d seconds", "keine Antwort binnen %d Sekunden"},
+    {"no machine translation from %s to %s is installed",
+     "keine maschinelle Übersetzung von %s nach %s ist installiert"},
+    {"no machine translation from %s to %s is installed; the package %s adds it",
+     "keine maschinelle Übersetzung von %s nach %s ist installiert; das Paket %s fügt sie hinzu"},
+    {"--mt goes with --prefill", "--mt gehört zu --prefill"},
+    {"%s: %d of %d texts with a machine translation, for review",
+     "%s: %d von %d Texten mit maschineller Übersetzung, zur Durchsicht"},
+    {"  export --prefill --mt  Fills what the memory does not by machine translation\n"
+     "           (an installed Apertium pair such as apertium-eng-spa), as fuzzy.\n",
+     "  export --prefill --mt  Füllt, was das Gedächtnis nicht füllt, maschinell übersetzt\n"
+     "           (ein installiertes Apertium-Paar wie apertium-eng-spa), als fuzzy.\n"},
     {"not enough memory", "nicht genug Speicher"},
     {"not enough memory to read %s", "nicht genug Speicher, um %s zu lesen"},
     {"not well-formed XML: %s", "kein wohlgeformtes XML: %s"},
+    {"only PO files in UTF-8 are read into the memory",
+     "nur PO-Dateien in UTF-8 werden ins Gedächtnis gelesen"},
     {"text %d: %s", "Text %d: %s"},
     {"the < at character %d begins no tag (a < of the text is written &lt;)",
      "das < an Zeichen %d beginnt kein Tag (ein < des Textes wird &lt; geschrieben)"},
+    {"the URL %s of the original is missing or changed",
+     "die URL %s des Originals fehlt oder ist verändert"},
+    {"the brackets %s do not match", "die Klammern %s passen nicht zueinander"},
+    {"the e-mail address %s of the original is missing or changed",
+     "die E-Mail-Adresse %s des Originals fehlt oder ist verändert"},
+    {"the file %s is no memory of Ravelto or is damaged",
+     "die Datei %s ist kein Gedächtnis von Ravelto oder ist beschädigt"},
+    {"the answer of %s was cut short", "die Antwort von %s brach ab"},
     {"the file %s is not encoded in %s", "Datei %s ist nicht in %s kodiert"},
+    {"the file %s was no memory of Ravelto or was damaged: it is kept as %s, and a new memory is "
+     "begun",
+     "die Datei %s war kein Gedächtnis von Ravelto oder war beschädigt: sie bleibt als %s "
+     "erhalten, und ein neues Gedächtnis wird begonnen"},
+    {"the file does not parse", "die Datei lässt sich nicht lesen"},
     {"the folder %s", "dem Ordner %s"},
     {"the kinds of text \"%s\" of %s are no number from 0 to 255",
      "die Textarten „%s“ von %s sind keine Zahl von 0 bis 255"},
     {"the list index exceeds its maximum (%d)",
      "Der Index der Liste überschreitet das Maximum (%d)"},
+    {"the number %s is not in the original", "die Zahl %s steht nicht im Original"},
+    {"the number %s of the original is missing", "die Zahl %s des Originals fehlt"},
+    {"the original begins with a blank the translation does not have",
+     "das Original beginnt mit einem Leerraum, den die Übersetzung nicht hat"},
+    {"the original ends with %s, the translation does not",
+     "das Original endet mit %s, die Übersetzung nicht"},
+    {"the original ends with a blank the translation does not have",
+     "das Original endet mit einem Leerraum, den die Übersetzung nicht hat"},
+    {"the quotation marks do not match", "die Anführungszeichen passen nicht zueinander"},
+    {"the spelling dictionary %s cannot be read: %s",
+     "das Wörterbuch %s kann nicht gelesen werden: %s"},
+    {"the memory %s cannot be made: %s", "das Gedächtnis %s kann nicht angelegt werden: %s"},
+    {"the memory %s cannot be opened: %s", "das Gedächtnis %s kann nicht geöffnet werden: %s"},
+    {"the memory %s cannot be written: it is used for lookups, but new translations are not kept",
+     "das Gedächtnis %s kann nicht geschrieben werden: es wird zum Nachschlagen benutzt, aber neue "
+     "Übersetzungen werden nicht behalten"},
+    {"the memory %s cannot be written: nothing of %s is kept",
+     "das Gedächtnis %s kann nicht geschrieben werden: nichts von %s wird behalten"},
+    {"the memory %s was made by a newer version of Ravelto (its version %d; this one knows %d): it "
+     "is left as it is",
+     "das Gedächtnis %s wurde von einer neueren Version von Ravelto angelegt (seine Version %d; "
+     "diese kennt %d): es bleibt, wie es ist"},
+    {"the memory cannot be read: %s", "das Gedächtnis kann nicht gelesen werden: %s"},
+    {"the memory cannot be written: %s", "das Gedächtnis kann nicht geschrieben werden: %s"},
+    {"the machine translation %s stopped twice and is switched off: %s",
+     "die maschinelle Übersetzung %s ist zweimal abgebrochen und nun abgeschaltet: %s"},
+    {"the machine translation was withdrawn", "die maschinelle Übersetzung wurde zurückgezogen"},
+    {"the mode file %s holds %s, which this program does not run",
+     "die Modusdatei %s enthält %s, was dieses Programm nicht ausführt"},
+    {"the mode file %s holds no command", "die Modusdatei %s enthält keinen Befehl"},
     {"the target-language \"%s\" of %s is not the \"%s\" of the <file> before",
      "die target-language „%s“ von %s ist nicht die „%s“ der <file> davor"},
     {"the template %s may belong to %s or %s; give the folder the templates were exported to, so "
      "that their names tell",
      "die Vorlage %s kann zu %s oder zu %s gehören; geben Sie den Ordner an, in den die Vorlagen "
      "exportiert wurden, damit ihre Namen es sagen"},
+    {"the term %s is not translated as %s", "der Begriff %s ist nicht als %s übersetzt"},
     {"the text file %s has %d line(s), but the page has %d text(s)",
      "die Textdatei %s hat %d Zeile(n), die Seite aber %d Text(e)"},
+    {"the translation begins with a blank the original does not have",
+     "die Übersetzung beginnt mit einem Leerraum, den das Original nicht hat"},
+    {"the translation ends with %s, the original does not",
+     "die Übersetzung endet mit %s, das Original nicht"},
+    {"the translation ends with a blank the original does not have",
+     "die Übersetzung endet mit einem Leerraum, den das Original nicht hat"},
+    {"the translation is the original unchanged", "die Übersetzung ist das unveränderte Original"},
+    {"the word %s stands twice in a row", "das Wort %s steht zweimal hintereinander"},
+    {"there is no spelling dictionary for %s; the Debian package %s gives it",
+     "es gibt kein Wörterbuch für %s; das Debian-Paket %s bringt es mit"},
+    {"the translations are not kept in the memory: %s",
+     "die Übersetzungen werden nicht im Gedächtnis behalten: %s"},
     {"two templates would both be combined into %s",
      "zwei Vorlagen würden beide zu %s zusammengefügt"},
     {"undid a run that was killed before it ended (%s): %d staged file removed",
@@ -391,7 +615,9 @@ constexpr std::pair<std::string_view, const char*> german[] = {
     {"undid a run that was killed before it ended (%s): %d staged files removed",
      "einen Lauf rückgängig gemacht, der vor seinem Ende abgebrochen wurde (%s): %d vorbereitete "
      "Dateien entfernt"},
+    {"unknown check %s", "unbekannte Prüfung %s"},
     {"unknown command %s", "unbekannter Befehl %s"},
+    {"unknown command memory %s", "unbekannter Befehl memory %s"},
     {"unknown encoding %s", "unbekannte Kodierung %s"},
     {"unknown option %s", "unbekannte Option %s"},
 };

@@ -221,6 +221,11 @@ std::optional<std::string> PageLanguageOf(std::string_view page) {
     return language;
 }
 
+std::string DeclaredPageLanguage(std::string_view page) {
+    const std::optional<std::string> language = PageLanguageOf(page);
+    return language && IsLanguageTag(*language) ? *language : std::string();
+}
+
 bool SaveWithLanguage(const Document& doc, const std::string& path, std::string_view code) {
     std::string page;
     {

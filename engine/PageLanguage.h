@@ -28,6 +28,9 @@ bool SetPageLanguage(std::string& page, std::string_view code);
 // written; nothing when the page has no <html> tag or the tag no lang.
 std::optional<std::string> PageLanguageOf(std::string_view page);
 
+// The same where it is a language tag; else empty.
+std::string DeclaredPageLanguage(std::string_view page);
+
 // Save, with SetPageLanguage applied to the page before it is written (in
 // the page's own encoding and form). Returns SetPageLanguage's result; the
 // page is written either way. Throws as Save does.

@@ -6,6 +6,7 @@
 #include "engine/Sentences.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace ravelto {
 
@@ -193,7 +194,7 @@ constexpr TagStopTable TagStops;
 class Scan {
 public:
     // marks: where the page's tags and comments go, if wanted (TagSentences).
-    Scan(Document& doc, std::vector<MarkupMark>* marks) : doc_(doc), marks_(marks) {}
+    Scan(Document& doc, SentenceJoiner* joiner) : doc_(doc), joiner_(joiner) {}
 
     // offset: where the line starts in Source, or npos when Source is unknown.
     void Line(std::string_view line, bool lastLine, std::size_t offset);
@@ -260,30 +261,32 @@ private:
     };
     std::vector<Marked> marked_;
     std::vector<ValueSpan> values_; // a tag's values to become items, reused
-    std::vector<MarkupMark>* marks_;
+    SentenceJoiner* joiner_;
     std::size_t markBegin_ = 0; // where the tag or comment being read began in Source
 };
 
 // A tag read whole, ending before Source's byte end, for the sentences.
 void Scan::NoteTag(std::string_view tag, std::size_t end) {
-    if (!marks_ || !spans_)
+    if (!joiner_ || !spans_)
         return;
     MarkupMark mark = MarkOfTag(tag, markBegin_, end);
     // The name as the page holds it: a tag's name never spans lines.
     if (!mark.Name.empty())
         mark.Name = std::string_view(doc_.Source)
                         .substr(markBegin_ + (tag.starts_with('/') ? 2 : 1), mark.Name.size());
-    marks_->push_back(mark);
+    joiner_->Mark(mark);
+    n_ = doc_.TextItems.size();
 }
 
 void Scan::NoteComment(std::size_t end) {
-    if (!marks_ || !spans_)
+    if (!joiner_ || !spans_)
         return;
     MarkupMark mark;
     mark.Begin = markBegin_;
     mark.End = end;
     mark.Element = "cm";
-    marks_->push_back(mark);
+    joiner_->Mark(mark);
+    n_ = doc_.TextItems.size();
 }
 
 // A piece of text joins P; a piece that starts a line while P holds text is
@@ -366,10 +369,17 @@ void Scan::MakeTextItem(std::string_view run, bool pending) {
         return;
     item.IsPreformatted = preformatted_ > 0;
     AddSpan(run, pending, 0, run.size(), item.Text);
-    words_ += WordCount(item.Text);
+    // The words of sentences are counted once they are joined.
+    if (!joiner_)
+        words_ += WordCount(item.Text);
+    const bool preformatted = item.IsPreformatted;
     doc_.DisplayTexts.push_back(item.Text);
     doc_.TextItems.push_back(std::move(item));
     ++n_;
+    if (joiner_ && spans_) {
+        joiner_->Text(doc_.Spans.back().Begin, doc_.Spans.back().End, preformatted);
+        n_ = doc_.TextItems.size();
+    }
 }
 
 void Scan::MakeAttributeItem(std::string_view tag, bool pending, const ValueSpan& value) {
@@ -754,6 +764,7 @@ void ClearDocument(Document& doc) {
     doc.Spans.clear();
     doc.LoadedTexts.clear();
     doc.Sentences.clear();
+    doc.SentenceTags.clear();
     doc.StorageTail.clear();
     doc.OnDisk = {};
 }
@@ -814,6 +825,7 @@ ExtractStats ExtractItems(Document& doc, const Progress& progress) {
     doc.Spans.clear();
     doc.LoadedTexts.clear();
     doc.Sentences.clear();
+    doc.SentenceTags.clear();
     // Room for as many items as a page of this size usually holds; what is
     // reserved and never used is never touched.
     const std::size_t expected = doc.Source.size() / 16 + 16;
@@ -822,8 +834,10 @@ ExtractStats ExtractItems(Document& doc, const Progress& progress) {
     doc.Spans.reserve(expected);
 
     const bool sentences = (doc.TagMask & TagSentences) && (doc.TagMask & TagPlainText);
-    std::vector<MarkupMark> marks;
-    Scan scan(doc, sentences ? &marks : nullptr);
+    std::optional<SentenceJoiner> joiner;
+    if (sentences)
+        joiner.emplace(doc);
+    Scan scan(doc, joiner ? &*joiner : nullptr);
     const std::size_t lines = doc.LineBuffer.size();
     for (std::size_t i = 0; i < lines; ++i) {
         if (progress)
@@ -832,7 +846,7 @@ ExtractStats ExtractItems(Document& doc, const Progress& progress) {
     }
     scan.Finish();
     if (sentences) {
-        JoinSentences(doc, marks);
+        joiner->Finish();
         doc.ItemCount = doc.TextItems.size();
         return {doc.ItemCount, CountWords(doc.TextItems)};
     }

@@ -17,14 +17,18 @@ constexpr char TableEnd = '\x03';
 
 } // namespace
 
-void WriteSentenceTable(Output& out, const std::vector<SentenceTableEntry>& entries) {
+void BeginSentenceTable(Output& out) {
     out.Append(TableStart);
-    for (const SentenceTableEntry& entry : entries) {
-        out.Append(entry.Spelling);
-        out.AppendNumber(entry.Bytes.size());
-        out.Append(TableStart);
-        out.Append(entry.Bytes);
-    }
+}
+
+void WriteSentenceTableEntry(Output& out, std::string_view spelling, std::string_view bytes) {
+    out.Append(spelling);
+    out.AppendNumber(bytes.size());
+    out.Append(TableStart);
+    out.Append(bytes);
+}
+
+void EndSentenceTable(Output& out) {
     out.Append(TableEnd);
 }
 

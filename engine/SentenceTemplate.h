@@ -17,11 +17,10 @@
 
 namespace ravelto {
 
-struct SentenceTableEntry {
-    std::string Spelling;
-    std::string Bytes;
-};
-void WriteSentenceTable(Output& out, const std::vector<SentenceTableEntry>& entries);
+// The table is written as its start, each tag's entry, its end.
+void BeginSentenceTable(Output& out);
+void WriteSentenceTableEntry(Output& out, std::string_view spelling, std::string_view bytes);
+void EndSentenceTable(Output& out);
 
 struct SentenceTable {
     struct Entry {

@@ -5,6 +5,7 @@
 #include "engine/Messages.h"
 
 #include <algorithm>
+#include <charconv>
 #include <utility>
 
 namespace ravelto {
@@ -29,8 +30,6 @@ constexpr std::pair<std::string_view, std::string_view> inlineNames[] = {
 static_assert(std::is_sorted(std::begin(inlineNames), std::end(inlineNames),
                              [](const auto& x, const auto& y) { return x.first < y.first; }),
               "the inline elements must be sorted by name");
-
-constexpr std::string_view CommentName = "cm";
 
 bool IsGapBlank(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
@@ -85,14 +84,7 @@ void AppendGap(std::string& text, std::string_view gap) {
 
 constexpr std::size_t None = static_cast<std::size_t>(-1);
 
-// What stands between the texts of a block, in the page's order.
-struct Token {
-    std::size_t Begin = 0;
-    std::size_t End = 0;
-    std::size_t Item = None;          // a text item, or None for a mark
-    const MarkupMark* Mark = nullptr; // a tag or comment, or nullptr for a text
-    bool Parts = false;               // parts sentences: a preformatted text, a block's tag
-};
+using Token = SentenceToken;
 
 // partner[i]: the token that closes (or opens) token i's element, or None.
 // An end tag closes the innermost open element of its name; those opened
@@ -102,14 +94,14 @@ void Pair(const std::vector<Token>& tokens, std::size_t a, std::size_t b,
     std::vector<std::size_t> open;
     for (std::size_t i = a; i <= b; ++i) {
         partner[i] = None;
-        const MarkupMark* mark = tokens[i].Mark;
-        if (!mark)
+        if (tokens[i].Item != None)
             continue;
+        const MarkupMark* mark = &tokens[i].Mark;
         if (mark->TagKind == InlineTag::Kind::Open) {
             open.push_back(i);
         } else if (mark->TagKind == InlineTag::Kind::Close) {
             for (std::size_t s = open.size(); s-- > 0;) {
-                if (SameName(tokens[open[s]].Mark->Name, mark->Name)) {
+                if (SameName(tokens[open[s]].Mark.Name, mark->Name)) {
                     partner[open[s]] = i;
                     partner[i] = open[s];
                     open.resize(s);
@@ -136,23 +128,23 @@ std::pair<std::size_t, std::size_t> Trim(const std::vector<Token>& tokens, std::
             partner[partner[i]] = None;
     };
     while (a <= b) {
-        if (tokens[a].Mark) {
+        if (tokens[a].Item == None) {
             const std::size_t p = partner[a];
-            if (tokens[a].Mark->TagKind == InlineTag::Kind::Open && p == b) {
+            if (tokens[a].Mark.TagKind == InlineTag::Kind::Open && p == b) {
                 ++a;
                 --b;
                 continue;
             }
-            if (tokens[a].Mark->TagKind != InlineTag::Kind::Open || p == None ||
+            if (tokens[a].Mark.TagKind != InlineTag::Kind::Open || p == None ||
                 !textBetween(a, p)) {
                 drop(a);
                 ++a;
                 continue;
             }
         }
-        if (tokens[b].Mark) {
+        if (tokens[b].Item == None) {
             const std::size_t p = partner[b];
-            if (tokens[b].Mark->TagKind != InlineTag::Kind::Close || p == None ||
+            if (tokens[b].Mark.TagKind != InlineTag::Kind::Close || p == None ||
                 !textBetween(p, b)) {
                 drop(b);
                 if (b == 0)
@@ -166,29 +158,37 @@ std::pair<std::size_t, std::size_t> Trim(const std::vector<Token>& tokens, std::
     return {a, b};
 }
 
-struct Joined {
-    std::size_t Begin = 0;
-    std::size_t End = 0;
-    std::string Text;
-    std::vector<SentenceTag> Tags;
-    bool LeadingSpace = false;
-    bool TrailingSpace = false;
-};
-
 } // namespace
 
 std::string_view InlineNameOf(std::string_view element) {
-    if (element.empty() || element.size() > 7)
+    const std::size_t n = element.size();
+    if (n == 0 || n > 7)
         return {};
-    char lower[8] = {};
-    for (std::size_t i = 0; i < element.size(); ++i)
-        lower[i] = Lower(element[i]);
-    const std::string_view name(lower, element.size());
-    const auto* end = std::end(inlineNames);
-    const auto* it = std::lower_bound(
-        std::begin(inlineNames), end, name,
-        [](const auto& entry, std::string_view wanted) { return entry.first < wanted; });
-    return it != end && it->first == name ? it->second : std::string_view();
+    const char first = Lower(element[0]);
+    if (first < 'a' || first > 'w')
+        return {};
+    // The elements of the table that begin with the name's letter, by its
+    // index there: most tags are looked for among two or three.
+    static constexpr struct Range {
+        unsigned char Begin = 0;
+        unsigned char End = 0;
+    } byLetter[] = {
+        {0, 3},   {3, 8}, {8, 10},  {10, 13}, {13, 14}, {14, 15}, {0, 0},   {0, 0},
+        {15, 18}, {0, 0}, {18, 19}, {0, 0},   {19, 20}, {0, 0},   {0, 0},   {0, 0},
+        {20, 21}, {0, 0}, {21, 29}, {29, 31}, {31, 32}, {32, 33}, {33, 34},
+    };
+    const Range range = byLetter[first - 'a'];
+    for (unsigned k = range.Begin; k < range.End; ++k) {
+        const std::string_view name = inlineNames[k].first;
+        if (name.size() != n)
+            continue;
+        std::size_t i = 1;
+        while (i < n && Lower(element[i]) == name[i])
+            ++i;
+        if (i == n)
+            return inlineNames[k].second;
+    }
+    return {};
 }
 
 MarkupMark MarkOfTag(std::string_view tag, std::size_t begin, std::size_t end) {
@@ -205,26 +205,33 @@ MarkupMark MarkOfTag(std::string_view tag, std::size_t begin, std::size_t end) {
     mark.Name = name;
     if (tag[0] == '/')
         mark.TagKind = InlineTag::Kind::Close;
-    else if (IsVoidElement(name) || IsSelfClosing(tag))
+    else if (mark.Element == std::string_view("br") || mark.Element == std::string_view("img") ||
+             mark.Element == std::string_view("wbr") || IsSelfClosing(tag))
         mark.TagKind = InlineTag::Kind::Empty;
     else
         mark.TagKind = InlineTag::Kind::Open;
     return mark;
 }
 
+void AppendSentenceText(std::string& out, std::string_view text) {
+    std::size_t from = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c != '<' && c != '&')
+            continue;
+        if (c == '&' && text.compare(i + 1, 3, "lt;") != 0 && text.compare(i + 1, 4, "amp;") != 0)
+            continue;
+        out.append(text.substr(from, i - from));
+        out += c == '<' ? "&lt;" : "&amp;";
+        from = i + 1;
+    }
+    out.append(text.substr(from));
+}
+
 std::string SentenceTextOf(std::string_view text) {
     std::string out;
     out.reserve(text.size() + 8);
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '<')
-            out += "&lt;";
-        else if (c == '&' &&
-                 (text.compare(i + 1, 3, "lt;") == 0 || text.compare(i + 1, 4, "amp;") == 0))
-            out += "&amp;";
-        else
-            out += c;
-    }
+    AppendSentenceText(out, text);
     return out;
 }
 
@@ -261,8 +268,9 @@ std::vector<SentencePiece> SentencePieces(std::string_view text) {
     return pieces;
 }
 
-const SentenceTag* FindSentenceTag(const Sentence& sentence, const InlineTag& tag) {
-    for (const SentenceTag& t : sentence.Tags)
+const SentenceTag* FindSentenceTag(const Document& doc, const Sentence& sentence,
+                                   const InlineTag& tag) {
+    for (const SentenceTag& t : TagsOf(doc, sentence))
         if (t.TagKind == tag.TagKind && t.Number == tag.Number && t.Name == tag.Name)
             return &t;
     return nullptr;
@@ -283,161 +291,192 @@ void RefuseBrokenSentences(const Document& doc) {
             throw Error(*fault);
 }
 
-void JoinSentences(Document& doc, const std::vector<MarkupMark>& marks) {
-    const std::string_view source(doc.Source);
-    // The texts and marks in the page's order; the values of tags are
-    // inside their marks and part nothing.
-    std::vector<Token> tokens;
-    tokens.reserve(doc.TextItems.size() + marks.size());
-    {
-        std::size_t m = 0;
-        for (std::size_t k = 0; k <= doc.TextItems.size(); ++k) {
-            const bool last = k == doc.TextItems.size();
-            if (!last) {
-                const TTextItem& item = doc.TextItems[k];
-                if (item.IsImage || item.IsContent || item.IsAttribute || item.IsBehaviour)
-                    continue;
-            }
-            const std::size_t begin = last ? source.size() + 1 : doc.Spans[k].Begin;
-            for (; m < marks.size() && marks[m].Begin < begin; ++m) {
-                Token t;
-                t.Begin = marks[m].Begin;
-                t.End = marks[m].End;
-                t.Mark = &marks[m];
-                t.Parts = marks[m].Element.empty();
-                tokens.push_back(t);
-            }
-            if (last)
-                break;
-            Token t;
-            t.Begin = doc.Spans[k].Begin;
-            t.End = doc.Spans[k].End;
-            t.Item = k;
-            t.Parts = doc.TextItems[k].IsPreformatted;
-            tokens.push_back(t);
-        }
-    }
-    // textsBefore[i]: the number of texts among tokens[0, i).
-    std::vector<std::size_t> textsBefore(tokens.size() + 1, 0);
-    for (std::size_t i = 0; i < tokens.size(); ++i)
-        textsBefore[i + 1] = textsBefore[i] + (tokens[i].Item != None && !tokens[i].Parts ? 1 : 0);
-    std::vector<std::size_t> partner(tokens.size(), None);
-    std::vector<Joined> joined;
-    std::vector<bool> member(doc.TextItems.size(), false);
+namespace {
 
-    const auto join = [&](std::size_t a, std::size_t b) {
-        if (textsBefore[b + 1] - textsBefore[a] < 2)
-            return;
-        const auto [first, last] = Trim(tokens, a, b, partner, textsBefore);
-        if (first > last || textsBefore[last + 1] - textsBefore[first] < 2)
-            return;
-        Pair(tokens, first, last, partner);
-        Joined s;
-        s.Begin = tokens[first].Begin;
-        s.End = tokens[last].End;
-        std::vector<unsigned long> number(tokens.size() > 0 ? last - first + 1 : 0, 0);
-        unsigned long next = 1;
-        for (std::size_t i = first; i <= last; ++i) {
-            const Token& t = tokens[i];
-            if (i > first)
-                AppendGap(s.Text, source.substr(tokens[i - 1].End, t.Begin - tokens[i - 1].End));
-            if (!t.Mark) {
-                const TTextItem& item = doc.TextItems[t.Item];
-                s.Text += SentenceTextOf(item.Text);
-                member[t.Item] = true;
-                if (i == first)
-                    s.LeadingSpace = item.LeadingSpace;
-                if (i == last)
-                    s.TrailingSpace = item.TrailingSpace;
-                continue;
-            }
-            SentenceTag tag;
-            tag.Begin = t.Begin;
-            tag.End = t.End;
-            tag.Name =
-                t.Mark->Element.empty() ? std::string(CommentName) : std::string(t.Mark->Element);
-            const bool paired = partner[i] != None;
-            if (paired && t.Mark->TagKind == InlineTag::Kind::Close) {
-                tag.TagKind = InlineTag::Kind::Close;
-                tag.Number = number[partner[i] - first];
-            } else {
-                tag.TagKind = paired ? InlineTag::Kind::Open : InlineTag::Kind::Empty;
-                tag.Number = next++;
-            }
-            number[i - first] = tag.Number;
-            s.Text += tag.Spelling();
-            s.Tags.push_back(std::move(tag));
-        }
-        joined.push_back(std::move(s));
-    };
+void AppendSpelling(std::string& text, const SentenceTag& tag) {
+    text += tag.TagKind == InlineTag::Kind::Close ? "</" : "<";
+    text += tag.Name;
+    char digits[24];
+    const char* end = std::to_chars(digits, digits + sizeof digits, tag.Number).ptr;
+    text.append(digits, static_cast<std::size_t>(end - digits));
+    text += tag.TagKind == InlineTag::Kind::Empty ? "/>" : ">";
+}
 
-    std::size_t runStart = 0;
-    for (std::size_t i = 0; i <= tokens.size(); ++i) {
-        const bool end = i == tokens.size();
-        if (!end && !tokens[i].Parts &&
-            (i == runStart || BlankGap(source, tokens[i - 1].End, tokens[i].Begin)))
-            continue;
-        if (i > runStart)
-            join(runStart, i - 1);
-        runStart = end || tokens[i].Parts ? i + 1 : i;
-    }
-    if (joined.empty())
+} // namespace
+
+SentenceJoiner::SentenceJoiner(Document& doc) : doc_(doc) {
+    // Room for as many as a page of this size may hold; what is reserved
+    // and never used is never touched.
+    doc.SentenceTags.reserve(doc.Source.size() / 32 + 16);
+    doc.Sentences.reserve(doc.Source.size() / 128 + 16);
+}
+
+SentenceJoiner::~SentenceJoiner() = default;
+
+void SentenceJoiner::Text(std::size_t begin, std::size_t end, bool preformatted) {
+    Token t;
+    t.Begin = begin;
+    t.End = end;
+    t.Parts = preformatted;
+    if (preformatted || (!run_.empty() && !BlankGap(doc_.Source, run_.back().End, begin)))
+        CloseRun();
+    // The last item, wherever the run before put it.
+    t.Item = doc_.TextItems.size() - 1;
+    Add(t);
+}
+
+void SentenceJoiner::Mark(const MarkupMark& mark) {
+    Token t;
+    t.Begin = mark.Begin;
+    t.End = mark.End;
+    t.Mark = mark;
+    t.Parts = mark.Element.empty();
+    Add(t);
+}
+
+void SentenceJoiner::Add(const Token& t) {
+    if (t.Parts) {
+        CloseRun();
         return;
-
-    // The items again, each sentence in the place of its first text, before
-    // the values of its tags.
-    std::vector<TTextItem> items;
-    std::vector<std::string> display;
-    std::vector<TextSpan> spans;
-    std::vector<std::string> loaded;
-    std::vector<Sentence> sentences;
-    const std::size_t count =
-        doc.TextItems.size() -
-        static_cast<std::size_t>(std::count(member.begin(), member.end(), true)) + joined.size();
-    items.reserve(count);
-    display.reserve(count);
-    spans.reserve(count);
-    sentences.reserve(joined.size());
-    std::size_t j = 0;
-    const auto putSentence = [&](Joined& s) {
-        const std::size_t n = items.size();
-        TTextItem& item = items.emplace_back(n, s.Text);
-        item.IsSentence = true;
-        item.LeadingSpace = s.LeadingSpace;
-        item.TrailingSpace = s.TrailingSpace;
-        display.push_back(s.Text);
-        TextSpan span;
-        span.Begin = s.Begin;
-        span.End = s.End;
-        if (source.substr(s.Begin, s.End - s.Begin) != s.Text) {
-            loaded.push_back(std::move(s.Text));
-            span.Loaded = static_cast<std::uint32_t>(loaded.size());
-        }
-        spans.push_back(span);
-        sentences.push_back({n, std::move(s.Tags)});
-    };
-    for (std::size_t k = 0; k < doc.TextItems.size(); ++k) {
-        while (j < joined.size() && joined[j].Begin <= doc.Spans[k].Begin)
-            putSentence(joined[j++]);
-        if (member[k])
-            continue;
-        TTextItem& item = items.emplace_back(std::move(doc.TextItems[k]));
-        item.Index = items.size() - 1;
-        display.push_back(std::move(doc.DisplayTexts[k]));
-        TextSpan span = doc.Spans[k];
-        if (span.Loaded != 0) {
-            loaded.push_back(std::move(doc.LoadedTexts[span.Loaded - 1]));
-            span.Loaded = static_cast<std::uint32_t>(loaded.size());
-        }
-        spans.push_back(span);
     }
-    while (j < joined.size())
-        putSentence(joined[j++]);
-    doc.TextItems = std::move(items);
-    doc.DisplayTexts = std::move(display);
-    doc.Spans = std::move(spans);
-    doc.LoadedTexts = std::move(loaded);
-    doc.Sentences = std::move(sentences);
+    if (!run_.empty() && !BlankGap(doc_.Source, run_.back().End, t.Begin))
+        CloseRun();
+    run_.push_back(t);
+}
+
+void SentenceJoiner::CloseRun() {
+    if (run_.empty())
+        return;
+    const std::size_t n = run_.size();
+    textsBefore_.assign(n + 1, 0);
+    for (std::size_t i = 0; i < n; ++i)
+        textsBefore_[i + 1] = textsBefore_[i] + (run_[i].Item != None ? 1 : 0);
+    if (textsBefore_[n] >= 2)
+        Join(n);
+    run_.clear();
+}
+
+// The run's sentence, if one is left once its edges are trimmed.
+void SentenceJoiner::Join(std::size_t n) {
+    const std::string_view source(doc_.Source);
+    partner_.assign(n, None);
+    const auto [first, last] = Trim(run_, 0, n - 1, partner_, textsBefore_);
+    if (first > last || textsBefore_[last + 1] - textsBefore_[first] < 2)
+        return;
+    Pair(run_, first, last, partner_);
+    Joined s;
+    members_.clear();
+    s.Begin = run_[first].Begin;
+    s.End = run_[last].End;
+    s.FirstTag = doc_.SentenceTags.size();
+    s.TagCount = last + 1 - first - (textsBefore_[last + 1] - textsBefore_[first]);
+    std::size_t size = 0;
+    for (std::size_t i = first; i <= last; ++i)
+        size += run_[i].Item != None ? doc_.TextItems[run_[i].Item].Text.size() + 8 : 12;
+    s.Text.reserve(size);
+    number_.assign(last - first + 1, 0);
+    unsigned long next = 1;
+    for (std::size_t i = first; i <= last; ++i) {
+        const Token& t = run_[i];
+        if (i > first)
+            AppendGap(s.Text, source.substr(run_[i - 1].End, t.Begin - run_[i - 1].End));
+        if (t.Item != None) {
+            const TTextItem& item = doc_.TextItems[t.Item];
+            if (s.FirstItem == None)
+                s.FirstItem = t.Item;
+            AppendSentenceText(s.Text, item.Text);
+            members_.push_back(t.Item);
+            if (i == first)
+                s.LeadingSpace = item.LeadingSpace;
+            if (i == last)
+                s.TrailingSpace = item.TrailingSpace;
+            continue;
+        }
+        SentenceTag tag;
+        tag.Begin = t.Begin;
+        tag.End = t.End;
+        tag.Name = t.Mark.Element;
+        const bool paired = partner_[i] != None;
+        if (paired && t.Mark.TagKind == InlineTag::Kind::Close) {
+            tag.TagKind = InlineTag::Kind::Close;
+            tag.Number = number_[partner_[i] - first];
+        } else {
+            tag.TagKind = paired ? InlineTag::Kind::Open : InlineTag::Kind::Empty;
+            tag.Number = next++;
+        }
+        number_[i - first] = tag.Number;
+        AppendSpelling(s.Text, tag);
+        doc_.SentenceTags.push_back(tag);
+    }
+    Place(s);
+}
+
+// The sentence in the place of its first text, or before the values of its
+// tags that stand before that text; its texts taken out. Only the items of
+// the run and those after it move, which were made last.
+void SentenceJoiner::Place(Joined& s) {
+    std::vector<TTextItem>& items = doc_.TextItems;
+    std::vector<std::string>& display = doc_.DisplayTexts;
+    std::vector<TextSpan>& spans = doc_.Spans;
+    const std::size_t first = s.FirstItem;
+    std::size_t from = first;
+    while (from > 0 && spans[from - 1].Begin >= s.Begin)
+        --from;
+    // The values before the first text wait while the sentence takes the
+    // first place.
+    heldItems_.clear();
+    heldDisplay_.clear();
+    heldSpans_.clear();
+    for (std::size_t q = from; q < first; ++q) {
+        heldItems_.push_back(std::move(items[q]));
+        heldDisplay_.push_back(std::move(display[q]));
+        heldSpans_.push_back(spans[q]);
+    }
+    TextSpan span;
+    span.Begin = s.Begin;
+    span.End = s.End;
+    if (doc_.Source.compare(s.Begin, s.End - s.Begin, s.Text) != 0) {
+        doc_.LoadedTexts.push_back(s.Text);
+        span.Loaded = static_cast<std::uint32_t>(doc_.LoadedTexts.size());
+    }
+    std::size_t w = from;
+    TTextItem sentence(w, s.Text);
+    sentence.IsSentence = true;
+    sentence.LeadingSpace = s.LeadingSpace;
+    sentence.TrailingSpace = s.TrailingSpace;
+    items[w] = std::move(sentence);
+    display[w] = std::move(s.Text);
+    spans[w] = span;
+    doc_.Sentences.push_back({w, s.FirstTag, s.TagCount});
+    ++w;
+    for (std::size_t h = 0; h < heldItems_.size(); ++h, ++w) {
+        items[w] = std::move(heldItems_[h]);
+        items[w].Index = w;
+        display[w] = std::move(heldDisplay_[h]);
+        spans[w] = heldSpans_[h];
+    }
+    // w is first + 1 now, the member there taken by the sentence or a value.
+    std::size_t m = 1; // the next of members_, which ascend from first
+    for (std::size_t r = first + 1; r < items.size(); ++r) {
+        if (m < members_.size() && members_[m] == r) {
+            ++m;
+            continue;
+        }
+        if (r != w) {
+            items[w] = std::move(items[r]);
+            display[w] = std::move(display[r]);
+            spans[w] = spans[r];
+        }
+        items[w].Index = w;
+        ++w;
+    }
+    items.resize(w, TTextItem(0, {}));
+    display.resize(w);
+    spans.resize(w);
+}
+
+void SentenceJoiner::Finish() {
+    CloseRun();
 }
 
 } // namespace ravelto

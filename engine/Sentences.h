@@ -38,9 +38,57 @@ MarkupMark MarkOfTag(std::string_view tag, std::size_t begin, std::size_t end);
 // strong; i for i and em; u; br; img; the others by their own names.
 std::string_view InlineNameOf(std::string_view element);
 
-// Joins the items of doc that only inline tags, comments and blanks part
-// into sentences; marks: the page's tags and comments in their order.
-void JoinSentences(Document& doc, const std::vector<MarkupMark>& marks);
+// A text or a mark as the joiner keeps it.
+struct SentenceToken {
+    std::size_t Begin = 0;
+    std::size_t End = 0;
+    std::size_t Item = static_cast<std::size_t>(-1); // a text item, or none for a mark
+    MarkupMark Mark;
+    bool Parts = false; // parts sentences: a preformatted text, a block's tag
+};
+
+// Joins the items of a document that only inline tags, comments and blanks
+// part into sentences. The scanner hands it each text item and each tag and
+// comment as it meets them, in the page's order; a run of them is joined
+// when it ends, so that only the run is held, and its sentence takes the
+// place of its texts among the items made so far.
+class SentenceJoiner {
+public:
+    explicit SentenceJoiner(Document& doc);
+    ~SentenceJoiner();
+    // The item just made, the last of the document's, is a text whose
+    // proper bytes are [begin, end) of the page.
+    void Text(std::size_t begin, std::size_t end, bool preformatted);
+    void Mark(const MarkupMark& mark);
+    // After the page's last line.
+    void Finish();
+
+private:
+    struct Joined {
+        std::size_t Begin = 0;
+        std::size_t End = 0;
+        std::string Text;
+        std::size_t FirstTag = 0; // in the document's SentenceTags
+        std::size_t TagCount = 0;
+        bool LeadingSpace = false;
+        bool TrailingSpace = false;
+        std::size_t FirstItem = static_cast<std::size_t>(-1);
+    };
+    void Add(const SentenceToken& t);
+    void CloseRun();
+    void Join(std::size_t n);
+    void Place(Joined& s);
+
+    Document& doc_;
+    std::vector<SentenceToken> run_;
+    std::vector<std::size_t> textsBefore_; // of run_: the texts before each token
+    std::vector<std::size_t> partner_;
+    std::vector<unsigned long> number_;
+    std::vector<std::size_t> members_; // the items of the sentence being joined, ascending
+    std::vector<TTextItem> heldItems_;
+    std::vector<std::string> heldDisplay_;
+    std::vector<TextSpan> heldSpans_;
+};
 
 // A sentence's text cut at its tags: each piece is a text (its "&lt;" and
 // "&amp;" read back, so as the page's texts are held) or a tag.
@@ -54,9 +102,11 @@ std::vector<SentencePiece> SentencePieces(std::string_view text);
 // A text of the page as it stands in a sentence: "<" as "&lt;", "&" before
 // "lt;" or "amp;" as "&amp;".
 std::string SentenceTextOf(std::string_view text);
+void AppendSentenceText(std::string& out, std::string_view text);
 
 // The tag of sentence that tag names, or nullptr.
-const SentenceTag* FindSentenceTag(const Sentence& sentence, const InlineTag& tag);
+const SentenceTag* FindSentenceTag(const Document& doc, const Sentence& sentence,
+                                   const InlineTag& tag);
 
 // Why item k (a changed sentence) cannot be written, or nothing:
 // "text 12: <c1> is missing".

@@ -309,7 +309,7 @@ std::size_t WriteItem(const Document& doc, Output& out, std::size_t k) {
             continue;
         }
         // A tag not of the sentence is never written (RefuseBrokenSentences).
-        if (const SentenceTag* tag = FindSentenceTag(*sentence, piece.Tag))
+        if (const SentenceTag* tag = FindSentenceTag(doc, *sentence, piece.Tag))
             WriteRange(doc, out, tag->Begin, tag->End, ItemFrom(doc, k + 1, after, tag->Begin));
     }
     return after;
@@ -346,19 +346,26 @@ std::size_t WriteTemplateRange(const Document& doc, Output& out, std::size_t fro
         // The sentence's tags follow its placeholder, each with its bytes
         // and the placeholders of its values.
         const std::size_t after = AfterNested(doc, k);
-        std::vector<SentenceTableEntry> entries;
-        entries.reserve(sentence->Tags.size());
-        for (const SentenceTag& tag : sentence->Tags) {
-            SentenceTableEntry entry;
-            entry.Spelling = tag.Spelling();
-            StringOutput bytes(entry.Bytes);
-            bool afterInner = false;
-            WriteTemplateRange(doc, bytes, tag.Begin, tag.End,
-                               ItemFrom(doc, k + 1, after, tag.Begin), afterInner);
-            bytes.Drain();
-            entries.push_back(std::move(entry));
+        BeginSentenceTable(out);
+        std::string bytes;
+        for (const SentenceTag& tag : TagsOf(doc, *sentence)) {
+            const std::string_view page = source.substr(tag.Begin, tag.End - tag.Begin);
+            std::string_view written = page;
+            // A tag's bytes as they stand, unless they hold a value's
+            // placeholder or a "%" to mark.
+            const std::size_t inner = ItemFrom(doc, k + 1, after, tag.Begin);
+            if ((inner < after && doc.Spans[inner].Begin < tag.End) ||
+                page.find('%') != std::string_view::npos) {
+                bytes.clear();
+                StringOutput tagOut(bytes);
+                bool afterInner = false;
+                WriteTemplateRange(doc, tagOut, tag.Begin, tag.End, inner, afterInner);
+                tagOut.Drain();
+                written = bytes;
+            }
+            WriteSentenceTableEntry(out, tag.Spelling(), written);
         }
-        WriteSentenceTable(out, entries);
+        EndSentenceTable(out);
         k = after;
     }
     AppendTemplateText(out, source.substr(from, to - from), afterPlaceholder);

@@ -110,6 +110,9 @@ std::string Header(const std::string& language, int tagMask) {
               "X-Generator: Ravelto " RAVELTO_VERSION "\n";
     if (tagMask >= 0)
         header += "X-Ravelto-Tags: " + std::to_string(tagMask) + "\n";
+    // The msgids are the texts as a reader sees them (earlier files held the
+    // items' own texts).
+    header += "X-Ravelto-References: decoded\n";
     return header;
 }
 
@@ -312,6 +315,7 @@ ExchangeContent ReadPoFile(const std::string& path, bool takeFuzzy) {
     content.FilePath = path;
     content.ByText = true;
     content.Language = HeaderField(file, "Language");
+    content.ReaderTexts = HeaderField(file, "X-Ravelto-References") == "decoded";
     if (const std::string tags = HeaderField(file, "X-Ravelto-Tags"); !tags.empty()) {
         unsigned value = 0;
         const char* end = tags.data() + tags.size();

@@ -5,6 +5,7 @@
 #include "exchange/Exchange.h"
 
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -25,6 +26,26 @@ struct SiteOptions {
     std::ostream* Progress = nullptr;             // where "pages done of total" goes, if anywhere
     std::vector<std::string>* Warnings = nullptr; // where warnings go, if anywhere
     std::ostream* Notes = nullptr; // where what was done about a run killed earlier goes
+    // Where apply and combine tell each text they gave a translation, once
+    // every page is written (for the translation memory), if anywhere.
+    struct ChangedText {
+        std::string Page;
+        std::size_t Number = 0; // from 1
+        std::string Source;     // UTF-8: the page's text, or the exchange file's source
+        std::string Target;
+        std::string PageLanguage; // the page's lang as read, if it has one
+        std::string TargetLanguage;
+    };
+    std::vector<ChangedText>* Changed = nullptr;
+    // apply: whether text was given earlier as a translation of source
+    // (UTF-8; the translation memory knows), in the pair of the page's source
+    // language and the target language (each empty where unknown). A text
+    // that is neither its source nor the file's translation takes the new
+    // translation when so: the translator corrected it in the file. Without
+    // it, such a text is kept with a warning.
+    std::function<bool(const std::string& source, const std::string& text,
+                       const std::string& sourceLanguage, const std::string& targetLanguage)>
+        GaveBefore;
 };
 
 // The files the arguments name: a file as it is, a folder as every file

@@ -66,10 +66,10 @@ private:
 constexpr const char* ControlType = "x-ravelto-control";
 
 // How many bytes of the character at text[at] XML cannot hold; 0 where it
-// can.
+// can. A carriage return is one too: XML reads it as a line feed.
 std::size_t NoXmlAt(std::string_view text, std::size_t at) {
     const auto c = static_cast<unsigned char>(text[at]);
-    if (c < 0x20 && c != '\t' && c != '\n' && c != '\r')
+    if (c < 0x20 && c != '\t' && c != '\n')
         return 1;
     if (c == 0xEF && (text.substr(at, 3) == "\xEF\xBF\xBE" || text.substr(at, 3) == "\xEF\xBF\xBF"))
         return 3;
@@ -206,8 +206,7 @@ public:
         const char* end = native.data() + native.size() - 1;
         const bool form = native.size() > 3 && native.starts_with("&#") && native.ends_with(";");
         if (!form || std::from_chars(digits, end, code).ptr != end ||
-            (code >= 0x20 && code != 0xFFFE && code != 0xFFFF) || code == '\t' || code == '\n' ||
-            code == '\r')
+            (code >= 0x20 && code != 0xFFFE && code != 0xFFFF) || code == '\t' || code == '\n')
             Fail(ph, Say("<ph ctype=\"%s\"> holds \"%s\", which is no reference to a character "
                          "that XML cannot hold",
                          {std::string(ControlType), native}));
@@ -237,19 +236,24 @@ public:
                 enter = false;
             }
             if (enter) {
-                if (closing.size() + 1 > MaxDepth)
-                    Fail(node, "<" + std::string(node.name()) + "> inside <" + element.name() +
-                                   "> is nested deeper than " + std::to_string(MaxDepth) +
-                                   " levels");
-                text += name == "g" ? XliffTagSpelling(node, InlineTag::Kind::Open) : "";
-                closing.push_back(name == "g" ? XliffTagSpelling(node, InlineTag::Kind::Close)
-                                              : "");
+                if (closing.size() + 1 > MaxDepth) {
+                    std::string what = "<";
+                    what.append(node.name()).append("> inside <").append(element.name());
+                    what.append("> is nested deeper than ").append(std::to_string(MaxDepth));
+                    Fail(node, what.append(" levels"));
+                }
+                closing.emplace_back();
+                if (name == "g") {
+                    text.append(XliffTagSpelling(node, InlineTag::Kind::Open));
+                    closing.back() = XliffTagSpelling(node, InlineTag::Kind::Close);
+                }
                 node = node.first_child();
                 continue;
             }
-            if (name == "g") // empty
-                text += XliffTagSpelling(node, InlineTag::Kind::Open) +
-                        XliffTagSpelling(node, InlineTag::Kind::Close);
+            if (name == "g") { // empty
+                text.append(XliffTagSpelling(node, InlineTag::Kind::Open));
+                text.append(XliffTagSpelling(node, InlineTag::Kind::Close));
+            }
             while (node && !node.next_sibling()) {
                 node = node.parent();
                 if (!node || node == element)
@@ -373,13 +377,18 @@ void WriteXliff(const std::vector<ExchangePage>& pages, const std::string& sourc
         file.append_child("header").append_child("tool").append_attribute("tool-id") = "ravelto";
         file.child("header").child("tool").append_attribute("tool-name") = "Ravelto";
         file.child("header").child("tool").append_attribute("tool-version") = RAVELTO_VERSION;
+        pugi::xml_node group = file.child("header").append_child("prop-group");
+        group.append_attribute("name") = "ravelto";
         if (tagMask >= 0) {
-            pugi::xml_node group = file.child("header").append_child("prop-group");
-            group.append_attribute("name") = "ravelto";
             pugi::xml_node prop = group.append_child("prop");
             prop.append_attribute("prop-type") = "tags";
             prop.text() = std::to_string(tagMask).c_str();
         }
+        // The sources are the texts as a reader sees them (earlier files held
+        // the items' own texts).
+        pugi::xml_node references = group.append_child("prop");
+        references.append_attribute("prop-type") = "references";
+        references.text() = "decoded";
         pugi::xml_node body = file.append_child("body");
         for (const ExchangeItem& item : page.Items) {
             pugi::xml_node unit = body.append_child("trans-unit");
@@ -401,7 +410,11 @@ void WriteXliff(const std::vector<ExchangePage>& pages, const std::string& sourc
     out.Append('\n');
 }
 
-ExchangeContent ReadXliff(std::string_view bytes, const std::string& path) {
+bool UnfinishedState(std::string_view state) {
+    return state == "new" || state.substr(0, 6) == "needs-";
+}
+
+ExchangeContent ReadXliff(std::string_view bytes, const std::string& path, bool takeUnfinished) {
     pugi::xml_document doc;
     // References are decoded by the reader, which refuses those of no
     // character instead of cutting the text at a NUL.
@@ -433,13 +446,18 @@ ExchangeContent ReadXliff(std::string_view bytes, const std::string& path) {
         if (!language.empty())
             content.Language = language;
         std::optional<std::uint8_t> mask;
+        bool decoded = false;
         for (const pugi::xml_node& group : Child(file, "header").children()) {
             if (group.type() != pugi::node_element || LocalName(group) != "prop-group" ||
                 std::string_view(group.attribute("name").value()) != "ravelto")
                 continue;
             for (const pugi::xml_node& prop : group.children()) {
-                if (prop.type() != pugi::node_element || LocalName(prop) != "prop" ||
-                    std::string_view(prop.attribute("prop-type").value()) != "tags")
+                if (prop.type() != pugi::node_element || LocalName(prop) != "prop")
+                    continue;
+                const std::string_view type = prop.attribute("prop-type").value();
+                if (type == "references")
+                    decoded = decoded || reader.TextOf(prop) == "decoded";
+                if (type != "tags")
                     continue;
                 const std::string text = reader.TextOf(prop);
                 unsigned value = 0;
@@ -459,6 +477,9 @@ ExchangeContent ReadXliff(std::string_view bytes, const std::string& path) {
                             {page.Path, std::to_string(*mask), std::to_string(*content.TagMask)}));
         if (mask)
             content.TagMask = mask;
+        // The texts are a reader's where every <file> tells so; one that does
+        // not holds those of an earlier version, as the others are then read.
+        content.ReaderTexts = decoded && (content.Pages.empty() || content.ReaderTexts);
         for (const pugi::xml_node& unit : reader.UnitsBelow(Child(file, "body"))) {
             const std::string id = reader.Attribute(unit, "id");
             std::size_t number = 0;
@@ -497,7 +518,9 @@ ExchangeContent ReadXliff(std::string_view bytes, const std::string& path) {
                 if (what)
                     reader.Fail(target, Say("<trans-unit id=\"%s\"> of %s: its <target> holds %s",
                                             {id, page.Path, *what}));
-                if (text.find_first_not_of(" \t\r\n") != std::string::npos)
+                const bool done =
+                    takeUnfinished || !UnfinishedState(target.attribute("state").value());
+                if (done && text.find_first_not_of(" \t\r\n") != std::string::npos)
                     read.Target = std::move(text);
             }
             page.Units.push_back(std::move(read));
@@ -507,8 +530,8 @@ ExchangeContent ReadXliff(std::string_view bytes, const std::string& path) {
     return content;
 }
 
-ExchangeContent ReadXliffFile(const std::string& path) {
-    return ReadXliff(ReadFileBytes(path), path);
+ExchangeContent ReadXliffFile(const std::string& path, bool takeUnfinished) {
+    return ReadXliff(ReadFileBytes(path), path, takeUnfinished);
 }
 
 } // namespace ravelto

@@ -34,7 +34,9 @@ std::string CtypeOf(std::string_view name) {
     for (const auto& [tag, ctype] : ctypes)
         if (tag == name)
             return std::string(ctype);
-    return "x-" + std::string(name);
+    std::string ctype = "x-";
+    ctype.append(name);
+    return ctype;
 }
 
 std::string NameOfCtype(std::string_view ctype) {
@@ -112,7 +114,8 @@ std::string XliffTagSpelling(const pugi::xml_node& element, InlineTag::Kind kind
             tag.Number = tag.Number * 10 + static_cast<unsigned long>(id[i] - '0');
     }
     if (tag.Name.empty() || !number) {
-        tag.Name = "x";
+        tag.Name.clear();
+        tag.Name.push_back('x');
         tag.Number = 0;
     }
     return tag.Spelling();

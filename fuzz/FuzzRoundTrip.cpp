@@ -2,18 +2,24 @@
 //
 // The first input byte picks TagMask (its low five bits: texts, alt, content,
 // attribute texts, marked texts left out) and whether the page is given in
-// UTF-16 (the bits above), the rest is the page. The target loads the page and
-// checks that
+// UTF-16 (the bits above), the rest is the page. The target loads the page,
+// with that mask and, where it takes texts, with whole sentences (bit 32)
+// too, and checks that
 //  - the load's lists agree with each other: one entry of TextItems,
 //    DisplayTexts and Spans per item and ItemCount their number; the spans
-//    ascending, none overlapping, within Source, and no item's text counting
-//    as changed;
+//    ascending, none overlapping, within Source, but the values of a
+//    sentence's tags, which stand inside its span; no item's text counting
+//    as changed; a sentence's tags in its span, in their order, and its text
+//    holding them as a translation must (TagFault finds nothing);
 //  - saving the loaded page as it is gives exactly the page's bytes;
 //  - with every item's text changed to a marker of its own (letters only,
-//    so that nothing around it reads differently), the saved page loads
+//    so that nothing around it reads differently; in a sentence each text
+//    between its tags, the blanks at its edges kept), the saved page loads
 //    again with as many items, item k's text marker k and of item k's kind,
 //    and the same template file: the markup stands as it stood, with every
 //    marker once and in its place;
+//  - a sentence whose first tag is taken out is refused, by a save and by
+//    a combine;
 //  - exporting and combining again the unchanged texts (the template file
 //    filled with the text lines "<k>text</>") runs without throwing and
 //    gives a page that loads with as many items. That holds unless
@@ -28,6 +34,7 @@
 #include "engine/Charset.h"
 #include "engine/Document.h"
 #include "engine/Encoding.h"
+#include "engine/InlineTags.h"
 #include "engine/Scanner.h"
 #include "engine/Writer.h"
 #include "exchange/Combine.h"
@@ -76,6 +83,9 @@ void CheckLists(const Document& doc, const char* which) {
                                       ", DisplayTexts " + std::to_string(doc.DisplayTexts.size()) +
                                       ", Spans " + std::to_string(doc.Spans.size()));
     }
+    // The span of the last sentence, which the values of its tags stand in.
+    std::size_t sentenceBegin = 0, sentenceEnd = 0, nestedEnd = 0, topEnd = 0;
+    std::size_t tagsSeen = 0;
     for (std::size_t k = 0; k < n; ++k) {
         const TextSpan& span = doc.Spans[k];
         std::string const where = std::string(which) + ": item " + std::to_string(k) + ", span [" +
@@ -88,9 +98,46 @@ void CheckLists(const Document& doc, const char* which) {
         if (span.Begin > span.End || span.End > doc.Source.size()) {
             Fail("span not within Source", where);
         }
-        if (k > 0 && span.Begin < doc.Spans[k - 1].End) {
+        const bool nested = !item.IsSentence && span.Begin >= sentenceBegin &&
+                            span.End <= sentenceEnd && sentenceEnd > sentenceBegin;
+        // A value in a sentence's tag after the one before it there,
+        // anything else after the span before it that is no such value.
+        const std::size_t before = nested ? nestedEnd : topEnd;
+        if (span.Begin < before) {
             Fail("span overlaps the one before or goes before it",
-                 where + ", the one before ends at " + std::to_string(doc.Spans[k - 1].End));
+                 where + ", the one before ends at " + std::to_string(before));
+        }
+        (nested ? nestedEnd : topEnd) = span.End;
+        if (nested && !(item.IsImage || item.IsContent || item.IsAttribute)) {
+            Fail("a text stands inside a sentence", where);
+        }
+        if (item.IsSentence) {
+            sentenceBegin = nestedEnd = span.Begin;
+            sentenceEnd = span.End;
+            const Sentence* sentence = SentenceOf(doc, k);
+            if (!sentence) {
+                Fail("a sentence has no tags", where);
+            }
+            tagsSeen += sentence->TagCount;
+            std::size_t at = span.Begin;
+            for (const SentenceTag& tag : TagsOf(doc, *sentence)) {
+                if (tag.Begin < at || tag.End > span.End || tag.Begin >= tag.End) {
+                    Fail("a sentence's tag stands outside it or out of order",
+                         where + ": " + tag.Spelling());
+                }
+                at = tag.End;
+            }
+            if (std::optional<std::string> fault = TagFault(item.Text, item.Text)) {
+                Fail("a sentence's own tags are faulty",
+                     where + ": " + *fault + " in " + Quoted(item.Text));
+            }
+        }
+        if (item.IsSentence && span.Loaded == 0) {
+            Fail("a sentence's text is its bytes", where);
+        }
+        if (k + 1 == n && tagsSeen != doc.SentenceTags.size()) {
+            Fail("the sentences' tags are not the document's",
+                 std::to_string(tagsSeen) + " of " + std::to_string(doc.SentenceTags.size()));
         }
         if (TextChanged(doc, k)) {
             Fail(
@@ -115,10 +162,65 @@ std::string Marker(std::size_t k) {
     return "Q" + digits + "Q";
 }
 
+// The length of the blanks and "&nbsp;" that text begins with.
+std::size_t BlankPrefix(std::string_view text) {
+    std::size_t at = 0;
+    for (;;) {
+        if (at < text.size() && text[at] == ' ') {
+            ++at;
+        } else if (text.substr(at, 6) == "&nbsp;") {
+            at += 6;
+        } else {
+            return at;
+        }
+    }
+}
+
+std::size_t BlankSuffix(std::string_view text) {
+    std::size_t at = text.size();
+    for (;;) {
+        if (at > 0 && text[at - 1] == ' ') {
+            --at;
+        } else if (at >= 6 && text.substr(at - 6, 6) == "&nbsp;") {
+            at -= 6;
+        } else {
+            return text.size() - at;
+        }
+    }
+}
+
+// Item k's marker: for a sentence, its text with each text between its
+// tags (but the blanks at its edges) the marker.
+std::string MarkerOf(const TTextItem& item, std::size_t k) {
+    if (!item.IsSentence) {
+        return Marker(k);
+    }
+    std::string marked;
+    std::size_t at = 0;
+    const auto piece = [&](std::string_view text) {
+        const std::size_t head = BlankPrefix(text);
+        if (head == text.size()) {
+            marked += text;
+            return;
+        }
+        const std::size_t tail = BlankSuffix(text);
+        marked += text.substr(0, head);
+        marked += Marker(k);
+        marked += text.substr(text.size() - tail);
+    };
+    for (const InlineTag& tag : ScanTags(item.Text).Tags) {
+        piece(std::string_view(item.Text).substr(at, tag.Begin - at));
+        marked += tag.Spelling();
+        at = tag.End;
+    }
+    piece(std::string_view(item.Text).substr(at));
+    return marked;
+}
+
 void CheckMarkers(const Document& first, std::uint8_t mask) {
     Document changed = first;
     for (std::size_t k = 0; k < changed.TextItems.size(); ++k) {
-        changed.TextItems[k].Text = Marker(k);
+        changed.TextItems[k].Text = MarkerOf(first.TextItems[k], k);
     }
     std::string const saved = SaveToBytes(changed);
     Document const second = Load(saved, mask);
@@ -137,11 +239,12 @@ void CheckMarkers(const Document& first, std::uint8_t mask) {
     for (std::size_t k = 0; k < second.TextItems.size(); ++k) {
         const TTextItem& a = first.TextItems[k];
         const TTextItem& b = second.TextItems[k];
-        if (b.Text != Marker(k) || a.IsImage != b.IsImage || a.IsContent != b.IsContent ||
-            a.IsAttribute != b.IsAttribute || a.IsPreformatted != b.IsPreformatted) {
+        if (b.Text != changed.TextItems[k].Text || a.IsImage != b.IsImage ||
+            a.IsContent != b.IsContent || a.IsAttribute != b.IsAttribute ||
+            a.IsPreformatted != b.IsPreformatted || a.IsSentence != b.IsSentence) {
             Fail("an item differs from its marker",
-                 "item " + std::to_string(k) + ": expected " + Quoted(Marker(k)) + ", got " +
-                     Quoted(b.Text) + " (kinds image/content/attribute/preformatted " +
+                 "item " + std::to_string(k) + ": expected " + Quoted(changed.TextItems[k].Text) +
+                     ", got " + Quoted(b.Text) + " (kinds image/content/attribute/preformatted " +
                      std::to_string(a.IsImage) + std::to_string(a.IsContent) +
                      std::to_string(a.IsAttribute) + std::to_string(a.IsPreformatted) + " then " +
                      std::to_string(b.IsImage) + std::to_string(b.IsContent) +
@@ -150,6 +253,49 @@ void CheckMarkers(const Document& first, std::uint8_t mask) {
     }
     CheckEqual("the template file differs once the texts are markers", TemplateFileBytes(first),
                TemplateFileBytes(second));
+}
+
+// A sentence that lost its first tag is written by neither a save nor a
+// combine.
+void CheckRefused(const Document& first) {
+    if (first.Sentences.empty()) {
+        return;
+    }
+    const std::size_t k = first.Sentences.front().Item;
+    Document broken = first;
+    std::string& text = broken.TextItems[k].Text;
+    const InlineTag tag = ScanTags(text).Tags.front();
+    text.erase(tag.Begin, tag.End - tag.Begin);
+    bool refused = false;
+    try {
+        SaveToBytes(broken);
+    } catch (const std::exception&) {
+        refused = true;
+    }
+    if (!refused) {
+        Fail("a sentence without one of its tags is saved", tag.Spelling() + " in " + Quoted(text));
+    }
+    // A template that does not read in the page's form (a UTF-16 one
+    // without a mark whose first bytes hold a U+0000) combines as other
+    // bytes, sentences or not.
+    const std::string templ = TemplateFileBytes(first);
+    if (ReadPageText(templ).Found.Form != first.PageStorage) {
+        return;
+    }
+    std::vector<std::string> lines;
+    for (const TTextItem& item : broken.TextItems) {
+        lines.push_back("<" + std::to_string(item.Index + 1) + ">" + item.Text + "</>");
+    }
+    refused = false;
+    try {
+        CombineText(templ, lines);
+    } catch (const std::exception&) {
+        refused = true;
+    }
+    if (!refused) {
+        Fail("a sentence without one of its tags is combined",
+             tag.Spelling() + " in " + Quoted(text));
+    }
 }
 
 // Whether a text run that is text would read as none: nothing in it but
@@ -227,10 +373,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     std::string_view const page = input;
 
-    Document const first = Load(page, mask);
-    CheckLists(first, "first load");
-    CheckEqual("a save with nothing changed changes the page", page, SaveToBytes(first));
-    CheckMarkers(first, mask);
-    CheckCombine(first, mask);
+    for (const std::uint8_t m : {mask, static_cast<std::uint8_t>(mask | TagSentences)}) {
+        if (m != mask && !(mask & TagPlainText)) {
+            break; // no texts, no sentences
+        }
+        Document const first = Load(page, m);
+        CheckLists(first, "first load");
+        CheckEqual("a save with nothing changed changes the page", page, SaveToBytes(first));
+        CheckMarkers(first, m);
+        CheckCombine(first, m);
+        CheckRefused(first);
+    }
     return 0;
 }

@@ -9,6 +9,7 @@
 #include "ui/Main.h"
 #include "ui/TagMarks.h"
 #include "ui/TextBox.h"
+#include "ui/Warnings.h"
 #include "ui_Main.h"
 #include "ui_options.h"
 #include "ui_wizard.h"
@@ -102,6 +103,7 @@ void TForm1::ApplyLanguage() {
             FilterBox->setItemText(k, QString(S(filters[k])).remove(QLatin1Char('&')));
     }
     UpdateProgress();
+    ApplyWarningsLanguage(*this);
     // The find field is named by the Find entry, without its access key.
     ui->FindEdit->setPlaceholderText(QString(S(65)).remove(QLatin1Char('&')));
     if (auto* note = ui->FindEdit->findChild<QLabel*>(QStringLiteral("FindNote")))

@@ -11,6 +11,7 @@
 #include "ui/Preview.h"
 #include "ui/TagMarks.h"
 #include "ui/TextBox.h"
+#include "ui/Warnings.h"
 #include "ui_Main.h"
 
 #include <QCloseEvent>
@@ -110,7 +111,9 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent), ui(new Ui::TForm1) {
     // The text as loaded above the field, to be read whole and copied from.
     ui->TextLabel->setTextInteractionFlags(Qt::TextSelectableByMouse |
                                            Qt::TextSelectableByKeyboard);
+    // The status bar's count first: the warnings' count joins its bar.
     SetUpBand();
+    SetUpWarnings(*this);
     const int menuHeight = menuBar()->sizeHint().height();
     const int statusHeight = statusBar()->sizeHint().height();
     setMinimumSize(ClientWidth, menuHeight + StartBandHeight + SmallestPreview + statusHeight);

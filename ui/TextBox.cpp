@@ -5,6 +5,7 @@
 #include "ui/Codec.h"
 #include "ui/Edit.h"
 #include "ui/Main.h"
+#include "ui/Warnings.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -70,6 +71,8 @@ QVariant TTextBoxModel::data(const QModelIndex& index, int role) const {
     if (row < doc.Spans.size() && ravelto::TextChanged(doc, row))
         tip << QStringLiteral("Original: ") +
                    ravelto::DecodeText(ravelto::LoadedText(doc, row), doc.Encoding);
+    if (const QString warned = form_.Warnings.ToolTip(row); !warned.isEmpty())
+        tip << warned;
     if (tip.isEmpty())
         return {};
     return tip.join(QLatin1Char('\n'));
@@ -103,6 +106,7 @@ void TTextBoxDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
         ravelto::TextChanged(doc, row))
         painter->setPen(TranslatedInk);
     form_.TextBoxDrawItem(painter, index.row(), option.rect);
+    DrawWarningMark(form_, painter, index.row(), option.rect);
     painter->restore();
     if (option.state & QStyle::State_HasFocus) {
         QStyleOptionFocusRect frame;

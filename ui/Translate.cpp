@@ -14,6 +14,7 @@
 #include "ui/Preview.h"
 #include "ui/TagMarks.h"
 #include "ui/TextBox.h"
+#include "ui/Warnings.h"
 #include "ui_Main.h"
 
 #include <QLineEdit>
@@ -201,6 +202,7 @@ void TForm1::OkBtnClick() {
         Steps.Record(std::move(step));
         UpdateEditMenu();
     }
+    CheckAccepted(*this, row);
     // The filter may now leave out the accepted row: the next one it shows
     // is chosen, or the accepted one when none follows.
     const int accepted = row;

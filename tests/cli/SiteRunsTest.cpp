@@ -210,9 +210,10 @@ TEST(SiteRunsTest, signalWhilePuttingIntoPlace_waitsUntilEveryPageIsNew) {
         ::kill(pid, SIGTERM);
         ASSERT_EQ(::waitpid(pid, &status, 0), pid);
     }
-    // Ended by the signal, or done before it came.
+    // Ended by the signal, or done before it came (the last page may be put
+    // into place between the look at the first one and the signal).
     EXPECT_TRUE((WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) ||
-                (!placing && WIFEXITED(status) && WEXITSTATUS(status) == 0))
+                (WIFEXITED(status) && WEXITSTATUS(status) == 0))
         << status;
     ExpectAllNewAndNothingLeft(dir, site);
 }

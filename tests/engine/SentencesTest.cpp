@@ -235,3 +235,31 @@ TEST(SentencesTest, withoutTheBitEveryTextIsAsBefore) {
 
 } // namespace
 } // namespace ravelto
+
+namespace ravelto {
+namespace {
+
+TEST(SentencesTest, inlineNames_everyInlineElementInAnyCaseAndNoOther) {
+    const std::pair<const char*, const char*> inlines[] = {
+        {"a", "a"},       {"ABBR", "abbr"},     {"acronym", "acronym"},
+        {"B", "b"},       {"bdi", "bdi"},       {"bdo", "bdo"},
+        {"big", "big"},   {"Br", "br"},         {"cite", "cite"},
+        {"CODE", "c"},    {"data", "data"},     {"del", "del"},
+        {"dfn", "dfn"},   {"em", "i"},          {"font", "font"},
+        {"i", "i"},       {"img", "img"},       {"ins", "ins"},
+        {"kbd", "c"},     {"mark", "mark"},     {"q", "q"},
+        {"s", "s"},       {"samp", "c"},        {"small", "small"},
+        {"span", "span"}, {"strike", "strike"}, {"Strong", "b"},
+        {"sub", "sub"},   {"sup", "sup"},       {"time", "time"},
+        {"tt", "c"},      {"u", "u"},           {"var", "c"},
+        {"wbr", "wbr"},
+    };
+    for (const auto& [element, name] : inlines)
+        EXPECT_EQ(InlineNameOf(element), name) << element;
+    for (const char* block : {"p", "div", "li", "td", "pre", "button", "label", "h1", "ul", "abbrx",
+                              "spa", "bd", "code1", "x", "table", "", "strongest"})
+        EXPECT_EQ(InlineNameOf(block), "") << block;
+}
+
+} // namespace
+} // namespace ravelto

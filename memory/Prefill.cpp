@@ -1,0 +1,218 @@
+#include "memory/Prefill.h"
+
+#include "engine/Errors.h"
+#include "engine/Lines.h"
+#include "engine/Messages.h"
+#include "engine/Output.h"
+
+#include <cstdio>
+#include <gettext-po.h>
+#include <memory>
+#include <pugixml.hpp>
+#include <unistd.h>
+
+namespace ravelto::memory {
+
+namespace {
+
+struct PoProblem {
+    std::string First;
+};
+PoProblem* Problem = nullptr;
+
+// The file is one the export has just written: a problem is told, and the
+// library's read goes on as it would.
+void NoteProblem(int severity, po_message_t, const char* filename, std::size_t lineno, std::size_t,
+                 int, const char* text) {
+    if (severity != PO_SEVERITY_WARNING && Problem && Problem->First.empty())
+        Problem->First = std::string(filename ? filename : "") + ":" +
+                         (lineno != static_cast<std::size_t>(-1) ? std::to_string(lineno) : "0") +
+                         ": " + (text ? text : "");
+}
+void NoteProblems(int severity, po_message_t message, const char* filename, std::size_t lineno,
+                  std::size_t column, int multiline, const char* text, po_message_t, const char*,
+                  std::size_t, std::size_t, int, const char*) {
+    NoteProblem(severity, message, filename, lineno, column, multiline, text);
+}
+const po_xerror_handler Handler = {NoteProblem, NoteProblems};
+
+// The best match of the text, if one scores min or more.
+std::optional<Match> Best(const Memory& memory, const std::string& text,
+                          const std::string& sourceLanguage, const std::string& targetLanguage,
+                          int min) {
+    std::vector<Match> matches = memory.Lookup(text, sourceLanguage, targetLanguage, {min, 1});
+    if (matches.empty())
+        return std::nullopt;
+    return std::move(matches.front());
+}
+
+std::string TextOf(pugi::xml_node node) {
+    std::string text;
+    for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
+        if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata)
+            text += child.value();
+        else if (child.type() == pugi::node_element)
+            text += TextOf(child);
+    }
+    return text;
+}
+
+} // namespace
+
+PrefillCount PrefillPo(const std::string& path, const Memory& memory,
+                       const std::string& sourceLanguage, const std::string& targetLanguage,
+                       int min, const MachineTranslation& machine) {
+    PrefillCount count;
+    PoProblem problem;
+    Problem = &problem;
+    const po_file_t file = po_file_read(path.c_str(), &Handler);
+    Problem = nullptr;
+    if (!file || !problem.First.empty()) {
+        if (file)
+            po_file_free(file);
+        throw Error(problem.First.empty() ? Say("%s: not a PO file", {path}) : problem.First);
+    }
+    const std::unique_ptr<std::remove_pointer_t<po_file_t>, void (*)(po_file_t)> owner(
+        file, po_file_free);
+    {
+        const std::unique_ptr<std::remove_pointer_t<po_message_iterator_t>,
+                              void (*)(po_message_iterator_t)>
+            it(po_message_iterator(file, nullptr), po_message_iterator_free);
+        while (const po_message_t message = po_next_message(it.get())) {
+            const char* msgid = po_message_msgid(message);
+            if (po_message_is_obsolete(message) || !msgid || !*msgid)
+                continue;
+            ++count.Texts;
+            const char* msgstr = po_message_msgstr(message);
+            if (msgstr && *msgstr)
+                continue; // translated already
+            const std::optional<Match> match =
+                Best(memory, msgid, sourceLanguage, targetLanguage, min);
+            if (!match) {
+                const std::optional<std::string> translated =
+                    machine ? machine(msgid) : std::nullopt;
+                if (!translated || translated->empty())
+                    continue;
+                ++count.Machine;
+                po_message_set_msgstr(message, translated->c_str());
+                po_message_set_fuzzy(message, 1);
+                const char* old = po_message_comments(message);
+                std::string comments = old ? old : "";
+                if (!comments.empty() && comments.back() != '\n')
+                    comments += '\n';
+                po_message_set_comments(message, (comments + "machine translation").c_str());
+                continue;
+            }
+            po_message_set_msgstr(message, match->Target.c_str());
+            if (match->Score == 100) {
+                ++count.Exact;
+            } else {
+                ++count.Fuzzy;
+                po_message_set_fuzzy(message, 1);
+                po_message_set_prev_msgid(message, match->Source.Source.c_str());
+            }
+        }
+    }
+    // The file is written beside itself, then takes its place.
+    std::string temporary = path + ".XXXXXX";
+    const int fd = ::mkstemp(temporary.data());
+    if (fd < 0)
+        ThrowCannotCreate(path);
+    ::close(fd);
+    problem = {};
+    Problem = &problem;
+    const po_file_t written = po_file_write(file, temporary.c_str(), &Handler);
+    Problem = nullptr;
+    if (!written || !problem.First.empty() || std::rename(temporary.c_str(), path.c_str()) != 0) {
+        std::remove(temporary.c_str());
+        ThrowCannotCreate(path);
+    }
+    return count;
+}
+
+PrefillCount PrefillXliff(const std::string& path, const Memory& memory,
+                          const std::string& sourceLanguage, const std::string& targetLanguage,
+                          int min, const MachineTranslation& machine) {
+    PrefillCount count;
+    pugi::xml_document doc;
+    const pugi::xml_parse_result parsed =
+        doc.load_file(path.c_str(), pugi::parse_default | pugi::parse_ws_pcdata);
+    if (!parsed)
+        throw Error(Say("%s: %s", {path, parsed.description()}));
+    const auto each = [&](auto&& self, pugi::xml_node node) -> void {
+        for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
+            if (child.type() != pugi::node_element)
+                continue;
+            if (std::string_view(child.name()) != "trans-unit") {
+                self(self, child);
+                continue;
+            }
+            const pugi::xml_node source = child.child("source");
+            if (!source)
+                continue;
+            ++count.Texts;
+            pugi::xml_node target = child.child("target");
+            if (target && !TextOf(target).empty())
+                continue;
+            const std::optional<Match> match =
+                Best(memory, TextOf(source), sourceLanguage, targetLanguage, min);
+            if (!match) {
+                const std::optional<std::string> translated =
+                    machine ? machine(TextOf(source)) : std::nullopt;
+                if (!translated || translated->empty())
+                    continue;
+                ++count.Machine;
+                if (!target)
+                    target = child.insert_child_after("target", source);
+                // The target stays empty: what a reader takes is only the
+                // translator's; the machine's is the suggestion beside it.
+                target.remove_children();
+                target.remove_attribute("state");
+                target.append_attribute("state") = "needs-translation";
+                pugi::xml_node alt = child.append_child("alt-trans");
+                alt.append_attribute("origin") = "apertium";
+                alt.append_child("source")
+                    .append_child(pugi::node_pcdata)
+                    .set_value(TextOf(source).c_str());
+                alt.append_child("target")
+                    .append_child(pugi::node_pcdata)
+                    .set_value(translated->c_str());
+                continue;
+            }
+            if (!target)
+                target = child.insert_child_after("target", source);
+            target.remove_children();
+            target.remove_attribute("state");
+            target.append_child(pugi::node_pcdata).set_value(match->Target.c_str());
+            if (match->Score == 100) {
+                ++count.Exact;
+                target.append_attribute("state") = "translated";
+            } else {
+                ++count.Fuzzy;
+                target.append_attribute("state") = "needs-review-translation";
+                pugi::xml_node alt = child.append_child("alt-trans");
+                alt.append_attribute("match-quality") = std::to_string(match->Score).c_str();
+                alt.append_child("source")
+                    .append_child(pugi::node_pcdata)
+                    .set_value(match->Source.Source.c_str());
+                alt.append_child("target")
+                    .append_child(pugi::node_pcdata)
+                    .set_value(match->Source.Target.c_str());
+            }
+        }
+    };
+    each(each, doc);
+    WriteFileAtomic(path, [&](Output& out) {
+        struct Writer : pugi::xml_writer {
+            Output& To;
+            explicit Writer(Output& to) : To(to) {}
+            void write(const void* data, std::size_t size) override {
+                To.Append(std::string_view(static_cast<const char*>(data), size));
+            }
+        } writer(out);
+        doc.save(writer, "", pugi::format_raw, pugi::encoding_utf8);
+    });
+    return count;
+}
+
+} // namespace ravelto::memory
