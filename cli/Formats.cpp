@@ -100,7 +100,7 @@ std::vector<std::string> PagesNamedBy(const std::string& file, const SiteOptions
     try {
         const ExchangeContent content = options.Format == ExchangeFormat::Po
                                             ? ReadPoFile(file, options.TakeFuzzy)
-                                            : ReadXliffFile(file);
+                                            : ReadXliffFile(file, options.TakeFuzzy);
         for (const ExchangeFilePage& page : content.Pages)
             pages.push_back(page.Path);
     } catch (const std::exception&) {
@@ -284,8 +284,7 @@ std::optional<FormatsCall> ParseFormatsCall(const std::vector<std::string>& args
             return std::nullopt;
         if (!format)
             format = FormatByName(paths.back());
-        if (!format || *format == ExchangeFormat::Txt ||
-            (options.TakeFuzzy && *format != ExchangeFormat::Po))
+        if (!format || *format == ExchangeFormat::Txt)
             return std::nullopt;
         options.Format = *format;
     } else {
@@ -301,11 +300,17 @@ void RunFormatsCall(const FormatsCall& call, std::ostream& err, const MemoryChoi
     std::vector<SiteOptions::ChangedText> changed;
     if (memory && !memory->Off && call.Command != "export")
         options.Changed = &changed;
+    // A text an earlier apply of this file gave, corrected in the file since,
+    // takes the new translation.
+    if (memory && call.Command == "apply")
+        options.GaveBefore = EarlierTranslations(*memory);
     const bool prefill = memory && memory->Prefill;
     if (prefill && (call.Command != "export" || options.Format == ExchangeFormat::Txt))
         throw Error(Say("--prefill goes with export --format po or xliff"));
     if (prefill && options.TargetLanguage.empty())
         throw Error(Say("export --prefill needs --target-lang"));
+    if (prefill)
+        CheckMachineTranslation(*memory, options.SourceLanguage, options.TargetLanguage);
     if (&err == &std::cerr && ::isatty(STDERR_FILENO))
         options.Progress = &err;
     std::vector<std::string> warnings;
@@ -340,7 +345,7 @@ void RunFormatsCall(const FormatsCall& call, std::ostream& err, const MemoryChoi
         PrefillExchangeFile(*memory, file, options.SourceLanguage, options.TargetLanguage, err);
     }
     if (memory && call.Command != "export")
-        KeepTranslations(*memory, changed, options.SourceLanguage, paths.back(), err);
+        KeepTranslations(*memory, changed, options.SourceLanguage, OriginOf(paths.back()), err);
 }
 
 } // namespace ravelto

@@ -12,11 +12,16 @@
 #include "memory/Memory.h"
 #include "memory/Prefill.h"
 #include "memory/Team.h"
+#include "mt/Languages.h"
+#include "mt/Pairs.h"
+#include "mt/Pipeline.h"
 
 #include <algorithm>
 #include <charconv>
+#include <filesystem>
 #include <memory>
 #include <ostream>
+#include <sstream>
 
 namespace ravelto {
 
@@ -175,6 +180,8 @@ std::optional<std::string> TakeMemoryOptions(std::vector<std::string>& args, Mem
             pathGiven = true;
         } else if (isExport && arg == "--prefill") {
             choice.Prefill = true;
+        } else if (isExport && arg == "--mt") {
+            choice.Mt = true;
         } else if (isExport && arg == "--min") {
             const std::optional<int> min =
                 i + 1 < args.size() ? NumberIn(args[++i], 30, 100) : std::nullopt;
@@ -190,6 +197,8 @@ std::optional<std::string> TakeMemoryOptions(std::vector<std::string>& args, Mem
         return Say("--memory and --no-memory exclude each other");
     if (minGiven && !choice.Prefill)
         return Say("--min goes with --prefill");
+    if (choice.Mt && !choice.Prefill)
+        return Say("--mt goes with --prefill");
     if (choice.Prefill && choice.Off)
         return Say("--prefill needs the memory, which --no-memory leaves out");
     args = std::move(kept);
@@ -209,28 +218,24 @@ std::string MemoryUsage() {
 }
 
 std::string MemoryHelp() {
-    return Say("\n"
-               "The translation memory keeps every text that apply and combine translate (off "
-               "with\n"
-               "--no-memory), in $XDG_DATA_HOME/Ravelto/memory.sqlite unless --memory FILE or the\n"
-               "environment variable RAVELTO_MEMORY names another file.\n"
-               "  memory import  Reads TMX (.tmx), PO (.po: translated entries that are not "
-               "fuzzy)\n"
-               "           and XLIFF (.xlf, .xliff: units with a target); all of a file or "
-               "nothing.\n"
-               "  memory export  Writes every unit as TMX 1.4b.\n"
-               "  memory lookup  Prints SCORE, SOURCE and TARGET of each match, best first, a tab\n"
-               "           between them: 100 the same text, 99 the same but for case or\n"
-               "           punctuation at the ends, below that how near (--min, default 75; at "
-               "most\n"
-               "           --limit, default 5).\n"
-               "  memory stats   Prints the units of each pair of languages.\n"
-               "  pretranslate   Writes every text of the pages with a match of --min (default "
-               "100)\n"
-               "           or more into the pages, all pages or none.\n"
-               "  export --prefill [--min N]  Fills the PO or XLIFF file from the memory: exact\n"
-               "           matches as translated, the best match of N (default 75) or more as "
-               "fuzzy.\n") +
+    const std::string memory = Say(
+        "\n"
+        "The translation memory keeps every text that apply and combine translate (off with\n"
+        "--no-memory), in $XDG_DATA_HOME/Ravelto/memory.sqlite unless --memory FILE or the\n"
+        "environment variable RAVELTO_MEMORY names another file.\n"
+        "  memory import  Reads TMX (.tmx), PO (.po: translated entries that are not fuzzy)\n"
+        "           and XLIFF (.xlf, .xliff: units with a target); all of a file or nothing.\n"
+        "  memory export  Writes every unit as TMX 1.4b.\n"
+        "  memory lookup  Prints SCORE, SOURCE and TARGET of each match, best first, a tab\n"
+        "           between them: 100 the same text, 99 the same but for case or\n"
+        "           punctuation at the ends, below that how near (--min, default 75; at most\n"
+        "           --limit, default 5).\n"
+        "  memory stats   Prints the units of each pair of languages.\n"
+        "  pretranslate   Writes every text of the pages with a match of --min (default 100)\n"
+        "           or more into the pages, all pages or none.\n"
+        "  export --prefill [--min N]  Fills the PO or XLIFF file from the memory: exact\n"
+        "           matches as translated, the best match of N (default 75) or more as fuzzy.\n");
+    return memory +
            Say("  memory sync    Pulls what is new on the server and sends what waits, once. A "
                "memory\n"
                "           given as --memory postgresql://USER@HOST/DATABASE (or RAVELTO_MEMORY "
@@ -240,7 +245,9 @@ std::string MemoryHelp() {
                "           replica; the connection is libpq's (the address, PG* variables,\n"
                "           ~/.pgpass). memory stats then prints the server's units, the replica's "
                "and\n"
-               "           those queued.\n");
+               "           those queued.\n") +
+           Say("  export --prefill --mt  Fills what the memory does not by machine translation\n"
+               "           (an installed Apertium pair such as apertium-eng-spa), as fuzzy.\n");
 }
 
 bool IsMemoryCall(const std::vector<std::string>& args) {
@@ -354,6 +361,49 @@ int RunMemoryCall(const std::vector<std::string>& args, const MemoryChoice& choi
     return 0;
 }
 
+std::string OriginOf(const std::string& exchangeFile) {
+    std::error_code error;
+    const std::filesystem::path whole =
+        std::filesystem::weakly_canonical(std::filesystem::absolute(exchangeFile, error), error);
+    return error ? exchangeFile : whole.string();
+}
+
+std::function<bool(const std::string&, const std::string&, const std::string&, const std::string&)>
+EarlierTranslations(const MemoryChoice& choice) {
+    if (choice.Off)
+        return nullptr;
+    // Shared by the copies the apply makes of the function.
+    struct Opened {
+        bool Tried = false;
+        std::unique_ptr<Memory> Open;
+    };
+    auto opened = std::make_shared<Opened>();
+    return [choice, opened](const std::string& source, const std::string& text,
+                            const std::string& sourceLanguage, const std::string& targetLanguage) {
+        if (targetLanguage.empty())
+            return false;
+        if (!opened->Tried) {
+            opened->Tried = true;
+            try {
+                std::ostringstream notices; // said once, by the run that keeps the texts
+                opened->Open = OpenMemory(choice, notices);
+            } catch (const std::exception&) {
+                opened->Open.reset();
+            }
+        }
+        if (!opened->Open)
+            return false;
+        try {
+            for (const memory::Unit& unit : opened->Open->SourcesOf(
+                     text, sourceLanguage.empty() ? "en" : sourceLanguage, targetLanguage))
+                if (unit.Source == source)
+                    return true;
+        } catch (const std::exception&) {
+        }
+        return false;
+    };
+}
+
 void KeepTranslations(const MemoryChoice& choice,
                       const std::vector<SiteOptions::ChangedText>& changed,
                       const std::string& sourceLanguage, const std::string& origin,
@@ -393,19 +443,56 @@ void KeepTranslations(const MemoryChoice& choice,
     }
 }
 
+namespace {
+
+std::optional<mt::InstalledPair> MachinePair(const std::string& sourceLanguage,
+                                             const std::string& targetLanguage) {
+    return mt::FindPair(mt::InstalledPairs(mt::DefaultModesFolder()), sourceLanguage,
+                        targetLanguage);
+}
+
+} // namespace
+
+void CheckMachineTranslation(const MemoryChoice& choice, const std::string& sourceLanguage,
+                             const std::string& targetLanguage) {
+    if (!choice.Mt || MachinePair(sourceLanguage, targetLanguage))
+        return;
+    if (const auto package = mt::PackageForTags(sourceLanguage, targetLanguage))
+        throw Error(Say("no machine translation from %s to %s is installed; the package %s adds it",
+                        {sourceLanguage, targetLanguage, *package}));
+    throw Error(
+        Say("no machine translation from %s to %s is installed", {sourceLanguage, targetLanguage}));
+}
+
 void PrefillExchangeFile(const MemoryChoice& choice, const std::string& file,
                          const std::string& sourceLanguage, const std::string& targetLanguage,
                          std::ostream& err) {
     std::unique_ptr<Memory> memory = OpenMemory(choice, err);
+    std::unique_ptr<mt::Pipeline> pipeline;
+    memory::MachineTranslation machine;
+    if (choice.Mt) {
+        CheckMachineTranslation(choice, sourceLanguage, targetLanguage);
+        pipeline = std::make_unique<mt::Pipeline>(*MachinePair(sourceLanguage, targetLanguage));
+        machine = [&pipeline](const std::string& text) -> std::optional<std::string> {
+            return pipeline->Translate(text);
+        };
+    }
     const bool po = file.size() >= 3 && file.compare(file.size() - 3, 3, ".po") == 0;
     const memory::PrefillCount count =
-        po ? memory::PrefillPo(file, *memory, sourceLanguage, targetLanguage, choice.PrefillMin)
-           : memory::PrefillXliff(file, *memory, sourceLanguage, targetLanguage, choice.PrefillMin);
+        po ? memory::PrefillPo(file, *memory, sourceLanguage, targetLanguage, choice.PrefillMin,
+                               machine)
+           : memory::PrefillXliff(file, *memory, sourceLanguage, targetLanguage, choice.PrefillMin,
+                                  machine);
     err << "ravelto-cli: "
         << Say("%s: %d of %d texts filled from the memory, %d of them for review",
                {file, std::to_string(count.Exact + count.Fuzzy), std::to_string(count.Texts),
                 std::to_string(count.Fuzzy)})
         << '\n';
+    if (choice.Mt)
+        err << "ravelto-cli: "
+            << Say("%s: %d of %d texts with a machine translation, for review",
+                   {file, std::to_string(count.Machine), std::to_string(count.Texts)})
+            << '\n';
 }
 
 } // namespace ravelto

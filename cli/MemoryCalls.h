@@ -5,6 +5,7 @@
 // hand it or take from it.
 #include "exchange/Site.h"
 
+#include <functional>
 #include <iosfwd>
 #include <optional>
 #include <string>
@@ -17,6 +18,7 @@ struct MemoryChoice {
     std::string Path;     // --memory FILE; else the default place
     bool Prefill = false; // export --prefill
     int PrefillMin = 75;  // --min N of export --prefill
+    bool Mt = false;      // export --prefill --mt: what the memory lacks, by machine translation
 };
 
 // Takes --memory FILE, --no-memory and (for export) --prefill and --min N out
@@ -39,7 +41,26 @@ void KeepTranslations(const MemoryChoice& choice,
                       const std::string& sourceLanguage, const std::string& origin,
                       std::ostream& err);
 
-// Fills the PO or XLIFF file an export wrote from the memory.
+// What apply asks of the memory (SiteOptions::GaveBefore): whether text is
+// a translation of source the memory keeps (one an earlier apply, combine or
+// the window gave), so that a page holding it takes a corrected translation.
+// Opens the memory at the first question; a memory that is off or cannot be
+// opened knows of none.
+std::function<bool(const std::string&, const std::string&, const std::string&, const std::string&)>
+EarlierTranslations(const MemoryChoice& choice);
+
+// The exchange file's path as the memory keeps it as a unit's origin, the
+// same from any folder the command runs in.
+std::string OriginOf(const std::string& exchangeFile);
+
+// Throws the message when --mt is asked and no machine translation from the
+// one language to the other is installed (naming the Debian package that
+// would add it), so that the export writes nothing.
+void CheckMachineTranslation(const MemoryChoice& choice, const std::string& sourceLanguage,
+                             const std::string& targetLanguage);
+
+// Fills the PO or XLIFF file an export wrote from the memory, and with --mt
+// what the memory lacks by machine translation.
 void PrefillExchangeFile(const MemoryChoice& choice, const std::string& file,
                          const std::string& sourceLanguage, const std::string& targetLanguage,
                          std::ostream& err);

@@ -56,7 +56,7 @@ std::string CutText(std::string_view line, std::size_t n) {
 }
 
 void WriteFilled(const PageText& templ, const std::vector<std::string_view>& texts,
-                 Encoding encoding, Output& out) {
+                 Encoding encoding, Output& out, bool asWritten) {
     const std::string_view text(templ.Text);
     WriteInForm(out, templ.Found.Form, templ.Tail, [&](Output& page) {
         std::size_t at = 0;
@@ -69,11 +69,16 @@ void WriteFilled(const PageText& templ, const std::vector<std::string_view>& tex
                 ThrowListIndex(static_cast<long long>(n));
             AppendPageText(page, text.substr(at, p - at), n > 0);
             at = p + placeholder.size();
-            // A sentence: its tags follow its placeholder.
+            // A sentence: its tags follow its placeholder; its texts are the
+            // items' own, which the sentence's writer writes.
             if (const std::optional<SentenceTable> table = ReadSentenceTable(text, at)) {
                 at = table->End;
                 const bool blank = at < text.size() && text[at] == ' ';
                 n = WriteSentenceFilled(page, *table, texts, n, encoding, blank) - 1;
+                continue;
+            }
+            if (asWritten) {
+                page.Append(texts[n]);
                 continue;
             }
             const bool blankFollows = at < text.size() && text[at] == ' ';

@@ -32,10 +32,12 @@ std::string CutText(std::string_view line, std::size_t n);
 std::string CombineText(std::string_view templ, const std::vector<std::string>& textLines);
 void WriteCombined(std::string_view templ, const std::vector<std::string>& textLines, Output& out);
 // The same for a template read, with the texts themselves (text n fills
-// "%_n_%", in encoding, not yet written as HTML), written in the template's
-// form; every combine writes its pages with it.
+// "%_n_%", in encoding, not yet written as HTML, or, with asWritten, already
+// the page's bytes, but for a sentence and the texts in its tags, which are
+// the items' own), written in the template's form; every combine writes its
+// pages with it.
 void WriteFilled(const PageText& templ, const std::vector<std::string_view>& texts,
-                 Encoding encoding, Output& out);
+                 Encoding encoding, Output& out, bool asWritten = false);
 
 // A placeholder of a template made by an earlier version that stands in the
 // content of a meta tag that is not reading matter (a refresh, a security

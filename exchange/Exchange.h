@@ -58,6 +58,10 @@ struct ExchangeContent {
     // version tells no kinds.
     std::optional<std::uint8_t> TagMask;
     std::string Language;
+    // Whether the texts are as a reader sees them, every character reference
+    // decoded (ReaderText), as the file tells; those of an earlier version's
+    // file are the items' own texts, which decoded only a few entities.
+    bool ReaderTexts = false;
 };
 
 } // namespace ravelto

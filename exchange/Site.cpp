@@ -9,18 +9,21 @@
 #include "engine/Output.h"
 #include "engine/PageLanguage.h"
 #include "engine/Scanner.h"
+#include "engine/SentenceTemplate.h"
 #include "engine/Writer.h"
 #include "exchange/Apply.h"
 #include "exchange/Combine.h"
 #include "exchange/ExportFiles.h"
 #include "exchange/PagesByName.h"
 #include "exchange/Po.h"
+#include "exchange/ReaderText.h"
 #include "exchange/SameMarkup.h"
 #include "exchange/SitePaths.h"
 #include "exchange/Staging.h"
 #include "exchange/Xliff.h"
 
 #include <algorithm>
+#include <cctype>
 #include <exception>
 #include <filesystem>
 #include <map>
@@ -102,7 +105,7 @@ std::string OutputPath(const std::string& folder, const std::string& name,
 ExchangeContent ReadExchange(const std::string& path, const SiteOptions& options) {
     ExchangeContent content = options.Format == ExchangeFormat::Po
                                   ? ReadPoFile(path, options.TakeFuzzy)
-                                  : ReadXliffFile(path);
+                                  : ReadXliffFile(path, options.TakeFuzzy);
     // Two units of one text would leave the text two translations.
     for (const ExchangeFilePage& page : content.Pages) {
         std::set<std::size_t> seen;
@@ -193,7 +196,10 @@ std::vector<std::optional<std::string>> TargetsOf(const Document& doc, const std
     const std::string& exchangeFile = content.FilePath;
     std::vector<std::optional<std::string>> targets(count);
     for (std::size_t k = 0; k < count; ++k) {
-        const std::string source = TextToUtf8(doc.TextItems[k].Text, doc.Encoding);
+        // A file of an earlier version holds the items' own texts.
+        const std::string source = content.ReaderTexts
+                                       ? ReaderText(doc, k)
+                                       : TextToUtf8(doc.TextItems[k].Text, doc.Encoding);
         const ExchangeUnit* unit = byItem[k];
         if (unit && unit->Source != source)
             throw Error(Say("%s changed since the export: its text %d is %s, %s has %s",
@@ -231,19 +237,37 @@ std::string WrittenText(const Document& doc, const TTextItem& item, std::string 
     return CleanAcceptedText(TextFromUtf8(typed, doc.Encoding), item.IsPreformatted);
 }
 
+// The language a page's texts were written in: its lang, unless an earlier
+// apply already set that to the target language; then the run's source
+// language. Empty where the page tells none.
+std::string SourceLanguageOf(const Document& doc, const std::string& targetLanguage,
+                             const SiteOptions& options) {
+    std::string declared = DeclaredPageLanguage(doc.Source);
+    const auto lower = [](std::string text) {
+        std::transform(text.begin(), text.end(), text.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        return text;
+    };
+    if (!declared.empty() && !targetLanguage.empty() && lower(declared) == lower(targetLanguage))
+        return options.SourceLanguage;
+    return declared;
+}
+
 // The translation of each item of a page whose markup is still that of its
 // template (else an error that names the first difference), each text found
 // by its place, whatever it reads now. A text that is its unit's source
 // takes the translation; one that is the translation already stays; one
-// that is neither was changed in the page since (by hand, or an earlier
-// apply of a translation corrected since) and stays too, named in a warning,
-// unless overwrite takes the translation there as well. A place the file
+// that is neither was changed in the page since and stays too, named in a
+// warning, unless overwrite takes the translation there as well, or it is a
+// translation given earlier (GaveBefore: the memory has it; the translator
+// corrected it in the file since), which takes the new one. A place the file
 // gives no unit (a PO entry or XLIFF unit removed) takes, from a PO file,
 // the translation of the text it holds, if any; else the text stays.
 std::vector<std::optional<std::string>>
 TargetsByPlace(const Document& doc, const std::string& path, const std::string& templatePath,
                const ExchangeContent& content, const std::vector<const ExchangeUnit*>& units,
-               const SiteOptions& options) {
+               const SiteOptions& options, const std::string& targetLanguage,
+               std::vector<std::string>& sources) {
     if (const std::optional<MarkupDifference> difference =
             MarkupDifferenceOf(doc, ReadFileBytes(templatePath)))
         throw Error(Say("%s changed since the export: at line %d it has %s where its template %s "
@@ -253,11 +277,17 @@ TargetsByPlace(const Document& doc, const std::string& path, const std::string& 
     const std::size_t count = doc.TextItems.size();
     const std::vector<const ExchangeUnit*> byItem = UnitsOfItems(content, units, path, count);
     std::vector<std::optional<std::string>> targets(count);
+    sources.assign(count, std::string());
+    const std::string sourceLanguage = SourceLanguageOf(doc, targetLanguage, options);
     std::vector<std::string> warnings;
     for (std::size_t k = 0; k < count; ++k) {
         const TTextItem& item = doc.TextItems[k];
-        const std::string current = TextToUtf8(item.Text, doc.Encoding);
+        // A file of an earlier version holds the items' own texts.
+        const std::string current =
+            content.ReaderTexts ? ReaderText(doc, k) : TextToUtf8(item.Text, doc.Encoding);
         const ExchangeUnit* unit = byItem[k];
+        if (unit)
+            sources[k] = unit->Source;
         if (!unit) {
             if (const auto text = content.Texts.find(current);
                 text != content.Texts.end() && !content.TranslatedTwice.count(current))
@@ -269,10 +299,16 @@ TargetsByPlace(const Document& doc, const std::string& path, const std::string& 
             targets[k] = target;
             continue;
         }
-        const std::string written = WrittenText(doc, item, *target);
-        if (written.empty() || written == item.Text || *target == current)
+        const std::string written =
+            content.ReaderTexts
+                ? CleanAcceptedText(TypedText(*target, current), item.IsPreformatted)
+                : WrittenText(doc, item, *target);
+        if (written.empty() || written == (content.ReaderTexts ? current : item.Text) ||
+            *target == current)
             continue;
-        if (options.Overwrite) {
+        if (options.Overwrite ||
+            (options.GaveBefore &&
+             options.GaveBefore(unit->Source, current, sourceLanguage, targetLanguage))) {
             targets[k] = target;
             continue;
         }
@@ -422,7 +458,7 @@ void ExportSite(const std::vector<std::string>& pageArgs, const std::string& fol
         ExchangePage page{pages[i].Path, {}};
         page.Items.reserve(doc.TextItems.size());
         for (const TTextItem& item : doc.TextItems)
-            page.Items.push_back({item.Index + 1, TextToUtf8(item.Text, doc.Encoding), item.IsImage,
+            page.Items.push_back({item.Index + 1, ReaderText(doc, item.Index), item.IsImage,
                                   item.IsContent, item.IsPreformatted, item.IsSentence});
         exchange.push_back(std::move(page));
     }
@@ -485,8 +521,10 @@ void ApplySite(const std::vector<std::string>& pageArgs, const std::string& exch
         // places; one without keeps the check of its texts against the file.
         const std::optional<std::string> templ =
             pageUnits ? templates.Of(path) : std::optional<std::string>();
+        std::vector<std::string> sources; // the file's source of each text found by its place
         const auto targetsOf = [&](const Document& page) {
-            return templ ? TargetsByPlace(page, path, *templ, content, *pageUnits, options)
+            return templ ? TargetsByPlace(page, path, *templ, content, *pageUnits, options,
+                                          language, sources)
                          : TargetsOf(page, path, content, pageUnits);
         };
         std::vector<std::optional<std::string>> targets;
@@ -523,7 +561,25 @@ void ApplySite(const std::vector<std::string>& pageArgs, const std::string& exch
             }
         }
         const std::size_t count = doc.TextItems.size();
-        for (std::size_t k = 0; k < count; ++k) {
+        // A reader's texts go into the page's bytes; an earlier version's
+        // file gives the items' own texts.
+        if (options.Changed && content.ReaderTexts) {
+            // The memory learns each text given a new translation, from the
+            // file's source (the page may hold an earlier translation).
+            const std::string sourceLanguage = SourceLanguageOf(doc, language, options);
+            for (std::size_t k = 0; k < count; ++k) {
+                if (!targets[k] || targets[k]->find_first_not_of(" \t\r\n") == std::string::npos)
+                    continue;
+                const std::string current = ReaderText(doc, k);
+                if (*targets[k] == current)
+                    continue;
+                changedTexts.push_back(
+                    {path, k + 1, k < sources.size() && !sources[k].empty() ? sources[k] : current,
+                     *targets[k], sourceLanguage, language});
+            }
+        }
+        const bool put = content.ReaderTexts && PutReaderTexts(doc, targets);
+        for (std::size_t k = 0; k < count && !content.ReaderTexts; ++k) {
             TTextItem& item = doc.TextItems[k];
             const std::optional<std::string>& target = targets[k];
             if (!target)
@@ -536,15 +592,20 @@ void ApplySite(const std::vector<std::string>& pageArgs, const std::string& exch
                 CleanAcceptedText(TextFromUtf8(typed, doc.Encoding), item.IsPreformatted);
             if (text.empty())
                 continue;
+            // The memory learns the file's source (the page may hold an
+            // earlier translation) in the pair of the page's source language.
             if (options.Changed && text != item.Text)
-                changedTexts.push_back({path, k + 1, TextToUtf8(item.Text, doc.Encoding),
+                changedTexts.push_back({path, k + 1,
+                                        k < sources.size() && !sources[k].empty()
+                                            ? sources[k]
+                                            : TextToUtf8(item.Text, doc.Encoding),
                                         TextToUtf8(text, doc.Encoding),
-                                        DeclaredPageLanguage(doc.Source), language});
+                                        SourceLanguageOf(doc, language, options), language});
             if (k < doc.DisplayTexts.size())
                 doc.DisplayTexts[k] = text;
             item.Text = std::move(text);
         }
-        bool changed = false;
+        bool changed = put;
         for (std::size_t k = 0; k < count && !changed; ++k)
             changed = TextChanged(doc, k);
         if (!language.empty()) {
@@ -626,12 +687,23 @@ void CombineSite(const std::string& exchangeFile, const std::vector<std::string>
         // The placeholders in turn, each searched for after the one before,
         // as the filling below and a combine of the text file find them.
         std::size_t count = 0;
+        std::vector<Quoting> quotes; // of each placeholder's place
+        // Those of a sentence and of the texts in its tags, which the
+        // sentence's writer fills with the items' own texts.
+        std::vector<bool> ofSentence;
+        std::size_t sentenceEnd = 0;
         for (std::size_t at = 0;; ++count) {
             const std::string placeholder = PlaceholderOf(count);
             const std::size_t p = text.find(placeholder, at);
             if (p == std::string_view::npos)
                 break;
             at = p + placeholder.size();
+            quotes.push_back(QuotingBefore(text, p));
+            ofSentence.push_back(p < sentenceEnd);
+            if (const std::optional<SentenceTable> table = ReadSentenceTable(text, at)) {
+                ofSentence.back() = true;
+                sentenceEnd = table->End;
+            }
         }
         const std::vector<const ExchangeUnit*>& units = byPage.at(Normal(page));
         const std::vector<const ExchangeUnit*> byItem = UnitsOfItems(content, units, page, count);
@@ -652,6 +724,11 @@ void CombineSite(const std::string& exchangeFile, const std::vector<std::string>
                                 {exchangeFile, std::to_string(k + 1), page, templ.Path}));
             const std::optional<std::string>& target = unit->Target;
             std::string typed = target && !behaviour[k] ? *target : unit->Source;
+            if (content.ReaderTexts && !ofSentence[k]) {
+                typed = TypedText(std::move(typed), unit->Source);
+                texts[k] = PageFormOf(typed, encoding, quotes[k], nullptr, ascii);
+                continue;
+            }
             std::replace_if(
                 typed.begin(), typed.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
             if (options.Changed && target && !behaviour[k] && typed != unit->Source)
@@ -659,7 +736,9 @@ void CombineSite(const std::string& exchangeFile, const std::vector<std::string>
             texts[k] = ascii ? AsciiText(typed) : TextFromUtf8(typed, encoding);
         }
         const std::vector<std::string_view> views(texts.begin(), texts.end());
-        staging.Add(destination, [&](Output& out) { WriteFilled(read, views, encoding, out); });
+        staging.Add(destination, [&](Output& out) {
+            WriteFilled(read, views, encoding, out, content.ReaderTexts);
+        });
         if (options.Warnings)
             options.Warnings->insert(options.Warnings->end(), warnings.begin(), warnings.end());
     }

@@ -5,6 +5,7 @@
 #include "exchange/Exchange.h"
 
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -36,6 +37,15 @@ struct SiteOptions {
         std::string TargetLanguage;
     };
     std::vector<ChangedText>* Changed = nullptr;
+    // apply: whether text was given earlier as a translation of source
+    // (UTF-8; the translation memory knows), in the pair of the page's source
+    // language and the target language (each empty where unknown). A text
+    // that is neither its source nor the file's translation takes the new
+    // translation when so: the translator corrected it in the file. Without
+    // it, such a text is kept with a warning.
+    std::function<bool(const std::string& source, const std::string& text,
+                       const std::string& sourceLanguage, const std::string& targetLanguage)>
+        GaveBefore;
 };
 
 // The files the arguments name: a file as it is, a folder as every file

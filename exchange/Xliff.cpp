@@ -1,5 +1,6 @@
 #include "exchange/Xliff.h"
 
+#include "engine/Encoding.h"
 #include "engine/Errors.h"
 #include "engine/Lines.h"
 #include "engine/Messages.h"
@@ -7,6 +8,7 @@
 #include "engine/Sentences.h"
 #include "exchange/Holdable.h"
 #include "exchange/XliffTags.h"
+#include "exchange/XliffWriter.h"
 
 #include <algorithm>
 #include <cctype>
@@ -66,10 +68,10 @@ private:
 constexpr const char* ControlType = "x-ravelto-control";
 
 // How many bytes of the character at text[at] XML cannot hold; 0 where it
-// can.
+// can. A carriage return is one too: XML reads it as a line feed.
 std::size_t NoXmlAt(std::string_view text, std::size_t at) {
     const auto c = static_cast<unsigned char>(text[at]);
-    if (c < 0x20 && c != '\t' && c != '\n' && c != '\r')
+    if (c < 0x20 && c != '\t' && c != '\n')
         return 1;
     if (c == 0xEF && (text.substr(at, 3) == "\xEF\xBF\xBE" || text.substr(at, 3) == "\xEF\xBF\xBF"))
         return 3;
@@ -206,8 +208,7 @@ public:
         const char* end = native.data() + native.size() - 1;
         const bool form = native.size() > 3 && native.starts_with("&#") && native.ends_with(";");
         if (!form || std::from_chars(digits, end, code).ptr != end ||
-            (code >= 0x20 && code != 0xFFFE && code != 0xFFFF) || code == '\t' || code == '\n' ||
-            code == '\r')
+            (code >= 0x20 && code != 0xFFFE && code != 0xFFFF) || code == '\t' || code == '\n')
             Fail(ph, Say("<ph ctype=\"%s\"> holds \"%s\", which is no reference to a character "
                          "that XML cannot hold",
                          {std::string(ControlType), native}));
@@ -335,24 +336,6 @@ private:
         return node.next_sibling();
     }
 
-    static void AppendUtf8(std::string& out, std::uint32_t code) {
-        if (code < 0x80) {
-            out += static_cast<char>(code);
-        } else if (code < 0x800) {
-            out += static_cast<char>(0xC0 | (code >> 6));
-            out += static_cast<char>(0x80 | (code & 0x3F));
-        } else if (code < 0x10000) {
-            out += static_cast<char>(0xE0 | (code >> 12));
-            out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (code & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (code >> 18));
-            out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (code & 0x3F));
-        }
-    }
-
     const std::string& path_;
     LineCounter lines_;
 };
@@ -361,6 +344,11 @@ private:
 
 void WriteXliff(const std::vector<ExchangePage>& pages, const std::string& sourceLanguage,
                 const std::string& targetLanguage, Output& out, int tagMask) {
+    WriteXliffPages(pages, sourceLanguage, targetLanguage, out, tagMask, RAVELTO_VERSION);
+}
+
+void WriteXliffByLibrary(const std::vector<ExchangePage>& pages, const std::string& sourceLanguage,
+                         const std::string& targetLanguage, Output& out, int tagMask) {
     pugi::xml_document doc;
     pugi::xml_node declaration = doc.append_child(pugi::node_declaration);
     declaration.append_attribute("version") = "1.0";
@@ -378,13 +366,18 @@ void WriteXliff(const std::vector<ExchangePage>& pages, const std::string& sourc
         file.append_child("header").append_child("tool").append_attribute("tool-id") = "ravelto";
         file.child("header").child("tool").append_attribute("tool-name") = "Ravelto";
         file.child("header").child("tool").append_attribute("tool-version") = RAVELTO_VERSION;
+        pugi::xml_node group = file.child("header").append_child("prop-group");
+        group.append_attribute("name") = "ravelto";
         if (tagMask >= 0) {
-            pugi::xml_node group = file.child("header").append_child("prop-group");
-            group.append_attribute("name") = "ravelto";
             pugi::xml_node prop = group.append_child("prop");
             prop.append_attribute("prop-type") = "tags";
             prop.text() = std::to_string(tagMask).c_str();
         }
+        // The sources are the texts as a reader sees them (earlier files held
+        // the items' own texts).
+        pugi::xml_node references = group.append_child("prop");
+        references.append_attribute("prop-type") = "references";
+        references.text() = "decoded";
         pugi::xml_node body = file.append_child("body");
         for (const ExchangeItem& item : page.Items) {
             pugi::xml_node unit = body.append_child("trans-unit");
@@ -406,7 +399,11 @@ void WriteXliff(const std::vector<ExchangePage>& pages, const std::string& sourc
     out.Append('\n');
 }
 
-ExchangeContent ReadXliff(std::string_view bytes, const std::string& path) {
+bool UnfinishedState(std::string_view state) {
+    return state == "new" || state.substr(0, 6) == "needs-";
+}
+
+ExchangeContent ReadXliff(std::string_view bytes, const std::string& path, bool takeUnfinished) {
     pugi::xml_document doc;
     // References are decoded by the reader, which refuses those of no
     // character instead of cutting the text at a NUL.
@@ -438,13 +435,18 @@ ExchangeContent ReadXliff(std::string_view bytes, const std::string& path) {
         if (!language.empty())
             content.Language = language;
         std::optional<std::uint8_t> mask;
+        bool decoded = false;
         for (const pugi::xml_node& group : Child(file, "header").children()) {
             if (group.type() != pugi::node_element || LocalName(group) != "prop-group" ||
                 std::string_view(group.attribute("name").value()) != "ravelto")
                 continue;
             for (const pugi::xml_node& prop : group.children()) {
-                if (prop.type() != pugi::node_element || LocalName(prop) != "prop" ||
-                    std::string_view(prop.attribute("prop-type").value()) != "tags")
+                if (prop.type() != pugi::node_element || LocalName(prop) != "prop")
+                    continue;
+                const std::string_view type = prop.attribute("prop-type").value();
+                if (type == "references")
+                    decoded = decoded || reader.TextOf(prop) == "decoded";
+                if (type != "tags")
                     continue;
                 const std::string text = reader.TextOf(prop);
                 unsigned value = 0;
@@ -464,6 +466,9 @@ ExchangeContent ReadXliff(std::string_view bytes, const std::string& path) {
                             {page.Path, std::to_string(*mask), std::to_string(*content.TagMask)}));
         if (mask)
             content.TagMask = mask;
+        // The texts are a reader's where every <file> tells so; one that does
+        // not holds those of an earlier version, as the others are then read.
+        content.ReaderTexts = decoded && (content.Pages.empty() || content.ReaderTexts);
         for (const pugi::xml_node& unit : reader.UnitsBelow(Child(file, "body"))) {
             const std::string id = reader.Attribute(unit, "id");
             std::size_t number = 0;
@@ -502,7 +507,9 @@ ExchangeContent ReadXliff(std::string_view bytes, const std::string& path) {
                 if (what)
                     reader.Fail(target, Say("<trans-unit id=\"%s\"> of %s: its <target> holds %s",
                                             {id, page.Path, *what}));
-                if (text.find_first_not_of(" \t\r\n") != std::string::npos)
+                const bool done =
+                    takeUnfinished || !UnfinishedState(target.attribute("state").value());
+                if (done && text.find_first_not_of(" \t\r\n") != std::string::npos)
                     read.Target = std::move(text);
             }
             page.Units.push_back(std::move(read));
@@ -512,8 +519,8 @@ ExchangeContent ReadXliff(std::string_view bytes, const std::string& path) {
     return content;
 }
 
-ExchangeContent ReadXliffFile(const std::string& path) {
-    return ReadXliff(ReadFileBytes(path), path);
+ExchangeContent ReadXliffFile(const std::string& path, bool takeUnfinished) {
+    return ReadXliff(ReadFileBytes(path), path, takeUnfinished);
 }
 
 } // namespace ravelto

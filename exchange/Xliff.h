@@ -17,6 +17,9 @@ class Output;
 // name="ravelto"><prop prop-type="tags">MASK</prop></prop-group>.
 void WriteXliff(const std::vector<ExchangePage>& pages, const std::string& sourceLanguage,
                 const std::string& targetLanguage, Output& out, int tagMask = -1);
+// The same file built as a pugixml document and saved, which lays it out alike.
+void WriteXliffByLibrary(const std::vector<ExchangePage>& pages, const std::string& sourceLanguage,
+                         const std::string& targetLanguage, Output& out, int tagMask = -1);
 
 // Reads an XLIFF file: every <trans-unit> of a <file> becomes a unit of
 // that page, its <target> the translation (none when it is missing or
@@ -26,8 +29,15 @@ void WriteXliff(const std::vector<ExchangePage>& pages, const std::string& sourc
 // no page can hold (a C0 control but tab and line breaks, raw or as a reference), a reference to no
 // character (&#0;), and <group> or inline elements nested deeper than 64 levels; and "Datei %s kann
 // nicht geöffnet werden".
-ExchangeContent ReadXliffFile(const std::string& path);
+// A <target> whose state says it is not done yet (new, needs-translation,
+// needs-review-translation, ...: what a memory or machine translation put
+// there for review) is taken only with takeUnfinished, as a fuzzy PO entry.
+ExchangeContent ReadXliffFile(const std::string& path, bool takeUnfinished = false);
 // The same for the file's bytes, path naming it in messages.
-ExchangeContent ReadXliff(std::string_view bytes, const std::string& path);
+ExchangeContent ReadXliff(std::string_view bytes, const std::string& path,
+                          bool takeUnfinished = false);
+
+// Whether a <target>'s state tells a translation that is not done yet.
+bool UnfinishedState(std::string_view state);
 
 } // namespace ravelto

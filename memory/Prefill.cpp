@@ -61,7 +61,7 @@ std::string TextOf(pugi::xml_node node) {
 
 PrefillCount PrefillPo(const std::string& path, const Memory& memory,
                        const std::string& sourceLanguage, const std::string& targetLanguage,
-                       int min) {
+                       int min, const MachineTranslation& machine) {
     PrefillCount count;
     PoProblem problem;
     Problem = &problem;
@@ -88,8 +88,21 @@ PrefillCount PrefillPo(const std::string& path, const Memory& memory,
                 continue; // translated already
             const std::optional<Match> match =
                 Best(memory, msgid, sourceLanguage, targetLanguage, min);
-            if (!match)
+            if (!match) {
+                const std::optional<std::string> translated =
+                    machine ? machine(msgid) : std::nullopt;
+                if (!translated || translated->empty())
+                    continue;
+                ++count.Machine;
+                po_message_set_msgstr(message, translated->c_str());
+                po_message_set_fuzzy(message, 1);
+                const char* old = po_message_comments(message);
+                std::string comments = old ? old : "";
+                if (!comments.empty() && comments.back() != '\n')
+                    comments += '\n';
+                po_message_set_comments(message, (comments + "machine translation").c_str());
                 continue;
+            }
             po_message_set_msgstr(message, match->Target.c_str());
             if (match->Score == 100) {
                 ++count.Exact;
@@ -119,7 +132,7 @@ PrefillCount PrefillPo(const std::string& path, const Memory& memory,
 
 PrefillCount PrefillXliff(const std::string& path, const Memory& memory,
                           const std::string& sourceLanguage, const std::string& targetLanguage,
-                          int min) {
+                          int min, const MachineTranslation& machine) {
     PrefillCount count;
     pugi::xml_document doc;
     const pugi::xml_parse_result parsed =
@@ -143,8 +156,29 @@ PrefillCount PrefillXliff(const std::string& path, const Memory& memory,
                 continue;
             const std::optional<Match> match =
                 Best(memory, TextOf(source), sourceLanguage, targetLanguage, min);
-            if (!match)
+            if (!match) {
+                const std::optional<std::string> translated =
+                    machine ? machine(TextOf(source)) : std::nullopt;
+                if (!translated || translated->empty())
+                    continue;
+                ++count.Machine;
+                if (!target)
+                    target = child.insert_child_after("target", source);
+                // The target stays empty: what a reader takes is only the
+                // translator's; the machine's is the suggestion beside it.
+                target.remove_children();
+                target.remove_attribute("state");
+                target.append_attribute("state") = "needs-translation";
+                pugi::xml_node alt = child.append_child("alt-trans");
+                alt.append_attribute("origin") = "apertium";
+                alt.append_child("source")
+                    .append_child(pugi::node_pcdata)
+                    .set_value(TextOf(source).c_str());
+                alt.append_child("target")
+                    .append_child(pugi::node_pcdata)
+                    .set_value(translated->c_str());
                 continue;
+            }
             if (!target)
                 target = child.insert_child_after("target", source);
             target.remove_children();

@@ -18,8 +18,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// In English, whatever the machine's locale (RunCli's environment).
-Result Cli(const TempDir& dir, const std::vector<std::string>& args) {
+// In English, whatever the machine's locale (RunCli's environment), with a
+// translation memory of the test's own.
+Result Cli(const TempDir& dir, std::vector<std::string> args) {
+    args.insert(args.begin(), {"--memory", "memory.sqlite"});
     return RunCli(args, dir.Path());
 }
 
@@ -89,7 +91,8 @@ const std::map<std::string, std::string> AfterFirstHalf = {
      "<body><!-- 50%_off --><p>Kaffee &amp; Kuchen</p>\n"
      "<p><a href=\"../index.html\">Startseite</a></p></body></html>\n"},
     {"site/sub/about.html",
-     "<html lang=\"de\"><head><meta charset=\"utf-8\"></head><body><h2>&Uuml;ber uns</h2>"
+     "<html lang=\"de\"><head><meta charset=\"utf-8\"></head><body><h2>\xC3\x9C"
+     "ber uns</h2>"
      "<p>We bake since 1920.</p><p>Contact</p></body></html>"},
 };
 const std::map<std::string, std::string> Translated = {
@@ -110,7 +113,8 @@ const std::map<std::string, std::string> Translated = {
      "<body><!-- 50%_off --><p>Kaffee &amp; Kuchen</p>\n"
      "<p><a href=\"../index.html\">Startseite</a></p></body></html>\n"},
     {"site/sub/about.html",
-     "<html lang=\"de\"><head><meta charset=\"utf-8\"></head><body><h2>&Uuml;ber uns</h2>"
+     "<html lang=\"de\"><head><meta charset=\"utf-8\"></head><body><h2>\xC3\x9C"
+     "ber uns</h2>"
      "<p>Wir backen seit 1920.</p><p>Kontakt</p></body></html>"},
 };
 
@@ -225,22 +229,40 @@ TEST(ApplyAgain, translateSomeApplyTranslateMoreApplyCombine_everyPageEndsWithEv
         EXPECT_EQ(fs::last_write_time(dir / "site/index.html"), written);
 
         // The rest, a correction of a first-round text, and a text changed in
-        // the page by hand meanwhile: the new translations go in, the two
-        // texts that are neither their source nor the file's translation stay
-        // and are named.
+        // the page by hand meanwhile: the new translations go in, the
+        // correction too (the memory knows the page's text as a translation
+        // of its source), and the text changed by hand stays and is named.
         TranslateFile(dir, format, SecondHalf);
         std::string about = ReadBytes(dir / "site/sub/about.html");
         about = Replaced(about, "We bake since 1920.", "We bake since 1921!");
         WriteBytes(dir / "site/sub/about.html", about);
+        const auto pagesNow = [&] {
+            std::map<std::string, std::string> now;
+            for (const auto& [path, bytes] : Pages)
+                now[path] = ReadBytes(dir / path);
+            return now;
+        };
+        const std::map<std::string, std::string> before = pagesNow();
+        // Without the memory, apply cannot tell the correction from a change
+        // by hand: both stay, named.
+        const Result blind = Cli(dir, {"apply", "--no-memory", format.File});
+        ASSERT_EQ(blind.status, 2) << "--memory and --no-memory together are a wrong call";
+        const Result unaware =
+            RunCli({"apply", "--memory", "other.sqlite", format.File}, dir.Path());
+        ASSERT_EQ(unaware.status, 0) << unaware.err;
+        const std::string where = format.File + (format.Po ? "" : ":");
+        EXPECT_NE(unaware.err.find("ravelto-cli: site/index.html: text 1 \"Willkommen\" is neither "
+                                   "its source \"Welcome\" nor the translation \"Herzlich "
+                                   "willkommen\" of " +
+                                   where),
+                  std::string::npos)
+            << unaware.err;
+        EXPECT_EQ(LinesOf(unaware.err), 2u) << unaware.err;
+        for (const auto& [path, bytes] : before)
+            WriteBytes(dir / path, bytes);
+
         const Result second = Cli(dir, {"apply", format.File});
         ASSERT_EQ(second.status, 0) << second.err;
-        const std::string where = format.File + (format.Po ? "" : ":");
-        EXPECT_NE(second.err.find("ravelto-cli: site/index.html: text 1 \"Willkommen\" is neither "
-                                  "its source \"Welcome\" nor the translation \"Herzlich "
-                                  "willkommen\" of " +
-                                  where),
-                  std::string::npos)
-            << second.err;
         EXPECT_NE(second.err.find("ravelto-cli: site/sub/about.html: text 2 \"We bake since "
                                   "1921!\" is neither its source \"We bake since 1920.\" nor the "
                                   "translation \"Wir backen seit 1920.\" of " +
@@ -250,15 +272,13 @@ TEST(ApplyAgain, translateSomeApplyTranslateMoreApplyCombine_everyPageEndsWithEv
         EXPECT_NE(second.err.find("it was changed in the page and is kept (apply --overwrite "
                                   "takes the translation)"),
                   std::string::npos);
-        EXPECT_EQ(LinesOf(second.err), 2u) << second.err;
+        EXPECT_EQ(LinesOf(second.err), 1u) << second.err;
         std::map<std::string, std::string> kept = Translated;
-        kept["site/index.html"] =
-            Replaced(kept["site/index.html"], "Herzlich willkommen", "Willkommen");
         kept["site/sub/about.html"] =
             Replaced(kept["site/sub/about.html"], "Wir backen seit 1920.", "We bake since 1921!");
         ExpectPages(dir, kept);
 
-        // --overwrite takes the file's translation for both.
+        // --overwrite takes the file's translation there too.
         const Result overwrite = Cli(dir, {"apply", "--overwrite", format.File});
         ASSERT_EQ(overwrite.status, 0) << overwrite.err;
         EXPECT_EQ(overwrite.err, "");

@@ -435,7 +435,6 @@ TEST(FormatsTest, wrongCallsOfTheFormats_exitWith2AndUsage) {
         {"apply", "--lang", "de", "--lang", "fr", "t.xlf"},
         {"export", "--output", "x.po", "site", dir.Path()}, // txt has no exchange file
         {"export", "--format", "po", "--source-lang", "", "site", dir.Path()},
-        {"apply", "--fuzzy", "site/index.html", "t.xlf"}, // fuzzy is PO's
         {"apply", "--format", "po", "--output", "x", "t.po"},
         {"apply", "site/index.html", "site/sub/b.html", "t.txt"}, // one text file is one page
         {"combine", "--format", "po", "t.po", "dest"},
@@ -584,8 +583,18 @@ TEST(FormatsTest, exchangeFileTellsItsTags_applyWithoutTagsAsWith_anotherTagsRef
         WriteBytes(dir / ("old-" + file), earlier);
         const Result old = RunCli({"apply", "--tags", "27", "old-" + file}, dir.Path());
         ASSERT_EQ(old.status, 0) << format << old.err;
-        for (const auto& [path, bytes] : Site)
-            EXPECT_EQ(ReadBytes(dir / path), ReadBytes(dir / ("given/" + path))) << path;
+        // Its texts go in as that version wrote them (ß as its entity): the
+        // pages hold the same texts in the same markup.
+        for (const auto& [path, bytes] : Site) {
+            ravelto::Document now, given;
+            now.TagMask = given.TagMask = 27;
+            ravelto::LoadDocumentFromBytes(now, ReadBytes(dir / path));
+            ravelto::LoadDocumentFromBytes(given, ReadBytes(dir / ("given/" + path)));
+            EXPECT_EQ(ravelto::TemplateFileBytes(now), ravelto::TemplateFileBytes(given)) << path;
+            ASSERT_EQ(now.TextItems.size(), given.TextItems.size()) << path;
+            for (std::size_t k = 0; k < now.TextItems.size(); ++k)
+                EXPECT_EQ(now.TextItems[k].Text, given.TextItems[k].Text) << path << " " << k;
+        }
         const Result oldDefault = RunCli({"apply", "old-" + file}, dir.Path());
         EXPECT_EQ(oldDefault.status, 1) << format << oldDefault.err;
     }

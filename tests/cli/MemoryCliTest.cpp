@@ -173,6 +173,30 @@ TEST(MemoryCli, PrefilledFilesAndPretranslatedPages) {
     EXPECT_EQ(ReadBytes(dir / "c.html"), Page);
 }
 
+// A prefilled XLIFF applied: the exact match goes in, the match for review
+// only with --fuzzy, as a fuzzy PO entry.
+TEST(MemoryCli, PrefilledXliffTargetsForReviewWaitForFuzzy) {
+    TempDir dir;
+    Translate(dir);
+    ASSERT_EQ(Memory(dir, {"apply", "t.po"}).status, 0);
+    const std::string page = "<html lang=\"en\"><body><h1>Getting started</h1>\n"
+                             "<p>Version 2.0 is out now.</p></body></html>\n";
+    WriteBytes(dir / "b.html", page);
+    ASSERT_EQ(Memory(dir, {"export", "--format", "xliff", "--target-lang", "de", "--prefill",
+                           "--min", "90", "b.html", "x"})
+                  .status,
+              0);
+    const Result applied = Memory(dir, {"apply", "x/ravelto.xlf"});
+    ASSERT_EQ(applied.status, 0) << applied.err;
+    const std::string once = ReadBytes(dir / "b.html");
+    EXPECT_NE(once.find("<h1>Erste Schritte</h1>"), std::string::npos) << once;
+    EXPECT_NE(once.find("<p>Version 2.0 is out now.</p>"), std::string::npos) << once;
+    const Result fuzzy = Memory(dir, {"apply", "--fuzzy", "x/ravelto.xlf"});
+    ASSERT_EQ(fuzzy.status, 0) << fuzzy.err;
+    EXPECT_NE(ReadBytes(dir / "b.html").find("<p>Version 2.0 ist jetzt da.</p>"), std::string::npos)
+        << ReadBytes(dir / "b.html");
+}
+
 // A memory on a small file system that an import fills: the import fails
 // with its message, and the memory holds what it held before.
 TEST(MemoryCli, AFullDiskLeavesTheMemoryAsItWas) {

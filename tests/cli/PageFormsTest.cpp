@@ -204,16 +204,19 @@ TEST(PageFormsTest, siteCombine_textsInTheEncodingTheTemplateTells_asciiWhereItT
     const Case cases[] = {
         {"UTF-8, its only other characters in its texts", "<p>" + text + "</p>\n",
          "<p>Gr&uuml;&szlig;e &#8212; &#8364; &#1046;</p>\n"},
+        // A page that tells its encoding takes every character it has as it is.
         {"UTF-8, declared", "<meta charset=\"utf-8\"><p>" + text + "</p>\n",
-         "<meta charset=\"utf-8\"><p>Gr&uuml;&szlig;e \xE2\x80\x94 \xE2\x82\xAC \xD0\x96</p>\n"},
+         "<meta charset=\"utf-8\"><p>" + translation + "</p>\n"},
         {"Windows-1252, declared",
          "<meta charset=\"windows-1252\"><p>Stra\xDF"
          "e \x96 Weg</p>\n",
-         "<meta charset=\"windows-1252\"><p>Gr&uuml;&szlig;e \x97 \x80 &#1046;</p>\n"},
+         "<meta charset=\"windows-1252\"><p>Gr\xFC\xDF"
+         "e \x97 \x80 &#1046;</p>\n"},
         {"Windows-1252, by a byte of its own",
          "<!-- \xA9 --><p>Stra\xDF"
          "e \x96 Weg</p>\n",
-         "<!-- \xA9 --><p>Gr&uuml;&szlig;e \x97 \x80 &#1046;</p>\n"},
+         "<!-- \xA9 --><p>Gr\xFC\xDF"
+         "e \x97 \x80 &#1046;</p>\n"},
     };
     for (const Case& c : cases) {
         for (const bool po : {true, false}) {

@@ -144,7 +144,8 @@ TEST(MessagesTest, saidFormats_readsJoinedLiteralsAndSkipsCallsWithoutOne) {
 TEST(MessagesTest, everySaidFormat_hasItsGermanWithTheSamePlaceholders) {
     namespace fs = std::filesystem;
     std::vector<std::string> formats;
-    for (const char* folder : {"engine", "exchange", "checks", "cli", "memory", "settings", "ui"}) {
+    for (const char* folder :
+         {"engine", "exchange", "checks", "cli", "memory", "mt", "settings", "ui"}) {
         for (const auto& entry :
              fs::recursive_directory_iterator(fs::path(RAVELTO_SOURCE_DIR) / folder)) {
             const std::string ext = entry.path().extension().string();

@@ -389,12 +389,14 @@ TEST_F(EditTest, findNextAndPrevious_wrapWithANote_missingTextMovesNothing) {
 // fits the window at its start size in both languages.
 TEST_F(EditTest, editMenu_captionsKeysAndStates) {
     const QList<QAction*> bar = Form1->menuBar()->actions();
-    ASSERT_GE(bar.size(), 3);
+    ASSERT_GE(bar.size(), 4);
     EXPECT_EQ(bar[1]->menu(), ui->mEdit);
-    EXPECT_EQ(bar[2]->menu(), ui->mLanguage);
+    EXPECT_EQ(bar[2]->menu(), ui->mView);
+    EXPECT_EQ(bar[3]->menu(), ui->mLanguage);
     const QList<QAction*> entries = ui->mEdit->actions();
-    ASSERT_EQ(entries.size(), 6);
+    ASSERT_EQ(entries.size(), 9);
     EXPECT_TRUE(entries[2]->isSeparator());
+    EXPECT_TRUE(entries[6]->isSeparator());
 
     const struct {
         const char* name;
@@ -407,8 +409,10 @@ TEST_F(EditTest, editMenu_captionsKeysAndStates) {
         {"mFind", "&Find...", "&Suchen...", "Ctrl+F"},
         {"mFindNext", "Find &next", "&Weitersuchen", "F3"},
         {"mFindPrev", "Find &previous", "R\u00fcckw\u00e4rts s&uchen", "Shift+F3"},
+        {"mNextWarning", "Ne&xt warning", "&N\u00e4chste Warnung", "F4"},
+        {"mPrevWarning", "Pre&vious warning", "V&orige Warnung", "Shift+F4"},
     };
-    const int order[] = {0, 1, 3, 4, 5};
+    const int order[] = {0, 1, 3, 4, 5, 7, 8};
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         const auto& c = cases[i];
         QAction* action = Form1->findChild<QAction*>(QString::fromLatin1(c.name));
