@@ -97,6 +97,10 @@ constexpr StringEntry kStrings[] = {
          "other program's change?"},
     {88, "&Open again"},
     {89, "&Write anyway"},
+    {94, "Fill from &memory"},
+    {95, "Suggestions from the memory (Ctrl+1 ... Ctrl+5)"},
+    {96, "Search the memory"},
+    {97, "two translations in the memory"},
     {100, "Deutsch"},
     {101, "Ravelto"},
     {102, "Version"},
@@ -183,6 +187,10 @@ constexpr StringEntry kStrings[] = {
           "die Texte des Fensters über die Änderung des anderen Programms schreiben?"},
     {188, "&Neu öffnen"},
     {189, "&Trotzdem schreiben"},
+    {194, "Aus dem Spei&cher füllen"},
+    {195, "Vorschläge aus dem Speicher (Strg+1 ... Strg+5)"},
+    {196, "Im Speicher suchen"},
+    {197, "zwei Übersetzungen im Speicher"},
     {999, "2.1"},
 };
 

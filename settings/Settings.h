@@ -54,4 +54,15 @@ std::optional<std::array<QString, 5>> MergeRecentFiles(const std::array<QString,
 bool LoadFillIdentical();
 void SaveFillIdentical(bool FillIdentical);
 
+// The translation memory's pair and threshold: the language of a page
+// without a lang attribute, the language translated into, and the least
+// score a suggestion has (30..100).
+struct MemorySettings {
+    QString SourceLanguage = QStringLiteral("en");
+    QString TargetLanguage = QStringLiteral("de");
+    int Threshold = 75;
+};
+MemorySettings LoadMemorySettings();
+void SaveMemorySettings(const MemorySettings& settings);
+
 } // namespace ravelto

@@ -8,6 +8,7 @@
 #include "ui/About.h"
 #include "ui/Application.h"
 #include "ui/Preview.h"
+#include "ui/Suggestions.h"
 #include "ui/TagMarks.h"
 #include "ui/TextBox.h"
 #include "ui_Main.h"
@@ -158,6 +159,8 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent), ui(new Ui::TForm1) {
     TagField = new TTagField(
         ui->Edit1, [this] { return ChosenSentence(); },
         [this] { return ravelto::LoadStr(LanguageBase + 84); }, this);
+    SetUpMemory(*this);
+    connect(ui->mFillMemory, &QAction::triggered, this, [this] { FillFromMemory(*this); });
 }
 
 TForm1::~TForm1() {

@@ -16,6 +16,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 class QAction;
@@ -24,6 +25,8 @@ class QLabel;
 class QPainter;
 class QRect;
 class TTagField;
+class TMemoryLink;
+class TSuggestions;
 class TTextBoxModel;
 class TPreview;
 namespace Ui {
@@ -68,6 +71,13 @@ public:
     TPreview* Previewer = nullptr;
     // Edit1's drawing, keys and check of a sentence's tags.
     TTagField* TagField = nullptr;
+    // The translation memory and its pane (ui/Suggestions.cpp); per row the
+    // source the memory knows its text as the translation of (empty: none),
+    // and whether Fill from memory found two translations for it.
+    TMemoryLink* MemoryLink = nullptr;
+    TSuggestions* Suggestions = nullptr;
+    std::vector<std::string> MemoryOriginals;
+    std::vector<bool> MemoryConflicts;
 
     // The recent-files separator and entries, inserted by the one-time set-up.
     QAction* HistorySeparator = nullptr;
