@@ -115,7 +115,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent), ui(new Ui::TForm1) {
 
     ClipToOneLine(ui->TextLabel);
     const int menuHeight = menuBar()->sizeHint().height();
-    setMinimumSize(ClientWidth, menuHeight + BandHeight + SmallestPreview);
+    setMinimumSize(ClientWidth, menuHeight + BandHeight + SuggestionsHeight + SmallestPreview);
     resize(ClientWidth, ClientHeight + menuHeight);
     if (const QScreen* screen = this->screen())
         move(screen->availableGeometry().center() - rect().center());

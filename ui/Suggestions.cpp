@@ -96,8 +96,7 @@ TSuggestions::TSuggestions(TForm1& form, TMemoryLink& link, QWidget* parent)
     right->addWidget(Hits, 1);
     outer->addLayout(left, 3);
     outer->addLayout(right, 2);
-    setMinimumHeight(110);
-    setMaximumHeight(150);
+    setFixedHeight(SuggestionsHeight);
     connect(SearchEdit, &QLineEdit::textChanged, this, [this] { Search(); });
     connect(List, &QListWidget::itemDoubleClicked, this,
             [this](QListWidgetItem* item) { UseSuggestion(form_, List->row(item)); });

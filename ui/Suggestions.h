@@ -20,6 +20,9 @@ class QListWidget;
 class TForm1;
 class TMemoryLink;
 
+// The pane's height: its title and five suggestions.
+constexpr int SuggestionsHeight = 120;
+
 class TSuggestions : public QWidget {
     Q_OBJECT
 public:
