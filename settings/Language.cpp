@@ -9,6 +9,7 @@
 #include "ui/Main.h"
 #include "ui/Suggestions.h"
 #include "ui/TagMarks.h"
+#include "ui/Warnings.h"
 #include "ui_Main.h"
 #include "ui_options.h"
 #include "ui_wizard.h"
@@ -86,11 +87,12 @@ void TForm1::ApplyLanguage() {
     ui->mUndo->setText(S(63));
     ui->mRedo->setText(S(64));
     ui->mFind->setText(S(65));
-    ui->mFillMemory->setText(S(94));
+    ui->mFillMemory->setText(S(70));
     if (Suggestions != nullptr)
         Suggestions->SetLanguage(LanguageBase);
     ui->mFindNext->setText(S(66));
     ui->mFindPrev->setText(S(67));
+    ApplyWarningsLanguage(*this);
     // The find field is named by the Find entry, without its access key.
     ui->FindEdit->setPlaceholderText(QString(S(65)).remove(QLatin1Char('&')));
     if (auto* note = ui->FindEdit->findChild<QLabel*>(QStringLiteral("FindNote")))

@@ -11,6 +11,7 @@
 #include "ui/Suggestions.h"
 #include "ui/TagMarks.h"
 #include "ui/TextBox.h"
+#include "ui/Warnings.h"
 #include "ui_Main.h"
 
 #include <QCloseEvent>
@@ -112,6 +113,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent), ui(new Ui::TForm1) {
     ravelto::ShowHelpPage(ui->Help_DE, QStringLiteral("de"));
     SetUpTextBox(*this, ui->TextBox);
     SetUpEditMenu();
+    SetUpWarnings(*this);
 
     ClipToOneLine(ui->TextLabel);
     const int menuHeight = menuBar()->sizeHint().height();

@@ -11,6 +11,7 @@
 #include "settings/Settings.h"
 #include "ui/Edit.h"
 #include "ui/OpenDialog.h"
+#include "ui/Warnings.h"
 
 #include <QMainWindow>
 #include <array>
@@ -61,6 +62,8 @@ public:
     // One flag per row: its text is one the page does not show (the title,
     // an attribute value), which the preview does not look for.
     std::vector<bool> NotShown;
+    // What the checks found in the rows accepted since the load.
+    TWarnings Warnings;
 
     // The file-open dialog; its FileName names the open document.
     TOpenDialog OpenDialog;

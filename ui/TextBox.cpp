@@ -6,6 +6,7 @@
 #include "ui/Edit.h"
 #include "ui/Main.h"
 #include "ui/Suggestions.h"
+#include "ui/Warnings.h"
 
 #include <QApplication>
 #include <QListView>
@@ -73,6 +74,8 @@ QVariant TTextBoxModel::data(const QModelIndex& index, int role) const {
     else if (row < doc.Spans.size() && ravelto::TextChanged(doc, row))
         tip << QStringLiteral("Original: ") +
                    ravelto::DecodeText(ravelto::LoadedText(doc, row), doc.Encoding);
+    if (const QString warned = form_.Warnings.ToolTip(row); !warned.isEmpty())
+        tip << warned;
     if (tip.isEmpty())
         return {};
     return tip.join(QLatin1Char('\n'));
@@ -106,6 +109,7 @@ void TTextBoxDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
         ravelto::TextChanged(doc, row))
         painter->setPen(TranslatedInk);
     form_.TextBoxDrawItem(painter, index.row(), option.rect);
+    DrawWarningMark(form_, painter, index.row(), option.rect);
     painter->restore();
     if (option.state & QStyle::State_HasFocus) {
         QStyleOptionFocusRect frame;

@@ -15,6 +15,7 @@
 #include "ui/Suggestions.h"
 #include "ui/TagMarks.h"
 #include "ui/TextBox.h"
+#include "ui/Warnings.h"
 #include "ui_Main.h"
 
 #include <QLineEdit>
@@ -192,6 +193,7 @@ void TForm1::OkBtnClick() {
         Steps.Record(std::move(step));
         UpdateEditMenu();
     }
+    CheckAccepted(*this, row);
     if (row < RowCount(ui->TextBox) - 1)
         ++row;
     SelectRow(ui->TextBox, row);
