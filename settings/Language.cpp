@@ -87,7 +87,7 @@ void TForm1::ApplyLanguage() {
     ui->mUndo->setText(S(63));
     ui->mRedo->setText(S(64));
     ui->mFind->setText(S(65));
-    ui->mFillMemory->setText(S(70));
+    ui->mFillMemory->setText(S(8));
     if (Suggestions != nullptr)
         Suggestions->SetLanguage(LanguageBase);
     ui->mFindNext->setText(S(66));

@@ -103,8 +103,8 @@ TSuggestions::TSuggestions(TForm1& form, TMemoryLink& link, QWidget* parent)
 }
 
 void TSuggestions::SetLanguage(int languageBase) {
-    title_->setText(ravelto::LoadStr(languageBase + 71));
-    SearchEdit->setPlaceholderText(ravelto::LoadStr(languageBase + 73));
+    title_->setText(ravelto::LoadStr(languageBase + 9));
+    SearchEdit->setPlaceholderText(ravelto::LoadStr(languageBase + 19));
 }
 
 void TSuggestions::Clear() {
@@ -252,7 +252,7 @@ void UseSuggestion(TForm1& form, int k) {
 }
 
 QString ConflictNote(int languageBase) {
-    return ravelto::LoadStr(languageBase + 76);
+    return ravelto::LoadStr(languageBase + 22);
 }
 
 void FindTranslatedRows(TForm1& form) {
