@@ -393,7 +393,7 @@ TEST_F(EditTest, editMenu_captionsKeysAndStates) {
     EXPECT_EQ(bar[1]->menu(), ui->mEdit);
     EXPECT_EQ(bar[2]->menu(), ui->mLanguage);
     const QList<QAction*> entries = ui->mEdit->actions();
-    ASSERT_EQ(entries.size(), 10);
+    ASSERT_EQ(entries.size(), 11);
     EXPECT_TRUE(entries[2]->isSeparator());
     EXPECT_TRUE(entries[6]->isSeparator());
     EXPECT_TRUE(entries[8]->isSeparator());
