@@ -87,8 +87,7 @@ TEST(StringsTest, samplesOfBothLanguages_readAsWritten) {
 }
 
 TEST(StringsTest, numbersWithoutText_giveTheEmptyText) {
-    for (int number :
-         {-1, 28, 29, 39, 78, 99, 128, 139, 178, 200, 998, 1000, 1099})
+    for (int number : {-1, 28, 29, 39, 78, 99, 128, 139, 178, 200, 998, 1000, 1099})
         EXPECT_TRUE(LoadStr(number).isEmpty()) << number;
 }
 
