@@ -8,12 +8,14 @@
 // The page is copied into a folder of the run's own first, since every
 // accept rewrites the open file; settings go to that folder as well.
 #include "ui/Application.h"
+#include "ui/Layout.h"
 #include "ui/Main.h"
 #include "ui/Preview.h"
 #include "ui_Main.h"
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
 #include <QListView>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -133,6 +135,18 @@ int main(int argc, char** argv) {
         WaitForPreview(loaded);
     }
     int const rows = ui->TextBox->model()->rowCount();
+    // The same page opened with the list in one column, as it was before
+    // the second one, twice.
+    ui->mSecondColumn->trigger();
+    std::vector<std::pair<double, double>> oneColumn;
+    for (int run = 0; run < 2; ++run) {
+        oneColumn.push_back(TimeLoad(loaded));
+        WaitForPreview(loaded);
+    }
+    ui->mSecondColumn->trigger();
+    // And with two columns once more, right after them.
+    loads.push_back(TimeLoad(loaded));
+    WaitForPreview(loaded);
 
     // The preview has found the page's texts.
     (void)QTest::qWaitFor([] { return Form1->Previewer->Ready(); }, 120000);
@@ -197,6 +211,42 @@ int main(int argc, char** argv) {
         WaitForPreview(loaded);
     }
 
+    // Moving down through 1,000 rows with the Down key of the edit field,
+    // each step until the band (list, label, field) is repainted.
+    Form1->showMaximized();
+    Form1->resize(1600, 1000);
+    QCoreApplication::processEvents();
+    Form1->SetBandHeight(640);
+    QCoreApplication::processEvents();
+    SelectRow(ui->TextBox, 0);
+    std::vector<double> steps;
+    for (int step = 0; step < 1000 && step + 1 < rows; ++step) {
+        QElapsedTimer clock;
+        clock.start();
+        Form1->Edit1KeyDown(Qt::Key_Down);
+        ui->Panel1->repaint();
+        steps.push_back(Milliseconds(clock));
+    }
+    const int rowsInView = ui->TextBox->viewport()->height() / 13;
+    // The window resized and repainted whole, by ten pixels each way.
+    std::vector<double> resizes;
+    for (int run = 0; run < 20; ++run) {
+        QElapsedTimer clock;
+        clock.start();
+        Form1->resize(run % 2 == 0 ? QSize(1590, 990) : QSize(1600, 1000));
+        QCoreApplication::processEvents();
+        Form1->repaint();
+        resizes.push_back(Milliseconds(clock));
+    }
+    // The status bar's count, as every accept and undo makes it.
+    std::vector<double> counts;
+    for (int run = 0; run < 10; ++run) {
+        QElapsedTimer clock;
+        clock.start();
+        Form1->UpdateProgress();
+        counts.push_back(Milliseconds(clock));
+    }
+
     std::vector<double> const frames = ScrollFrames(ui->TextBox);
     QElapsedTimer jump;
     jump.start();
@@ -212,6 +262,9 @@ int main(int argc, char** argv) {
     Spread const preview = SpreadOf(previews);
     Spread const mark = SpreadOf(marks);
     Spread const frame = SpreadOf(frames);
+    Spread const stepSpread = SpreadOf(steps);
+    Spread const resize = SpreadOf(resizes);
+    Spread const count = SpreadOf(counts);
     std::printf("| measure | figure |\n|---|---:|\n");
     std::printf("| rows in the list | %d |\n", rows);
     std::printf("| first LoadFile: returns / window answers | %.0f ms / %.0f ms |\n",
@@ -219,6 +272,22 @@ int main(int argc, char** argv) {
     std::printf("| LoadFile again (2 runs): returns / window answers | %.0f, %.0f ms / %.0f, "
                 "%.0f ms |\n",
                 loads[1].first, loads[2].first, loads[1].second, loads[2].second);
+    std::printf("| LoadFile with one column (2 runs): returns / window answers | %.0f, %.0f ms / "
+                "%.0f, %.0f ms |\n",
+                oneColumn[0].first, oneColumn[1].first, oneColumn[0].second, oneColumn[1].second);
+    std::printf("| LoadFile with two columns after them: returns / window answers | %.0f ms / "
+                "%.0f ms |\n",
+                loads[3].first, loads[3].second);
+    std::printf("| Down through %zu rows at 1600x1000 (%d rows in view), band repainted: median / "
+                "95%% / max | %.2f / %.2f / %.2f ms |\n",
+                steps.size(), rowsInView, stepSpread.Median, stepSpread.P95, stepSpread.Max);
+    std::printf("| resize of the maximised window by 10 px, repainted, %zu runs: median / max | "
+                "%.1f ms / %.1f ms |\n",
+                resizes.size(), resize.Median, resize.Max);
+    std::printf(
+        "| the status bar's count (%s): median / max | %.2f ms / %.2f ms |\n",
+        Form1->findChild<QLabel*>(QStringLiteral("ProgressLabel"))->text().toUtf8().constData(),
+        count.Median, count.Max);
     std::printf("| accept (OkBtnClick), %zu texts: median / max | %.1f ms / %.1f ms |\n",
                 accepts.size(), accept.Median, accept.Max);
     std::printf("| of which Save, 10 runs: median / max | %.1f ms / %.1f ms |\n", save.Median,

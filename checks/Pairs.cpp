@@ -2,11 +2,11 @@
 
 #include "engine/Errors.h"
 #include "engine/Messages.h"
+#include "exchange/PoLibrary.h"
 #include "exchange/Xliff.h"
 
 #include <cerrno>
 #include <charconv>
-#include <csetjmp>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -18,41 +18,6 @@
 namespace ravelto {
 
 namespace {
-
-// libgettextpo tells problems to a handler; a fatal one must not return
-// into the library, so the handler jumps back to the read.
-struct Problems {
-    std::string First;
-    std::jmp_buf Back;
-};
-thread_local Problems* Current = nullptr;
-
-void Note(int severity, po_message_t, const char* filename, std::size_t lineno, std::size_t column,
-          int, const char* text) {
-    if (severity != PO_SEVERITY_WARNING && Current->First.empty()) {
-        std::string where = filename ? filename : "";
-        if (filename && lineno != static_cast<std::size_t>(-1)) {
-            where += ':' + std::to_string(lineno);
-            if (column != static_cast<std::size_t>(-1))
-                where += ':' + std::to_string(column);
-        }
-        std::string what = text ? text : "";
-        while (!what.empty() && what.back() == '\n')
-            what.pop_back();
-        Current->First = where.empty() ? what : where + ": " + what;
-    }
-    const bool endOfRead = !filename && lineno == static_cast<std::size_t>(-1);
-    if (severity == PO_SEVERITY_FATAL_ERROR && !endOfRead)
-        std::longjmp(Current->Back, 1);
-}
-
-void Note2(int severity, po_message_t message, const char* filename, std::size_t lineno,
-           std::size_t column, int multiline, const char* text, po_message_t, const char*,
-           std::size_t, std::size_t, int, const char*) {
-    Note(severity, message, filename, lineno, column, multiline, text);
-}
-
-const po_xerror_handler Handler = {Note, Note2};
 
 std::string ReadBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -168,20 +133,8 @@ std::string CharsetOf(po_file_t file) {
 PairFile ReadPoPairs(const std::string& path, bool takeFuzzy) {
     const std::string bytes = ReadBytes(path);
     const std::vector<std::size_t> lines = EntryLines(bytes);
-    Problems problems;
-    Current = &problems;
-    volatile po_file_t read = nullptr;
-    if (setjmp(problems.Back) == 0)
-        read = po_file_read(path.c_str(), &Handler);
-    Current = nullptr;
-    po_file_t file = read;
-    if (!file || !problems.First.empty()) {
-        if (file)
-            po_file_free(file);
-        throw Error(problems.First.empty() ? Say("%s: not a PO file", {path}) : problems.First);
-    }
-    const std::unique_ptr<std::remove_pointer_t<po_file_t>, void (*)(po_file_t)> owner(
-        file, po_file_free);
+    const PoFile owner = ReadPoByLibrary(path, Say("%s: not a PO file", {path}));
+    const po_file_t file = owner.get();
     const ToUtf8 utf8(CharsetOf(file), path);
 
     PairFile pairs;

@@ -112,6 +112,9 @@ std::string PageBytes(std::string_view text, Storage form, std::string_view tail
 std::string TextToUtf8(std::string_view text, Encoding encoding);
 std::string TextFromUtf8(std::string_view utf8, Encoding encoding);
 
+// code (a scalar value, at most U+10FFFF) appended to out in UTF-8.
+void AppendUtf8(std::string& out, char32_t code);
+
 inline constexpr std::string_view Utf8Bom = "\xEF\xBB\xBF";
 
 } // namespace ravelto

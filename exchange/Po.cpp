@@ -7,11 +7,12 @@
 #include "engine/Messages.h"
 
 #include "exchange/Holdable.h"
+#include "exchange/PoLibrary.h"
+#include "exchange/PoWriter.h"
 
 #include <algorithm>
 #include <cctype>
 #include <charconv>
-#include <csetjmp>
 #include <cstdlib>
 #include <gettext-po.h>
 #include <memory>
@@ -45,56 +46,6 @@ extern "C" const char* __lsan_default_options() {
 namespace ravelto {
 
 namespace {
-
-// libgettextpo reports problems through a handler; the handler notes the
-// first one. A fatal problem in the middle of a read or a write must not
-// return (the library would go on with what failed): the handler jumps back
-// to the call, which frees nothing the library had allocated (the command
-// ends soon after). The count of errors a read ends with is the one fatal
-// problem after which the library finishes the read as it should, so the
-// handler returns from that one, and the read's file is freed.
-struct PoProblems {
-    std::string First;
-    std::jmp_buf Back;
-};
-PoProblems* Problems = nullptr;
-
-void NoteProblem(int severity, po_message_t, const char* filename, std::size_t lineno,
-                 std::size_t column, int, const char* text) {
-    if (severity != PO_SEVERITY_WARNING && Problems->First.empty()) {
-        std::string where = filename ? filename : "";
-        if (filename && lineno != static_cast<std::size_t>(-1)) {
-            where += ':' + std::to_string(lineno);
-            if (column != static_cast<std::size_t>(-1))
-                where += ':' + std::to_string(column);
-        }
-        std::string what = text ? text : "";
-        while (!what.empty() && what.back() == '\n')
-            what.pop_back();
-        Problems->First = where.empty() ? what : where + ": " + what;
-    }
-    const bool endOfRead = !filename && lineno == static_cast<std::size_t>(-1);
-    if (severity == PO_SEVERITY_FATAL_ERROR && !endOfRead)
-        std::longjmp(Problems->Back, 1);
-}
-
-void NoteProblems(int severity, po_message_t message1, const char* filename1, std::size_t lineno1,
-                  std::size_t column1, int multiline1, const char* text1, po_message_t, const char*,
-                  std::size_t, std::size_t, int, const char*) {
-    NoteProblem(severity, message1, filename1, lineno1, column1, multiline1, text1);
-}
-
-const po_xerror_handler Handler = {NoteProblem, NoteProblems};
-
-// Calls the library's read or write; nothing when it met a fatal problem.
-template <typename Call> po_file_t Guarded(PoProblems& problems, Call call) {
-    Problems = &problems;
-    volatile po_file_t result = nullptr;
-    if (setjmp(problems.Back) == 0)
-        result = call();
-    Problems = nullptr;
-    return result;
-}
 
 std::string Header(const std::string& language, int tagMask) {
     // msgfmt --check warns of a PO file whose language is not told.
@@ -243,6 +194,11 @@ std::vector<std::size_t> ScanPo(std::string_view bytes, const std::string& path)
 
 bool WritePoFile(const std::vector<ExchangePage>& pages, const std::string& language,
                  const std::string& path, int tagMask) {
+    return WritePoPages(pages, Header(language, tagMask), path);
+}
+
+bool WritePoFileByLibrary(const std::vector<ExchangePage>& pages, const std::string& language,
+                          const std::string& path, int tagMask) {
     const po_file_t file = po_file_create();
     const po_message_iterator_t at = po_message_iterator(file, nullptr);
     const po_message_t header = po_message_create();
@@ -280,26 +236,16 @@ bool WritePoFile(const std::vector<ExchangePage>& pages, const std::string& lang
         }
     }
     po_message_iterator_free(at);
-    PoProblems problems;
-    const po_file_t written =
-        Guarded(problems, [&] { return po_file_write(file, path.c_str(), &Handler); });
+    const bool written = WritePoByLibrary(file, path);
     po_file_free(file);
-    return written != nullptr && problems.First.empty();
+    return written;
 }
 
 ExchangeContent ReadPoFile(const std::string& path, bool takeFuzzy) {
     const std::string bytes = ReadFileBytes(path); // a missing file is told as every other one
     const std::vector<std::size_t> lines = ScanPo(bytes, path);
-    PoProblems problems;
-    const po_file_t file = Guarded(problems, [&] { return po_file_read(path.c_str(), &Handler); });
-    if (!file || !problems.First.empty()) {
-        if (file)
-            po_file_free(file);
-        throw Error(problems.First.empty() ? Say("%s: not a PO file", {path}) : problems.First);
-    }
-    // The library frees the file and its messages in every case.
-    const std::unique_ptr<std::remove_pointer_t<po_file_t>, void (*)(po_file_t)> owner(
-        file, po_file_free);
+    const PoFile owner = ReadPoByLibrary(path, Say("%s: not a PO file", {path}));
+    const po_file_t file = owner.get();
     const Encoding encoding = PoEncoding(file, path);
     // A file that names no charset is taken as UTF-8, which its texts must be.
     const auto utf8 = [&](const char* text, const std::string& entry) {

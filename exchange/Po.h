@@ -15,6 +15,9 @@ namespace ravelto {
 // content texts. Returns false when the file could not be written.
 bool WritePoFile(const std::vector<ExchangePage>& pages, const std::string& language,
                  const std::string& path, int tagMask = -1);
+// The same file written by libgettextpo, which lays it out alike.
+bool WritePoFileByLibrary(const std::vector<ExchangePage>& pages, const std::string& language,
+                          const std::string& path, int tagMask = -1);
 
 // Reads a PO file: every reference "page:N" becomes a unit, and every text
 // its translation: the msgstr, none when it is empty or the entry is fuzzy

@@ -1,5 +1,6 @@
 #include "exchange/Xliff.h"
 
+#include "engine/Encoding.h"
 #include "engine/Errors.h"
 #include "engine/Lines.h"
 #include "engine/Messages.h"
@@ -7,6 +8,7 @@
 #include "engine/Sentences.h"
 #include "exchange/Holdable.h"
 #include "exchange/XliffTags.h"
+#include "exchange/XliffWriter.h"
 
 #include <algorithm>
 #include <cctype>
@@ -334,24 +336,6 @@ private:
         return node.next_sibling();
     }
 
-    static void AppendUtf8(std::string& out, std::uint32_t code) {
-        if (code < 0x80) {
-            out += static_cast<char>(code);
-        } else if (code < 0x800) {
-            out += static_cast<char>(0xC0 | (code >> 6));
-            out += static_cast<char>(0x80 | (code & 0x3F));
-        } else if (code < 0x10000) {
-            out += static_cast<char>(0xE0 | (code >> 12));
-            out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (code & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (code >> 18));
-            out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (code & 0x3F));
-        }
-    }
-
     const std::string& path_;
     LineCounter lines_;
 };
@@ -360,6 +344,11 @@ private:
 
 void WriteXliff(const std::vector<ExchangePage>& pages, const std::string& sourceLanguage,
                 const std::string& targetLanguage, Output& out, int tagMask) {
+    WriteXliffPages(pages, sourceLanguage, targetLanguage, out, tagMask, RAVELTO_VERSION);
+}
+
+void WriteXliffByLibrary(const std::vector<ExchangePage>& pages, const std::string& sourceLanguage,
+                         const std::string& targetLanguage, Output& out, int tagMask) {
     pugi::xml_document doc;
     pugi::xml_node declaration = doc.append_child(pugi::node_declaration);
     declaration.append_attribute("version") = "1.0";

@@ -17,6 +17,9 @@ class Output;
 // name="ravelto"><prop prop-type="tags">MASK</prop></prop-group>.
 void WriteXliff(const std::vector<ExchangePage>& pages, const std::string& sourceLanguage,
                 const std::string& targetLanguage, Output& out, int tagMask = -1);
+// The same file built as a pugixml document and saved, which lays it out alike.
+void WriteXliffByLibrary(const std::vector<ExchangePage>& pages, const std::string& sourceLanguage,
+                         const std::string& targetLanguage, Output& out, int tagMask = -1);
 
 // Reads an XLIFF file: every <trans-unit> of a <file> becomes a unit of
 // that page, its <target> the translation (none when it is missing or

@@ -7,7 +7,7 @@ namespace ravelto {
 
 namespace {
 
-// English at 0 to 89, German at the same number plus 100, the version at 999.
+// English at 0 to 99, German at the same number plus 100, the version at 999.
 constexpr StringEntry kStrings[] = {
     {0, "Englisch"},
     {1, "Ravelto"},
@@ -88,9 +88,11 @@ constexpr StringEntry kStrings[] = {
     {75, "The preview stopped: the page's process ended."},
     {77, "The settings were damaged and could not be read. Ravelto starts with the default "
          "settings; the damaged file was kept as %s."},
+    {78, "%s of %s texts changed · %s of %s words"},
     {79, "&Fill identical texts"},
     {81, "&Whole sentences across inline tags"},
     {82, "not shown in the page"},
+    {83, "&All texts"},
     {84, "Ctrl+T inserts the next tag the translation lacks; with words selected, the first "
          "missing tag pair around them"},
     {85, "The kinds of text now chosen leave %d text(s) you changed without their marks and Undo "
@@ -101,9 +103,16 @@ constexpr StringEntry kStrings[] = {
          "other program's change?"},
     {88, "&Open again"},
     {89, "&Write anyway"},
+    {90, "&View"},
+    {91, "&Translation column"},
+    {92, "&Preview"},
+    {93, "Text as loaded"},
+    {94, "Text now"},
     {95, "Ne&xt warning"},
     {96, "Pre&vious warning"},
     {97, "%d warning(s)"},
+    {98, "&Changed texts only"},
+    {99, "&Unchanged texts only"},
     {100, "Deutsch"},
     {101, "Ravelto"},
     {102, "Version"},
@@ -180,9 +189,11 @@ constexpr StringEntry kStrings[] = {
     {175, "Die Vorschau ist stehen geblieben: der Prozess der Seite hat sich beendet."},
     {177, "Die Einstellungen waren beschädigt und konnten nicht gelesen werden. Ravelto startet "
           "mit den Standardeinstellungen; die beschädigte Datei wurde als %s aufbewahrt."},
+    {178, "%s von %s Texten geändert · %s von %s Wörtern"},
     {179, "&Gleiche Texte mitfüllen"},
     {181, "Ganze Sätze über Inline-Tags hin&weg"},
     {182, "in der Seite nicht zu sehen"},
+    {183, "&Alle Texte"},
     {184, "Strg+T fügt das nächste Tag ein, das der Übersetzung fehlt; bei markierten Wörtern "
           "das erste fehlende Tag-Paar um sie herum"},
     {185, "Mit den nun gewählten Textarten verlieren %d von Ihnen geänderte(r) Text(e) ihre "
@@ -194,9 +205,16 @@ constexpr StringEntry kStrings[] = {
           "die Texte des Fensters über die Änderung des anderen Programms schreiben?"},
     {188, "&Neu öffnen"},
     {189, "&Trotzdem schreiben"},
+    {190, "&Ansicht"},
+    {191, "&Übersetzungsspalte"},
+    {192, "&Vorschau"},
+    {193, "Text beim Laden"},
+    {194, "Text jetzt"},
     {195, "&Nächste Warnung"},
     {196, "V&orige Warnung"},
     {197, "%d Warnung(en)"},
+    {198, "Nur &geänderte Texte"},
+    {199, "Nur &unveränderte Texte"},
     {999, "2.1"},
 };
 

@@ -9,12 +9,14 @@
 #include "ui/Main.h"
 #include "ui/Suggestions.h"
 #include "ui/TagMarks.h"
+#include "ui/TextBox.h"
 #include "ui/Warnings.h"
 #include "ui_Main.h"
 #include "ui_options.h"
 #include "ui_wizard.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
 #include <QLibraryInfo>
 #include <QTranslator>
@@ -92,6 +94,19 @@ void TForm1::ApplyLanguage() {
         Suggestions->SetLanguage(LanguageBase);
     ui->mFindNext->setText(S(66));
     ui->mFindPrev->setText(S(67));
+    ui->mView->setTitle(S(90));
+    ui->mSecondColumn->setText(S(91));
+    ui->mPreviewShown->setText(S(92));
+    ui->mShowAll->setText(S(83));
+    ui->mShowUnchanged->setText(S(99));
+    ui->mShowChanged->setText(S(98));
+    static_cast<TTextBox*>(ui->TextBox)->SetColumnTitles(S(93), S(94));
+    if (FilterBox != nullptr) {
+        const int filters[] = {83, 99, 98};
+        for (int k = 0; k < 3; ++k)
+            FilterBox->setItemText(k, QString(S(filters[k])).remove(QLatin1Char('&')));
+    }
+    UpdateProgress();
     ApplyWarningsLanguage(*this);
     // The find field is named by the Find entry, without its access key.
     ui->FindEdit->setPlaceholderText(QString(S(65)).remove(QLatin1Char('&')));

@@ -137,6 +137,47 @@ void SaveFillIdentical(bool FillIdentical) {
         reg.WriteInteger(QStringLiteral("FillIdentical"), FillIdentical ? 1 : 0);
 }
 
+namespace {
+
+constexpr std::uint32_t kSecondColumnBit = 1;
+constexpr std::uint32_t kPreviewBit = 2;
+// Larger than any screen: a value beyond it is not one this window wrote.
+constexpr std::uint32_t kLargest = 100000;
+
+int ReadSize(const TRegistry& reg, const QString& name) {
+    const std::optional<std::uint32_t> value = reg.ReadInteger(name);
+    return value && *value <= kLargest ? static_cast<int>(*value) : 0;
+}
+
+} // namespace
+
+WindowLayout LoadWindowLayout() {
+    WindowLayout layout;
+    TRegistry reg;
+    if (!reg.OpenKey(kSoftware, false) || !reg.OpenKey(kProduct, true))
+        return layout;
+    layout.Place = reg.ReadBinaryData(QStringLiteral("WindowPlace")).value_or(QByteArray());
+    layout.BandHeight = ReadSize(reg, QStringLiteral("BandHeight"));
+    layout.FirstColumn = ReadSize(reg, QStringLiteral("FirstColumn"));
+    const std::uint32_t view =
+        reg.ReadInteger(QStringLiteral("View")).value_or(kSecondColumnBit | kPreviewBit);
+    layout.SecondColumn = (view & kSecondColumnBit) != 0;
+    layout.PreviewShown = (view & kPreviewBit) != 0;
+    return layout;
+}
+
+void SaveWindowLayout(const WindowLayout& layout) {
+    TRegistry reg;
+    if (!reg.OpenKey(kSoftware, false) || !reg.OpenKey(kProduct, true))
+        return;
+    if (!layout.Place.isEmpty())
+        reg.WriteBinaryData(QStringLiteral("WindowPlace"), layout.Place);
+    reg.WriteInteger(QStringLiteral("BandHeight"), static_cast<std::uint32_t>(layout.BandHeight));
+    reg.WriteInteger(QStringLiteral("FirstColumn"), static_cast<std::uint32_t>(layout.FirstColumn));
+    reg.WriteInteger(QStringLiteral("View"), (layout.SecondColumn ? kSecondColumnBit : 0) |
+                                                 (layout.PreviewShown ? kPreviewBit : 0));
+}
+
 } // namespace ravelto
 
 namespace ravelto {

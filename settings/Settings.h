@@ -1,6 +1,7 @@
 #pragma once
 // The settings of the main window that last from one run to the next, kept
 // below the key "SOFTWARE\Ravelto" of the store in settings/Registry.h.
+#include <QByteArray>
 #include <QString>
 #include <array>
 #include <cstdint>
@@ -64,5 +65,22 @@ struct MemorySettings {
 };
 MemorySettings LoadMemorySettings();
 void SaveMemorySettings(const MemorySettings& settings);
+
+// The window's place and layout from the last run, beside them:
+// "WindowPlace" (the window's size, place and whether it was maximised, as
+// the window saves them), "BandHeight" (the translation band above the
+// preview, in pixels; 0 for the start height), "FirstColumn" (the width of
+// the list's first column; 0 for half the list) and "View" (bit 1 the
+// list's second column, bit 2 the preview; both on when missing). A missing
+// or unreadable value reads as its default; the others of the store stay.
+struct WindowLayout {
+    QByteArray Place;
+    int BandHeight = 0;
+    int FirstColumn = 0;
+    bool SecondColumn = true;
+    bool PreviewShown = true;
+};
+WindowLayout LoadWindowLayout();
+void SaveWindowLayout(const WindowLayout& layout);
 
 } // namespace ravelto

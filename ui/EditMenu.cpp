@@ -17,9 +17,6 @@
 
 namespace {
 
-// The list is this much shorter while the find field stands below it.
-constexpr int FindFieldSpace = 23;
-
 int SelectedRow(const QListView* view) {
     const QModelIndexList rows = view->selectionModel()->selectedIndexes();
     return rows.isEmpty() ? -1 : rows.first().row();
@@ -97,6 +94,7 @@ void TForm1::UpdateEditMenu() {
     ui->mFillMemory->setEnabled(open && MemoryLink != nullptr && MemoryLink->Get() != nullptr);
     ui->mFindNext->setEnabled(open);
     ui->mFindPrev->setEnabled(open);
+    UpdateProgress();
 }
 
 // Takes back the last accept: its items get their texts back, the page is
@@ -180,10 +178,8 @@ bool TForm1::Edit1UndoKey(const QKeyEvent* key, bool act) {
 // The find field below the list, with the focus and its text selected.
 void TForm1::mFindClick() {
     if (ui->FindEdit->isHidden()) {
-        QRect list = ui->TextBox->geometry();
-        list.setHeight(list.height() - FindFieldSpace);
-        ui->TextBox->setGeometry(list);
         ui->FindEdit->show();
+        LayOut();
         ui->TextBox->scrollTo(ui->TextBox->currentIndex());
     }
     ui->FindEdit->setFocus(Qt::ShortcutFocusReason);
@@ -249,9 +245,7 @@ bool TForm1::FindEditKeyDown(int Key) {
     case Qt::Key_Escape: {
         const bool hadFocus = ui->FindEdit->hasFocus();
         ui->FindEdit->hide();
-        QRect list = ui->TextBox->geometry();
-        list.setHeight(list.height() + FindFieldSpace);
-        ui->TextBox->setGeometry(list);
+        LayOut();
         if (hadFocus || ui->Edit1->isVisible())
             ui->Edit1->setFocus(Qt::OtherFocusReason);
         return true;

@@ -7,6 +7,7 @@
 #include "settings/Strings.h"
 #include "ui/About.h"
 #include "ui/Application.h"
+#include "ui/Layout.h"
 #include "ui/Preview.h"
 #include "ui/Suggestions.h"
 #include "ui/TagMarks.h"
@@ -15,12 +16,15 @@
 #include "ui_Main.h"
 
 #include <QCloseEvent>
+#include <QComboBox>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QScreen>
 #include <QShortcut>
+#include <QStatusBar>
 #include <QVBoxLayout>
 
 TForm1* Form1 = nullptr;
@@ -33,7 +37,6 @@ constexpr int ClientHeight = 420;
 // The smallest client area: the start width, the upper band of the
 // Translate page whole and a few lines of the preview below it (which also
 // keeps the start page's picture below the version).
-constexpr int BandHeight = 182;
 constexpr int SmallestPreview = 90;
 
 enum Page : int { StartPage = 0, TranslatePage = 1, HelpPage = 2 };
@@ -59,14 +62,6 @@ void UseToolTipColours(QWidget* memo) {
         palette.setColor(group, QPalette::Text, palette.color(group, QPalette::ToolTipText));
     }
     memo->setPalette(palette);
-}
-
-// A label that wraps its text shows its first line only: what lies below
-// that line is a margin, and the text is cut off at the margin.
-void ClipToOneLine(QLabel* label) {
-    label->ensurePolished();
-    const int below = label->height() - label->fontMetrics().height();
-    label->setContentsMargins(0, 0, 0, std::max(below, 0));
 }
 
 // The edit field shows its selection also while another control has the
@@ -113,12 +108,18 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent), ui(new Ui::TForm1) {
     ravelto::ShowHelpPage(ui->Help_DE, QStringLiteral("de"));
     SetUpTextBox(*this, ui->TextBox);
     SetUpEditMenu();
-    SetUpWarnings(*this);
 
-    ClipToOneLine(ui->TextLabel);
+    // The text as loaded above the field, to be read whole and copied from.
+    ui->TextLabel->setTextInteractionFlags(Qt::TextSelectableByMouse |
+                                           Qt::TextSelectableByKeyboard);
+    // The status bar's count first: the warnings' count joins its bar.
+    SetUpBand();
+    SetUpWarnings(*this);
     const int menuHeight = menuBar()->sizeHint().height();
-    setMinimumSize(ClientWidth, menuHeight + BandHeight + SuggestionsHeight + SmallestPreview);
-    resize(ClientWidth, ClientHeight + menuHeight);
+    const int statusHeight = statusBar()->sizeHint().height();
+    setMinimumSize(ClientWidth, menuHeight + StartBandHeight + SuggestionsHeight + SmallestPreview +
+                                    statusHeight);
+    resize(ClientWidth, ClientHeight + menuHeight + statusHeight);
     if (const QScreen* screen = this->screen())
         move(screen->availableGeometry().center() - rect().center());
 
@@ -193,6 +194,10 @@ void TForm1::closeEvent(QCloseEvent* e) {
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* e) {
+    if (watched == ui->Panel1 && e->type() == QEvent::Resize)
+        LayOut();
+    if (watched == ui->Translate && e->type() == QEvent::Resize)
+        SetBandHeight(BandHeight);
     if (watched == ui->Edit1 && e->type() == QEvent::ShortcutOverride) {
         // The undo keys reach the field, which decides between its own
         // typing and the accepts.
@@ -222,6 +227,7 @@ bool TForm1::eventFilter(QObject* watched, QEvent* e) {
 void TForm1::FormActivate() {
     History.fill(QString());
     LoadSettings();
+    RestoreLayout();
     ApplyLanguage();
     ui->Notebook->setCurrentIndex(StartPage);
     ui->OkBtn->setEnabled(false);
@@ -243,6 +249,7 @@ void TForm1::FormClose() {
     if (TextBoxModel != nullptr)
         TextBoxModel->EndChange();
     SaveSettings();
+    KeepLayout();
 }
 
 namespace {
@@ -273,6 +280,39 @@ void TForm1::SaveSettings() {
     if (!ravelto::SaveSettings(LanguageBase, History, Doc.TagMask, SettingsRead, &reason))
         ShowErrorBox(SettingsMessage(LanguageBase, 56) + QStringLiteral(": ") + reason);
     ravelto::SaveFillIdentical(FillIdentical);
+}
+
+// The band's grip, the filter beside the find field, the View menu and the
+// status bar's count.
+void TForm1::SetUpBand() {
+    BandGrip = new TBandGrip(ui->Panel1);
+    connect(BandGrip, &TBandGrip::Dragged, this, &TForm1::SetBandHeight);
+    FilterBox = new QComboBox(ui->Panel1);
+    FilterBox->setObjectName(QStringLiteral("FilterBox"));
+    FilterBox->addItems({QString(), QString(), QString()});
+    FilterBox->hide();
+    connect(FilterBox, &QComboBox::activated, this,
+            [this](int index) { SetFilter(static_cast<TRowFilter>(index)); });
+    connect(ui->mSecondColumn, &QAction::triggered, this, &TForm1::mSecondColumnClick);
+    connect(ui->mPreviewShown, &QAction::triggered, this, &TForm1::mPreviewShownClick);
+    connect(ui->mShowAll, &QAction::triggered, this, [this] { SetFilter(TRowFilter::All); });
+    connect(ui->mShowUnchanged, &QAction::triggered, this,
+            [this] { SetFilter(TRowFilter::Unchanged); });
+    connect(ui->mShowChanged, &QAction::triggered, this,
+            [this] { SetFilter(TRowFilter::Changed); });
+    // A new list shows all its rows.
+    connect(TextBoxModel, &QAbstractItemModel::modelReset, this, [this] {
+        if (Filter != TRowFilter::All)
+            SetFilter(TRowFilter::All);
+    });
+    ProgressLabel = new QLabel(this);
+    ProgressLabel->setObjectName(QStringLiteral("ProgressLabel"));
+    statusBar()->addWidget(ProgressLabel, 1);
+    statusBar()->setSizeGripEnabled(true);
+    ui->Panel1->setMinimumHeight(StartBandHeight);
+    ui->Panel1->installEventFilter(this);
+    ui->Translate->installEventFilter(this);
+    LayOut();
 }
 
 void TForm1::mExitClick() {

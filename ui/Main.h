@@ -21,10 +21,12 @@
 #include <vector>
 
 class QAction;
+class QComboBox;
 class QKeyEvent;
 class QLabel;
 class QPainter;
 class QRect;
+class TBandGrip;
 class TTagField;
 class TMemoryLink;
 class TSuggestions;
@@ -33,6 +35,9 @@ class TPreview;
 namespace Ui {
 class TForm1;
 }
+
+// Which rows the list shows.
+enum class TRowFilter { All, Unchanged, Changed };
 
 class TForm1 : public QMainWindow {
     Q_OBJECT
@@ -82,6 +87,16 @@ public:
     std::vector<std::string> MemoryOriginals;
     std::vector<bool> MemoryConflicts;
 
+    // The band above the preview: its height as the grip left it (0 for the
+    // start height), the grip, the filter beside the find field and the
+    // rows it lets the list show.
+    int BandHeight = 0;
+    TBandGrip* BandGrip = nullptr;
+    QComboBox* FilterBox = nullptr;
+    TRowFilter Filter = TRowFilter::All;
+    // The status bar's count of the texts changed.
+    QLabel* ProgressLabel = nullptr;
+
     // The recent-files separator and entries, inserted by the one-time set-up.
     QAction* HistorySeparator = nullptr;
     std::array<QAction*, 5> HistoryEntries{};
@@ -102,6 +117,28 @@ public:
     void ShowHistoryAgain(); // after a recent file left the list
     std::size_t CountWords() const;
     void ExportFiles(const QString& documentPath, const QString& folder);
+
+    // The band's controls placed for its size and what they show.
+    void LayOut();
+    // The band made height pixels high (the start height at least, the
+    // page's at most), the preview taking the rest.
+    void SetBandHeight(int height);
+    // The list's second column and the preview on or off, as the View menu
+    // has them.
+    void ApplyView();
+    // The list shows the rows filter lets through; the chosen row stays
+    // chosen where it is shown.
+    void SetFilter(TRowFilter filter);
+    // Whether the filter lets row through.
+    bool RowPasses(int row) const;
+    // The status bar's counts, as the document now stands.
+    void UpdateProgress();
+    // The label above the edit field shows row's text as loaded, whole.
+    void ShowOriginal(int row);
+    // The window's place, the band's height, the column and the View
+    // menu's choices from the last run, and kept for the next.
+    void RestoreLayout();
+    void KeepLayout();
 
     // Draws row Index of TextBox into Rect (called by the list's delegate).
     void TextBoxDrawItem(QPainter* painter, int Index, const QRect& Rect);
@@ -129,6 +166,8 @@ public slots:
     void mFindClick();
     void mFindNextClick();
     void mFindPrevClick();
+    void mSecondColumnClick();
+    void mPreviewShownClick();
 
 public:
     // Returns true when the key was one the edit field acts on.
@@ -147,6 +186,8 @@ private:
     // Selects row (scrolled into view) and puts its string into Edit1 and
     // TextLabel, leaving the focus where it is.
     void ShowRow(int row);
+    // The band's grip and filter, the View menu and the status bar.
+    void SetUpBand();
     // OK in the options dialog with other kinds of text: whether the lists
     // may be made anew under mask, asked of the user where changes would
     // lose their marks and steps; and the lists made anew after OK.

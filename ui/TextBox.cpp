@@ -9,9 +9,12 @@
 #include "ui/Warnings.h"
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QHeaderView>
 #include <QListView>
 #include <QPainter>
 #include <QPixmap>
+#include <QStandardItemModel>
 #include <array>
 
 const QPixmap& ImageListIcon(int index) {
@@ -124,6 +127,74 @@ void TTextBoxDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
 QSize TTextBoxDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const {
     // The width plays no part: what does not fit is cut off at the list's edge.
     return {1, TextBoxRowHeight};
+}
+
+TTextBox::TTextBox(QWidget* parent) : QListView(parent) {
+    header_ = new QHeaderView(Qt::Horizontal, this);
+    header_->setObjectName(QStringLiteral("TextBoxHeader"));
+    auto* titles = new QStandardItemModel(0, 2, header_);
+    header_->setModel(titles);
+    header_->setSectionsClickable(false);
+    header_->setStretchLastSection(true);
+    header_->setMinimumSectionSize(40);
+    header_->setSectionResizeMode(QHeaderView::Interactive);
+    // The second column stretches with the list; only a width the user
+    // gives the first one is kept.
+    connect(header_, &QHeaderView::sectionResized, this, [this](int section) {
+        userSized_ = userSized_ || (section == 0 && !placing_ &&
+                                    (QGuiApplication::mouseButtons() & Qt::LeftButton));
+        viewport()->update();
+    });
+    SetTwoColumns(true);
+}
+
+void TTextBox::SetTwoColumns(bool two) {
+    twoColumns_ = two;
+    header_->setVisible(two);
+    updateGeometries();
+    viewport()->update();
+}
+
+int TTextBox::FirstColumnWidth() const {
+    return twoColumns_ ? header_->sectionSize(0) : viewport()->width();
+}
+
+void TTextBox::SetFirstColumnWidth(int width) {
+    userSized_ = true;
+    header_->resizeSection(0, std::max(width, header_->minimumSectionSize()));
+}
+
+int TTextBox::UserColumnWidth() const {
+    return userSized_ ? header_->sectionSize(0) : 0;
+}
+
+void TTextBox::SetColumnTitles(const QString& first, const QString& second) {
+    auto* titles = static_cast<QStandardItemModel*>(header_->model());
+    titles->setHorizontalHeaderLabels({first, second});
+}
+
+// The header stands above the rows, inside the list's frame; the first
+// column is half the rows' width until the user sets its width.
+void TTextBox::updateGeometries() {
+    const int height = twoColumns_ ? header_->sizeHint().height() : 0;
+    setViewportMargins(0, height, 0, 0);
+    QListView::updateGeometries();
+    if (!twoColumns_)
+        return;
+    const QRect rows = viewport()->geometry();
+    header_->setGeometry(rows.left(), rows.top() - height, rows.width(), height);
+    if (!userSized_ && rows.width() > 0) {
+        placing_ = true;
+        header_->resizeSection(0, rows.width() / 2);
+        placing_ = false;
+    }
+}
+
+// The list view skips its geometries while a layout of its rows is pending;
+// the header follows every resize all the same.
+void TTextBox::resizeEvent(QResizeEvent* e) {
+    QListView::resizeEvent(e);
+    updateGeometries();
 }
 
 QItemSelectionModel::SelectionFlags TTextBox::selectionCommand(const QModelIndex& index,

@@ -8,6 +8,7 @@
 #include <QListView>
 #include <QStyledItemDelegate>
 
+class QHeaderView;
 class QPixmap;
 class TForm1;
 namespace ravelto {
@@ -62,15 +63,36 @@ private:
 
 // The list view: one row selected at most, and once a row is chosen the
 // user cannot take the selection away (Ctrl with a click or with Space on the
-// selected row keeps it); only a load leaves no row selected.
+// selected row keeps it); only a load leaves no row selected. With two
+// columns a header above the rows names them (the text as loaded, the text
+// now) and sets the first one's width; with one the rows show the text now.
 class TTextBox : public QListView {
     Q_OBJECT
 public:
-    using QListView::QListView;
+    explicit TTextBox(QWidget* parent = nullptr);
+
+    QHeaderView* Header() const { return header_; }
+    bool TwoColumns() const { return twoColumns_; }
+    void SetTwoColumns(bool two);
+    // The first column's width in pixels (the whole row with one column).
+    int FirstColumnWidth() const;
+    void SetFirstColumnWidth(int width);
+    // The width the user gave the first column, or 0 while it is half the
+    // rows' width.
+    int UserColumnWidth() const;
+    void SetColumnTitles(const QString& first, const QString& second);
 
 protected:
     QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
                                                          const QEvent* event) const override;
+    void updateGeometries() override;
+    void resizeEvent(QResizeEvent* e) override;
+
+private:
+    QHeaderView* header_ = nullptr;
+    bool twoColumns_ = true;
+    bool userSized_ = false; // the first column's width set by the user
+    bool placing_ = false;   // the list itself sets the width
 };
 
 // The fixed height of a row, in pixels.

@@ -42,6 +42,18 @@ int RowCount(const QListView* view) {
     return view->model()->rowCount();
 }
 
+// The first row from row in direction step (+1 or -1) that the filter
+// shows, or -1; from -1 upwards there is none.
+int NextShownRow(const TForm1& form, int row, int step) {
+    if (row < 0 && step < 0)
+        return -1;
+    const int count = RowCount(form.ui->TextBox);
+    for (int k = row + step; k >= 0 && k < count; k += step)
+        if (form.RowPasses(k))
+            return k;
+    return -1;
+}
+
 // The edit field takes a row's text whole, however long (the form lifts the
 // line edit's usual limit, which would cut a long text and the accept would
 // then write the cut one), selected as a whole so that typing replaces it,
@@ -112,7 +124,7 @@ void TForm1::TextBoxClick() {
     const QString text =
         ravelto::DecodeText(Doc.DisplayTexts[static_cast<std::size_t>(row)], Doc.Encoding);
     FillEditField(*this, text);
-    ui->TextLabel->setText(text);
+    ShowOriginal(row);
     ui->Edit1->setFocus();
     ui->OkBtn->setEnabled(true);
 }
@@ -194,13 +206,18 @@ void TForm1::OkBtnClick() {
         UpdateEditMenu();
     }
     CheckAccepted(*this, row);
-    if (row < RowCount(ui->TextBox) - 1)
-        ++row;
+    // The filter may now leave out the accepted row: the next one it shows
+    // is chosen, or the accepted one when none follows.
+    const int accepted = row;
+    SetFilter(Filter);
+    row = NextShownRow(*this, accepted, +1);
+    if (row < 0)
+        row = accepted;
     SelectRow(ui->TextBox, row);
     const QString next =
         ravelto::DecodeText(Doc.DisplayTexts[static_cast<std::size_t>(row)], Doc.Encoding);
     FillEditField(*this, next);
-    ui->TextLabel->setText(next);
+    ShowOriginal(row);
     SetLegendText(ui->Item3, ravelto::FormatCount(WordsFormat, ravelto::CountWords(Doc.TextItems)));
 }
 
@@ -209,7 +226,7 @@ void TForm1::ShowRow(int row) {
     const QString text =
         ravelto::DecodeText(Doc.DisplayTexts[static_cast<std::size_t>(row)], Doc.Encoding);
     FillEditField(*this, text);
-    ui->TextLabel->setText(text);
+    ShowOriginal(row);
 }
 
 // Enter accepts; Up and Down choose the row above or below and fill the edit
@@ -223,17 +240,18 @@ bool TForm1::Edit1KeyDown(int Key) {
         return true;
     case Qt::Key_Up: {
         const int row = SelectedRow(ui->TextBox);
-        if (row > 0)
-            SelectRow(ui->TextBox, row - 1);
-        else if (row < 0 && RowCount(ui->TextBox) > 0)
-            SelectRow(ui->TextBox, 0);
+        int above = NextShownRow(*this, row, -1);
+        if (above >= 0)
+            SelectRow(ui->TextBox, above);
+        else if (row < 0 && (above = NextShownRow(*this, -1, +1)) >= 0)
+            SelectRow(ui->TextBox, above);
         TextBoxClick();
         return true;
     }
     case Qt::Key_Down: {
-        const int row = SelectedRow(ui->TextBox);
-        if (row < RowCount(ui->TextBox) - 1)
-            SelectRow(ui->TextBox, row + 1);
+        const int below = NextShownRow(*this, SelectedRow(ui->TextBox), +1);
+        if (below >= 0)
+            SelectRow(ui->TextBox, below);
         TextBoxClick();
         return true;
     }
@@ -242,38 +260,90 @@ bool TForm1::Edit1KeyDown(int Key) {
     }
 }
 
+namespace {
+
+// One text of a row in its column, cut at the column's edge; a sentence's
+// tags drawn as marks. Returns where a plain text's letters stand.
+QRect DrawRowText(QPainter* painter, const QRect& rect, std::string_view text, bool sentence,
+                  ravelto::Encoding encoding) {
+    QRect drawn;
+    if (rect.width() <= 0)
+        return drawn;
+    // No character is narrower than a pixel nor longer than four bytes, so more
+    // of a long text is never seen.
+    const std::size_t shown = static_cast<std::size_t>(rect.width()) * 4;
+    const QString decoded = ravelto::DecodeText(text.substr(0, shown), encoding);
+    painter->save();
+    painter->setClipRect(rect);
+    if (sentence)
+        DrawMarkedText(painter, rect, decoded);
+    else
+        painter->drawText(rect, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, decoded, &drawn);
+    painter->restore();
+    return drawn;
+}
+
+// The state of a changed row at the start of its second column: a tick in a
+// round, drawn from lines so that it is sharp at every scale.
+void DrawChangedMark(QPainter* painter, const QRect& rect) {
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    const QRectF round(rect.left() + 1.5, rect.top() + 1.5, 9, 9);
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(TranslatedInk);
+    painter->drawEllipse(round);
+    QPen tick(Qt::white, 1.4);
+    tick.setCapStyle(Qt::RoundCap);
+    tick.setJoinStyle(Qt::RoundJoin);
+    painter->setPen(tick);
+    const QPointF points[] = {{round.left() + 2.2, round.top() + 4.6},
+                              {round.left() + 3.9, round.top() + 6.4},
+                              {round.left() + 6.9, round.top() + 2.7}};
+    painter->drawPolyline(points, 3);
+    painter->restore();
+}
+
+} // namespace
+
+// With two columns the first shows the kind icon and the text as loaded,
+// the second a changed row's mark and the text now; with one the row shows
+// the icon and the text now.
 void TForm1::TextBoxDrawItem(QPainter* painter, int Index, const QRect& Rect) {
     constexpr int IconWidth = 12;
     painter->fillRect(Rect, painter->brush());
     if (Index < 0 || static_cast<std::size_t>(Index) >= Doc.TextItems.size())
         return;
-    const ravelto::TTextItem& item = Doc.TextItems[static_cast<std::size_t>(Index)];
+    const auto k = static_cast<std::size_t>(Index);
+    const ravelto::TTextItem& item = Doc.TextItems[k];
     painter->drawPixmap(Rect.left() + 2, Rect.top(), ImageListIcon(IconIndexOf(item)));
     const int left = Rect.left() + IconWidth + 6;
-    // No character is narrower than a pixel nor longer than four bytes, so more
-    // of a long text is never seen.
-    const std::size_t shown = static_cast<std::size_t>(std::max(Rect.width(), 0)) * 4;
-    const std::string_view bytes = std::string_view(item.Text).substr(0, shown);
-    const QRect textRect(left, Rect.top(), Rect.right() - left + 1, Rect.height());
-    if (item.IsSentence) {
-        DrawMarkedText(painter, textRect, ravelto::DecodeText(bytes, Doc.Encoding));
-        return;
-    }
+    const auto* box = static_cast<const TTextBox*>(ui->TextBox);
+    QRect nowRect(left, Rect.top(), Rect.right() - left + 1, Rect.height());
     QRect drawn;
-    painter->drawText(textRect, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
-                      ravelto::DecodeText(bytes, Doc.Encoding), &drawn);
+    if (!box->TwoColumns() || k >= Doc.Spans.size()) {
+        drawn = DrawRowText(painter, nowRect, item.Text, item.IsSentence, Doc.Encoding);
+    } else {
+        const int second = Rect.left() + box->FirstColumnWidth();
+        DrawRowText(painter, QRect(left, Rect.top(), second - 4 - left, Rect.height()),
+                    ravelto::LoadedText(Doc, k), item.IsSentence, Doc.Encoding);
+        if (ravelto::TextChanged(Doc, k))
+            DrawChangedMark(painter, QRect(second + 2, Rect.top(), IconWidth, Rect.height()));
+        const int now = second + IconWidth + 6;
+        nowRect = QRect(now, Rect.top(), Rect.right() - now + 1, Rect.height());
+        drawn = DrawRowText(painter, nowRect, item.Text, item.IsSentence, Doc.Encoding);
+    }
     // A text the page does not show gets a note after it, in an ink halfway
     // between the row's text and its ground.
-    const auto k = static_cast<std::size_t>(Index);
-    if (k >= NotShown.size() || !NotShown[k])
+    if (item.IsSentence || k >= NotShown.size() || !NotShown[k] || nowRect.width() <= 0)
         return;
     const QColor ink = painter->pen().color();
     const QColor ground = painter->brush().color();
     painter->save();
+    painter->setClipRect(nowRect);
     painter->setPen(QColor((ink.red() + ground.red()) / 2, (ink.green() + ground.green()) / 2,
                            (ink.blue() + ground.blue()) / 2));
-    QRect note = textRect;
-    note.setLeft(std::min(drawn.right(), textRect.right()) + 1 + 8);
+    QRect note = nowRect;
+    note.setLeft(std::min(drawn.right(), nowRect.right()) + 1 + 8);
     painter->drawText(note, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
                       QStringLiteral("(") + NotShownNote(LanguageBase) + QStringLiteral(")"));
     painter->restore();

@@ -389,9 +389,10 @@ TEST_F(EditTest, findNextAndPrevious_wrapWithANote_missingTextMovesNothing) {
 // fits the window at its start size in both languages.
 TEST_F(EditTest, editMenu_captionsKeysAndStates) {
     const QList<QAction*> bar = Form1->menuBar()->actions();
-    ASSERT_GE(bar.size(), 3);
+    ASSERT_GE(bar.size(), 4);
     EXPECT_EQ(bar[1]->menu(), ui->mEdit);
-    EXPECT_EQ(bar[2]->menu(), ui->mLanguage);
+    EXPECT_EQ(bar[2]->menu(), ui->mView);
+    EXPECT_EQ(bar[3]->menu(), ui->mLanguage);
     const QList<QAction*> entries = ui->mEdit->actions();
     ASSERT_EQ(entries.size(), 11);
     EXPECT_TRUE(entries[2]->isSeparator());

@@ -132,7 +132,7 @@ TEST_F(LoadTest, rows_selectedRowTakesTheSelectionColours) {
     palette.setColor(QPalette::Highlight, QColor(0, 0, 128));
     palette.setColor(QPalette::HighlightedText, QColor(255, 255, 0));
     for (const bool selected : {false, true}) {
-        QImage row(300, TextBoxRowHeight, QImage::Format_ARGB32);
+        QImage row(600, TextBoxRowHeight, QImage::Format_ARGB32);
         row.fill(Qt::magenta);
         QStyleOptionViewItem option;
         option.initFrom(List());
@@ -148,7 +148,7 @@ TEST_F(LoadTest, rows_selectedRowTakesTheSelectionColours) {
         const QColor ground = selected ? QColor(0, 0, 128) : QColor(Qt::white);
         const QColor ink = selected ? QColor(255, 255, 0) : QColor(Qt::black);
         EXPECT_EQ(row.pixelColor(1, 6), ground) << selected;
-        EXPECT_EQ(row.pixelColor(299, 6), ground) << selected;
+        EXPECT_EQ(row.pixelColor(599, 6), ground) << selected;
         bool inked = false;
         for (int x = 18; x < 120; ++x)
             for (int y = 0; y < row.height(); ++y)

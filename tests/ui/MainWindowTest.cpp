@@ -178,7 +178,8 @@ TEST_F(MainWindowTest, firstStart_withoutSettings_showsEnglishStartPage) {
     for (QAction* a : Find<QMenuBar>("mMenu")->actions())
         menus << a->text();
     EXPECT_EQ(menus, (QStringList{QStringLiteral("&File"), QStringLiteral("E&dit"),
-                                  QStringLiteral("&Language"), QStringLiteral("&Extra")}));
+                                  QStringLiteral("&View"), QStringLiteral("&Language"),
+                                  QStringLiteral("&Extra")}));
     const QList<QAction*> extra = Find<QMenu>("mExtra")->actions();
     ASSERT_EQ(extra.size(), 4);
     EXPECT_TRUE(extra[2]->isSeparator());
@@ -286,7 +287,8 @@ TEST_F(MainWindowTest, geometry_followsTheFormAndItsEdges) {
     EXPECT_EQ(Find<QLabel>("Item1")->width(), 81);
     EXPECT_EQ(Find<QLabel>("Item3")->pos(), QPoint(9, 36));
 
-    // Resized, the aligned controls follow their edges and the rest stays.
+    // Resized, the aligned controls follow their edges, the list and the
+    // fields grow in width; the band keeps its height and the preview grows.
     Form1->resize(Form1->width() + 100, Form1->height() + 50);
     Notebook()->setCurrentIndex(0);
     QApplication::processEvents();
@@ -299,7 +301,9 @@ TEST_F(MainWindowTest, geometry_followsTheFormAndItsEdges) {
     EXPECT_EQ(Find("Suggestions")->geometry(), QRect(0, 182, 703, 120));
     EXPECT_EQ(Find("Panel4")->geometry(), QRect(0, 302, 703, 168));
     EXPECT_EQ(Find("Browser")->size(), QSize(703, 168));
-    EXPECT_EQ(Find("TextBox")->geometry(), QRect(8, 56, 473, 121));
+    EXPECT_EQ(Find("TextBox")->geometry(), QRect(8, 56, 573, 121));
+    EXPECT_EQ(Find("Edit1")->geometry(), QRect(8, 32, 677, 21));
+    EXPECT_EQ(Find("OkBtn")->geometry(), QRect(596, 64, 81, 41));
     Notebook()->setCurrentIndex(2);
     QApplication::processEvents();
     EXPECT_EQ(Find("Panel2")->geometry(), QRect(0, 402, 703, 68));
@@ -348,34 +352,42 @@ TEST_F(MainWindowTest, legend_showsWholeCountsInBothLanguages) {
     }
 }
 
-// A text too long for the label wraps, and only its first line is seen: no
-// pixel of the second line shows below it.
-TEST_F(MainWindowTest, textLabel_showsOneLineOnly) {
+// A text too long for the label wraps over four lines at most (on a band
+// taller than at the start), the label growing by as many lines: no pixel of
+// a fifth line shows below them.
+TEST_F(MainWindowTest, textLabel_showsFourLinesAtMost) {
     ShowAndActivate();
     Notebook()->setCurrentIndex(1);
+    Form1->SetBandHeight(300);
+    QApplication::processEvents();
     auto* label = Find<QLabel>("TextLabel");
-    label->setText(QString());
-    const QImage empty = label->grab().toImage();
     QString text;
-    while (text.size() < 400)
+    while (text.size() < 800)
         text += QStringLiteral("Übergrößenlabel Äquator |hdlkÖ ");
     label->setText(text);
+    Form1->LayOut();
     const QImage shown = label->grab().toImage();
+    label->setText(QString());
+    const QImage empty = label->grab().toImage();
     ASSERT_EQ(shown.size(), empty.size());
-    const int line = QFontMetrics(label->font()).height();
-    ASSERT_LT(line, shown.height());
+    const int line = QFontMetrics(label->font()).lineSpacing();
+    EXPECT_EQ(label->height(), 16 + 3 * line);
     auto differs = [&](int y) {
         for (int x = 0; x < shown.width(); ++x)
             if (shown.pixel(x, y) != empty.pixel(x, y))
                 return true;
         return false;
     };
-    bool firstLine = false;
-    for (int y = 0; y < line; ++y)
-        firstLine |= differs(y);
-    EXPECT_TRUE(firstLine);
-    for (int y = line; y < shown.height(); ++y)
+    for (int n = 0; n < 4; ++n) {
+        bool inked = false;
+        for (int y = n * line; y < (n + 1) * line; ++y)
+            inked |= differs(y);
+        EXPECT_TRUE(inked) << "line " << n;
+    }
+    for (int y = 4 * line; y < shown.height(); ++y)
         EXPECT_FALSE(differs(y)) << "row " << y;
+    Form1->LayOut();
+    EXPECT_EQ(label->height(), 16);
 }
 
 // However small it is made, the window keeps the upper band whole and a few

@@ -161,6 +161,7 @@ TEST_F(PreviewMarksTest, translatedRowsAreDrawnInTheirOwnInk) {
     ClickRow(2);
     Accept(QStringLiteral("Changed"));
     ClickRow(10); // neither row 2 nor row 3 is selected now
+    List()->scrollTo(List()->model()->index(2, 0));
     QCoreApplication::processEvents();
     // Of the pixels the row's text darkens, how many lean to green.
     const auto greenish = [&](int row) {

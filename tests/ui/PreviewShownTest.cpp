@@ -159,7 +159,10 @@ TEST_P(PreviewShownTest, theTitleRowIsNotShownAndLightsNothing) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return Unlit(); }, 5000));
     EXPECT_EQ(ui->Edit1->text(), Heading);
 
-    // The row says so after its text, in an ink of its own.
+    // The row says so after its text, in an ink of its own (drawn here with
+    // the list in one column, the text now only).
+    ui->mSecondColumn->trigger();
+    ASSERT_FALSE(ui->mSecondColumn->isChecked());
     QImage row(600, TextBoxRowHeight, QImage::Format_ARGB32);
     const auto draw = [&](int r) {
         row.fill(Qt::white);
@@ -183,6 +186,14 @@ TEST_P(PreviewShownTest, theTitleRowIsNotShownAndLightsNothing) {
     EXPECT_GT(greyAfter(textEnd), 20);
     draw(RowOf(Places[0]));
     EXPECT_EQ(greyAfter(textEnd), 0);
+    // With two columns the note follows the text now, in the second one.
+    ui->mSecondColumn->trigger();
+    const int nowEnd = static_cast<TTextBox*>(List())->FirstColumnWidth() + 18 +
+                       List()->fontMetrics().horizontalAdvance(Heading) + 2;
+    draw(0);
+    EXPECT_GT(greyAfter(nowEnd), 20);
+    draw(RowOf(Places[0]));
+    EXPECT_EQ(greyAfter(nowEnd), 0);
 }
 
 TEST_P(PreviewShownTest, eachRowLightsExactlyItsText) {

@@ -254,6 +254,8 @@ class WholeSentencesPageTest : public DocumentWindow {};
 
 TEST_F(WholeSentencesPageTest, sentenceRow_refusesWrongTags_writesMovedOnesWithTheirBytes) {
     Form1->Doc.TagMask = 3 | 32;
+    // Wide enough that both columns reach the sentence's first tag.
+    Form1->resize(1200, Form1->height());
     const QString path = WriteFile(QStringLiteral("tutorial-select.html"), TutorialPage);
     Open(path);
     ASSERT_TRUE(Errors.isEmpty()) << Errors.join(QLatin1Char('\n')).toStdString();

@@ -135,7 +135,8 @@ TEST_F(TranslateTest, lastRow_staysSelectedAndShowsTheAcceptedText) {
     ASSERT_TRUE(Errors.isEmpty());
     EXPECT_EQ(SelectedRow(), 3);
     EXPECT_EQ(ui->Edit1->text(), QStringLiteral("Montags geschlossen."));
-    EXPECT_EQ(ui->TextLabel->text(), QStringLiteral("Montags geschlossen."));
+    // Above the field stands the text as it was loaded.
+    EXPECT_EQ(ui->TextLabel->text(), QStringLiteral("Closed on Mondays."));
     EXPECT_EQ(OnDisk(), ravelto::SaveToBytes(Form1->Doc));
 }
 
