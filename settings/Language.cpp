@@ -7,6 +7,7 @@
 #include "ui/Codec.h"
 #include "ui/Legend.h"
 #include "ui/Main.h"
+#include "ui/Suggestions.h"
 #include "ui/TagMarks.h"
 #include "ui/TextBox.h"
 #include "ui/Warnings.h"
@@ -88,6 +89,9 @@ void TForm1::ApplyLanguage() {
     ui->mUndo->setText(S(63));
     ui->mRedo->setText(S(64));
     ui->mFind->setText(S(65));
+    ui->mFillMemory->setText(S(8));
+    if (Suggestions != nullptr)
+        Suggestions->SetLanguage(LanguageBase);
     ui->mFindNext->setText(S(66));
     ui->mFindPrev->setText(S(67));
     ui->mView->setTitle(S(90));

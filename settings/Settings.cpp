@@ -179,3 +179,37 @@ void SaveWindowLayout(const WindowLayout& layout) {
 }
 
 } // namespace ravelto
+
+namespace ravelto {
+
+// "SourceLanguage" (for pages without a lang), "TargetLanguage" and
+// "MemoryThreshold" beside them; a missing or unfit value gives the default.
+MemorySettings LoadMemorySettings() {
+    MemorySettings settings;
+    TRegistry reg;
+    if (!reg.OpenKey(kSoftware, false) || !reg.OpenKey(kProduct, true))
+        return settings;
+    if (const std::optional<QString> source = reg.ReadString(QStringLiteral("SourceLanguage")))
+        if (!source->trimmed().isEmpty())
+            settings.SourceLanguage = source->trimmed();
+    if (const std::optional<QString> target = reg.ReadString(QStringLiteral("TargetLanguage")))
+        if (!target->trimmed().isEmpty())
+            settings.TargetLanguage = target->trimmed();
+    if (const std::optional<std::uint32_t> threshold =
+            reg.ReadInteger(QStringLiteral("MemoryThreshold")))
+        if (*threshold >= 30 && *threshold <= 100)
+            settings.Threshold = static_cast<int>(*threshold);
+    return settings;
+}
+
+void SaveMemorySettings(const MemorySettings& settings) {
+    TRegistry reg;
+    if (!reg.OpenKey(kSoftware, false) || !reg.OpenKey(kProduct, true))
+        return;
+    reg.WriteString(QStringLiteral("SourceLanguage"), settings.SourceLanguage);
+    reg.WriteString(QStringLiteral("TargetLanguage"), settings.TargetLanguage);
+    reg.WriteInteger(QStringLiteral("MemoryThreshold"),
+                     static_cast<std::uint32_t>(settings.Threshold));
+}
+
+} // namespace ravelto

@@ -55,6 +55,17 @@ std::optional<std::array<QString, 5>> MergeRecentFiles(const std::array<QString,
 bool LoadFillIdentical();
 void SaveFillIdentical(bool FillIdentical);
 
+// The translation memory's pair and threshold: the language of a page
+// without a lang attribute, the language translated into, and the least
+// score a suggestion has (30..100).
+struct MemorySettings {
+    QString SourceLanguage = QStringLiteral("en");
+    QString TargetLanguage = QStringLiteral("de");
+    int Threshold = 75;
+};
+MemorySettings LoadMemorySettings();
+void SaveMemorySettings(const MemorySettings& settings);
+
 // The window's place and layout from the last run, beside them:
 // "WindowPlace" (the window's size, place and whether it was maximised, as
 // the window saves them), "BandHeight" (the translation band above the

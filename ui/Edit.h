@@ -3,6 +3,7 @@
 // filling of identical texts, and finding a row. Nothing here knows the
 // window; ui/EditMenu.cpp puts it on the menu.
 #include "engine/Document.h"
+#include "memory/Memory.h"
 
 #include <QString>
 #include <cstddef>
@@ -28,6 +29,10 @@ struct TextChange {
 struct EditStep {
     int Row = 0;
     std::vector<TextChange> Changes;
+    // The units the step put into the translation memory, and what putting
+    // them in did, for Undo to take back and Redo to put in again.
+    std::vector<memory::Unit> Units{};
+    std::vector<memory::Receipt> Receipts{};
 };
 
 // What accepting text on row makes of the document: the row's own item and,
@@ -53,6 +58,8 @@ public:
     // The step Undo takes back next, and the step Redo does again next.
     const EditStep& NextUndo() const { return undo_.back(); }
     const EditStep& NextRedo() const { return redo_.back(); }
+    EditStep& NextUndo() { return undo_.back(); }
+    EditStep& NextRedo() { return redo_.back(); }
     // The next step was taken back, or done again.
     void Undone();
     void Redone();

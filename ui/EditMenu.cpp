@@ -5,6 +5,8 @@
 #include "ui/Edit.h"
 #include "ui/Legend.h"
 #include "ui/Main.h"
+#include "ui/MemoryLink.h"
+#include "ui/Suggestions.h"
 #include "ui/TextBox.h"
 #include "ui_Main.h"
 
@@ -89,6 +91,7 @@ void TForm1::UpdateEditMenu() {
     ui->mUndo->setEnabled(open && Steps.CanUndo());
     ui->mRedo->setEnabled(open && Steps.CanRedo());
     ui->mFind->setEnabled(open);
+    ui->mFillMemory->setEnabled(open && MemoryLink != nullptr && MemoryLink->Get() != nullptr);
     ui->mFindNext->setEnabled(open);
     ui->mFindPrev->setEnabled(open);
     UpdateProgress();
@@ -101,7 +104,7 @@ void TForm1::UpdateEditMenu() {
 void TForm1::mUndoClick() {
     if (!Steps.CanUndo())
         return;
-    const ravelto::EditStep& step = Steps.NextUndo();
+    ravelto::EditStep& step = Steps.NextUndo();
     ravelto::ApplyOld(Doc, step);
     for (const ravelto::TextChange& change : step.Changes)
         TextBoxModel->RowChanged(static_cast<int>(change.Item));
@@ -114,6 +117,7 @@ void TForm1::mUndoClick() {
         throw;
     }
     const int row = step.Row;
+    MemoryUndone(*this, step);
     Steps.Undone();
     UpdateEditMenu();
     Preview();
@@ -127,7 +131,7 @@ void TForm1::mUndoClick() {
 void TForm1::mRedoClick() {
     if (!Steps.CanRedo())
         return;
-    const ravelto::EditStep& step = Steps.NextRedo();
+    ravelto::EditStep& step = Steps.NextRedo();
     ravelto::ApplyNew(Doc, step);
     for (const ravelto::TextChange& change : step.Changes)
         TextBoxModel->RowChanged(static_cast<int>(change.Item));
@@ -140,6 +144,7 @@ void TForm1::mRedoClick() {
         throw;
     }
     int row = step.Row;
+    MemoryRedone(*this, step);
     Steps.Redone();
     UpdateEditMenu();
     Preview();

@@ -9,6 +9,7 @@
 #include "ui/Application.h"
 #include "ui/Layout.h"
 #include "ui/Preview.h"
+#include "ui/Suggestions.h"
 #include "ui/TagMarks.h"
 #include "ui/TextBox.h"
 #include "ui/Warnings.h"
@@ -116,7 +117,8 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent), ui(new Ui::TForm1) {
     SetUpWarnings(*this);
     const int menuHeight = menuBar()->sizeHint().height();
     const int statusHeight = statusBar()->sizeHint().height();
-    setMinimumSize(ClientWidth, menuHeight + StartBandHeight + SmallestPreview + statusHeight);
+    setMinimumSize(ClientWidth, menuHeight + StartBandHeight + SuggestionsHeight + SmallestPreview +
+                                    statusHeight);
     resize(ClientWidth, ClientHeight + menuHeight + statusHeight);
     if (const QScreen* screen = this->screen())
         move(screen->availableGeometry().center() - rect().center());
@@ -160,6 +162,8 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent), ui(new Ui::TForm1) {
     TagField = new TTagField(
         ui->Edit1, [this] { return ChosenSentence(); },
         [this] { return ravelto::LoadStr(LanguageBase + 84); }, this);
+    SetUpMemory(*this);
+    connect(ui->mFillMemory, &QAction::triggered, this, [this] { FillFromMemory(*this); });
 }
 
 TForm1::~TForm1() {

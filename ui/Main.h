@@ -17,6 +17,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 class QAction;
@@ -27,6 +28,8 @@ class QPainter;
 class QRect;
 class TBandGrip;
 class TTagField;
+class TMemoryLink;
+class TSuggestions;
 class TTextBoxModel;
 class TPreview;
 namespace Ui {
@@ -76,6 +79,13 @@ public:
     TPreview* Previewer = nullptr;
     // Edit1's drawing, keys and check of a sentence's tags.
     TTagField* TagField = nullptr;
+    // The translation memory and its pane (ui/Suggestions.cpp); per row the
+    // source the memory knows its text as the translation of (empty: none),
+    // and whether Fill from memory found two translations for it.
+    TMemoryLink* MemoryLink = nullptr;
+    TSuggestions* Suggestions = nullptr;
+    std::vector<std::string> MemoryOriginals;
+    std::vector<bool> MemoryConflicts;
 
     // The band above the preview: its height as the grip left it (0 for the
     // start height), the grip, the filter beside the find field and the

@@ -5,6 +5,7 @@
 #include "ui/Codec.h"
 #include "ui/Edit.h"
 #include "ui/Main.h"
+#include "ui/Suggestions.h"
 #include "ui/Warnings.h"
 
 #include <QApplication>
@@ -68,7 +69,12 @@ QVariant TTextBoxModel::data(const QModelIndex& index, int role) const {
             note[0] = note[0].toUpper();
         tip << note;
     }
-    if (row < doc.Spans.size() && ravelto::TextChanged(doc, row))
+    if (row < form_.MemoryConflicts.size() && form_.MemoryConflicts[row])
+        tip << ConflictNote(form_.LanguageBase);
+    if (row < form_.MemoryOriginals.size() && !form_.MemoryOriginals[row].empty() &&
+        !(row < doc.Spans.size() && ravelto::TextChanged(doc, row)))
+        tip << QStringLiteral("Original: ") + QString::fromStdString(form_.MemoryOriginals[row]);
+    else if (row < doc.Spans.size() && ravelto::TextChanged(doc, row))
         tip << QStringLiteral("Original: ") +
                    ravelto::DecodeText(ravelto::LoadedText(doc, row), doc.Encoding);
     if (const QString warned = form_.Warnings.ToolTip(row); !warned.isEmpty())

@@ -12,6 +12,7 @@
 #include "ui/Legend.h"
 #include "ui/Main.h"
 #include "ui/Preview.h"
+#include "ui/Suggestions.h"
 #include "ui/TagMarks.h"
 #include "ui/TextBox.h"
 #include "ui/Warnings.h"
@@ -176,6 +177,7 @@ void TForm1::OkBtnClick() {
     // field keeps what was typed, to be accepted again. A page opened again
     // has its own texts.
     ravelto::EditStep step = ravelto::AcceptStep(Doc, row, text, FillIdentical);
+    const std::string memorySource = MemorySource(*this, static_cast<std::size_t>(row));
     ravelto::ApplyNew(Doc, step);
     for (const ravelto::TextChange& change : step.Changes)
         TextBoxModel->RowChanged(static_cast<int>(change.Item));
@@ -199,6 +201,7 @@ void TForm1::OkBtnClick() {
     for (const ravelto::TextChange& change : step.Changes)
         Previewer->ChangeText(static_cast<int>(change.Item), cleaned);
     if (!step.Changes.empty()) {
+        KeepAccept(*this, step, memorySource, cleaned);
         Steps.Record(std::move(step));
         UpdateEditMenu();
     }

@@ -394,9 +394,10 @@ TEST_F(EditTest, editMenu_captionsKeysAndStates) {
     EXPECT_EQ(bar[2]->menu(), ui->mView);
     EXPECT_EQ(bar[3]->menu(), ui->mLanguage);
     const QList<QAction*> entries = ui->mEdit->actions();
-    ASSERT_EQ(entries.size(), 9);
+    ASSERT_EQ(entries.size(), 11);
     EXPECT_TRUE(entries[2]->isSeparator());
     EXPECT_TRUE(entries[6]->isSeparator());
+    EXPECT_TRUE(entries[8]->isSeparator());
 
     const struct {
         const char* name;
@@ -411,8 +412,9 @@ TEST_F(EditTest, editMenu_captionsKeysAndStates) {
         {"mFindPrev", "Find &previous", "R\u00fcckw\u00e4rts s&uchen", "Shift+F3"},
         {"mNextWarning", "Ne&xt warning", "&N\u00e4chste Warnung", "F4"},
         {"mPrevWarning", "Pre&vious warning", "V&orige Warnung", "Shift+F4"},
+        {"mFillMemory", "Fill from &memory", "Aus dem Spei&cher f\u00fcllen", ""},
     };
-    const int order[] = {0, 1, 3, 4, 5, 7, 8};
+    const int order[] = {0, 1, 3, 4, 5, 9, 10, 7};
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         const auto& c = cases[i];
         QAction* action = Form1->findChild<QAction*>(QString::fromLatin1(c.name));

@@ -7,6 +7,7 @@
 #include "engine/Document.h"
 #include "settings/Registry.h"
 #include "ui/Codec.h"
+#include "ui/Suggestions.h"
 #include "ui/TextBox.h"
 
 #include <QComboBox>
@@ -111,7 +112,8 @@ TEST_F(LayoutTest, grip_givesTheListTheHeightThePreviewLoses) {
     QTest::mouseRelease(grip, Qt::LeftButton, {}, start + QPoint(0, 450));
     QApplication::processEvents();
     EXPECT_EQ(ui->Panel1->height(), 182 + 450);
-    EXPECT_EQ(ui->Panel4->geometry().top(), 182 + 450);
+    // The memory's suggestions stand between the band and the preview.
+    EXPECT_EQ(ui->Panel4->geometry().top(), 182 + 450 + SuggestionsHeight);
     EXPECT_GE(RowsInView(), 30);
     // Further than the page: the preview goes, the band fills the page.
     Form1->SetBandHeight(5000);
@@ -304,7 +306,7 @@ TEST_F(LayoutTest, viewMenu_switchesTheSecondColumnAndThePreview) {
     ui->mPreviewShown->trigger();
     QApplication::processEvents();
     EXPECT_TRUE(ui->Panel4->isHidden());
-    EXPECT_EQ(ui->Panel1->height(), ui->Translate->height());
+    EXPECT_EQ(ui->Panel1->height(), ui->Translate->height() - SuggestionsHeight);
     ui->mPreviewShown->trigger();
     QApplication::processEvents();
     EXPECT_FALSE(ui->Panel4->isHidden());

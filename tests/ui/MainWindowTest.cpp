@@ -258,8 +258,10 @@ TEST_F(MainWindowTest, geometry_followsTheFormAndItsEdges) {
         {"GroupBox1", {488, 112, 113, 65}},
         {"ProgressPanel", {208, 128, 185, 41}},
         {"ProgressBar", {8, 8, 169, 25}},
-        {"Panel4", {0, 182, 603, 238}},
-        {"Browser", {0, 0, 603, 238}},
+        // The memory's suggestions, 120 high, stand between them.
+        {"Suggestions", {0, 182, 603, 120}},
+        {"Panel4", {0, 302, 603, 118}},
+        {"Browser", {0, 0, 603, 118}},
         {"Help_US", {0, 0, 603, 352}},
         {"Panel2", {0, 352, 603, 68}},
         {"CloseHelpBtn", {264, 16, 75, 33}},
@@ -296,8 +298,9 @@ TEST_F(MainWindowTest, geometry_followsTheFormAndItsEdges) {
     Notebook()->setCurrentIndex(1);
     QApplication::processEvents();
     EXPECT_EQ(Find("Bevel1")->geometry(), QRect(0, 0, 703, 2));
-    EXPECT_EQ(Find("Panel4")->geometry(), QRect(0, 182, 703, 288));
-    EXPECT_EQ(Find("Browser")->size(), QSize(703, 288));
+    EXPECT_EQ(Find("Suggestions")->geometry(), QRect(0, 182, 703, 120));
+    EXPECT_EQ(Find("Panel4")->geometry(), QRect(0, 302, 703, 168));
+    EXPECT_EQ(Find("Browser")->size(), QSize(703, 168));
     EXPECT_EQ(Find("TextBox")->geometry(), QRect(8, 56, 573, 121));
     EXPECT_EQ(Find("Edit1")->geometry(), QRect(8, 32, 677, 21));
     EXPECT_EQ(Find("OkBtn")->geometry(), QRect(596, 64, 81, 41));

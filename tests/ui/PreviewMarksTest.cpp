@@ -6,6 +6,7 @@
 #include "ui/Preview.h"
 #include "ui/TextBox.h"
 
+#include <QApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QWebEngineScript>
@@ -110,6 +111,9 @@ TEST_F(PreviewMarksTest, theChosenRowIsLitUpAndInView) {
 }
 
 TEST_F(PreviewMarksTest, aClickInThePageChoosesItsRow) {
+    // Tall enough that the paragraph after the chosen one is in view too.
+    Form1->resize(Form1->width(), Form1->height() + 200);
+    QApplication::processEvents();
     ClickRow(60);
     ASSERT_TRUE(MarkedInView(QStringLiteral("p60")));
     ClickOn(QStringLiteral("p61"));

@@ -1,0 +1,180 @@
+// The window and the translation memory: what an accept puts in and Undo
+// takes out, the suggestions of the chosen row, Fill from memory and a page
+// opened again.
+#include "DocumentWindow.h"
+
+#include "memory/Memory.h"
+#include "settings/Settings.h"
+#include "ui/MemoryLink.h"
+#include "ui/Suggestions.h"
+
+#include <QApplication>
+#include <QListWidget>
+#include <QThread>
+
+namespace {
+
+const std::string First = "<html lang=\"en\"><body>\n"
+                          "<p>Save the file.</p>\n"
+                          "<p>Open the file.</p>\n"
+                          "</body></html>\n";
+const std::string Second = "<html lang=\"en\"><body>\n"
+                           "<p>Close the window.</p>\n"
+                           "<p>Save the file.</p>\n"
+                           "<p>Save the files.</p>\n"
+                           "</body></html>\n";
+
+} // namespace
+
+class MemoryWindowTest : public DocumentWindow {
+protected:
+    void SetUp() override {
+        DocumentWindow::SetUp();
+        ravelto::MemorySettings settings;
+        settings.TargetLanguage = QStringLiteral("de");
+        ravelto::SaveMemorySettings(settings);
+        Form1->MemoryLink->Reopen(Utf8(dir.filePath(QStringLiteral("memory.sqlite"))));
+        ASSERT_NE(Memory(), nullptr);
+    }
+
+    static std::string Utf8(const QString& text) { return text.toUtf8().toStdString(); }
+    ravelto::memory::Memory* Memory() const { return Form1->MemoryLink->Get(); }
+    std::vector<std::string> Targets(const std::string& source) const {
+        return Memory()->ExactTarget(source, "en", "de").Targets;
+    }
+
+    // Chooses row and waits for its suggestions (none: waits for nothing).
+    int Suggested(int row) {
+        ClickRow(row);
+        (void)QTest::qWaitFor(
+            [&] {
+                return Form1->Suggestions->Row() == row && Form1->Suggestions->List->count() > 0;
+            },
+            5000);
+        return Form1->Suggestions->Row() == row ? Form1->Suggestions->List->count() : 0;
+    }
+    QString Line(int k) const {
+        auto* label = qobject_cast<QLabel*>(
+            Form1->Suggestions->List->itemWidget(Form1->Suggestions->List->item(k)));
+        return label != nullptr ? label->text() : QString();
+    }
+    void WindowKey(int key, Qt::KeyboardModifiers modifiers = {}) {
+        QWidget* focus = QApplication::focusWidget();
+        QTest::keyClick(focus != nullptr ? focus : Form1, static_cast<Qt::Key>(key), modifiers);
+    }
+};
+
+TEST_F(MemoryWindowTest, anAcceptIsOfferedOnTheNextPage_undoTakesItOut) {
+    const QString first = WriteFile(QStringLiteral("first.html"), First);
+    Open(first);
+    ASSERT_EQ(Rows(), 2);
+    ClickRow(0);
+    Accept(QStringLiteral("Datei speichern."));
+    ASSERT_TRUE(Errors.isEmpty()) << Errors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(Targets("Save the file."), std::vector<std::string>{"Datei speichern."});
+
+    // Undo takes the unit out, Redo puts it in again.
+    Command([] { Form1->ui->mUndo->trigger(); });
+    EXPECT_TRUE(Targets("Save the file.").empty());
+    EXPECT_EQ(Memory()->Size(), 0);
+    Command([] { Form1->ui->mRedo->trigger(); });
+    EXPECT_EQ(Targets("Save the file."), std::vector<std::string>{"Datei speichern."});
+
+    const QString second = WriteFile(QStringLiteral("second.html"), Second);
+    Open(second);
+    ASSERT_EQ(Rows(), 3);
+    EXPECT_EQ(Suggested(0), 0); // nothing like it in the memory
+    ASSERT_EQ(Suggested(1), 1);
+    EXPECT_TRUE(Line(0).contains(QStringLiteral("100&nbsp;%"))) << Line(0).toStdString();
+    EXPECT_EQ(Form1->Suggestions->List->currentRow(), 0); // an exact match stands chosen
+    // Typing first; Ctrl+1 puts the suggestion in, nothing is written yet.
+    EXPECT_EQ(ui->Edit1->text(), QStringLiteral("Save the file."));
+    WindowKey(Qt::Key_1, Qt::ControlModifier);
+    EXPECT_EQ(ui->Edit1->text(), QStringLiteral("Datei speichern."));
+    EXPECT_EQ(ReadFile(second), Second);
+    Key(Qt::Key_Return);
+    EXPECT_NE(ReadFile(second).find("<p>Datei speichern.</p>"), std::string::npos);
+
+    // The near text: its score below 100, the differing word marked; Ctrl+2
+    // without a second suggestion changes nothing.
+    ASSERT_EQ(Suggested(2), 1);
+    EXPECT_FALSE(Line(0).contains(QStringLiteral("100&nbsp;%")));
+    EXPECT_TRUE(Line(0).contains(QStringLiteral("background-color"))) << Line(0).toStdString();
+    EXPECT_EQ(Form1->Suggestions->List->currentRow(), -1);
+    WindowKey(Qt::Key_2, Qt::ControlModifier);
+    EXPECT_EQ(ui->Edit1->text(), QStringLiteral("Save the files."));
+}
+
+TEST_F(MemoryWindowTest, fillFromMemory_oneSaveOneUndo_twoTargetsLeftAndNoted) {
+    Memory()->AddUnit(
+        {0, "en", "de", "Close the window.", "Fenster zumachen.", "", 0, "", 0, 0, 0, 1});
+    Memory()->AddUnit({0, "en", "de", "Save the file.", "Datei speichern.", "", 0, "", 0, 0, 0, 1});
+    Memory()->AddUnit(
+        {0, "en", "de", "Save the file.", "Die Datei sichern.", "", 0, "", 0, 0, 0, 1});
+    const QString second = WriteFile(QStringLiteral("second.html"), Second);
+    Open(second);
+    ASSERT_EQ(Rows(), 3);
+    ASSERT_TRUE(ui->mFillMemory->isEnabled());
+    Command([] { Form1->ui->mFillMemory->trigger(); });
+    ASSERT_TRUE(Errors.isEmpty()) << Errors.join(QLatin1Char('\n')).toStdString();
+    const std::string filled = ReadFile(second);
+    EXPECT_NE(filled.find("<p>Fenster zumachen.</p>"), std::string::npos);
+    EXPECT_NE(filled.find("<p>Save the file.</p>"), std::string::npos); // two targets: left
+    EXPECT_NE(filled.find("<p>Save the files.</p>"), std::string::npos);
+    EXPECT_TRUE(List()
+                    ->model()
+                    ->index(1, 0)
+                    .data(Qt::ToolTipRole)
+                    .toString()
+                    .contains(QStringLiteral("two translations in the memory")));
+    EXPECT_TRUE(ui->mUndo->isEnabled());
+    Command([] { Form1->ui->mUndo->trigger(); });
+    EXPECT_EQ(ReadFile(second), Second);
+    EXPECT_FALSE(ui->mUndo->isEnabled()); // the fill was one step
+}
+
+TEST_F(MemoryWindowTest, aReopenedPageShowsTheOriginalsOfItsTranslatedTexts) {
+    const QString first = WriteFile(QStringLiteral("first.html"), First);
+    Open(first);
+    ClickRow(0);
+    Accept(QStringLiteral("Datei speichern."));
+    Command([] { Form1->ui->mClose->trigger(); });
+    Open(first);
+    ASSERT_EQ(Rows(), 2);
+    EXPECT_EQ(Form1->MemoryOriginals, (std::vector<std::string>{"Save the file.", ""}));
+    EXPECT_TRUE(List()
+                    ->model()
+                    ->index(0, 0)
+                    .data(Qt::ToolTipRole)
+                    .toString()
+                    .contains(QStringLiteral("Save the file.")));
+    // Its lookup asks for the original, and finds its own translation.
+    ASSERT_EQ(Suggested(0), 1);
+    EXPECT_TRUE(Line(0).contains(QStringLiteral("100&nbsp;%")));
+    // Fill from memory leaves a translated text alone.
+    Command([] { Form1->ui->mFillMemory->trigger(); });
+    EXPECT_FALSE(ui->mUndo->isEnabled());
+}
+
+// A lookup that is overtaken by the next row change is dropped: the pane
+// never shows the matches of a row left.
+TEST_F(MemoryWindowTest, anOvertakenLookupIsDropped) {
+    Memory()->AddUnit(
+        {0, "en", "de", "Open the file.", "Datei \u00f6ffnen.", "", 0, "", 0, 0, 0, 1});
+    const QString first = WriteFile(QStringLiteral("first.html"), First);
+    Open(first);
+    std::vector<int> shown;
+    QObject::connect(Form1->MemoryLink, &TMemoryLink::Found, Form1,
+                     [&](int row, const QString&, const std::vector<ravelto::memory::Match>&) {
+                         shown.push_back(row);
+                     });
+    // Row 1 (which has a match) is chosen and left at once for row 0.
+    ClickRow(1);
+    ClickRow(0);
+    QThread::msleep(300);
+    QTest::qWait(300);
+    EXPECT_EQ(shown, std::vector<int>{0});
+    EXPECT_EQ(Form1->Suggestions->Row(), 0);
+    EXPECT_EQ(Form1->Suggestions->List->count(), 0);
+    ASSERT_EQ(Suggested(1), 1);
+}

@@ -1,0 +1,164 @@
+#include "ui/MemoryLink.h"
+
+#include <QPointer>
+#include <QRegularExpression>
+#include <QtConcurrent/QtConcurrentRun>
+#include <algorithm>
+#include <exception>
+
+using ravelto::memory::Match;
+using ravelto::memory::Memory;
+using ravelto::memory::Receipt;
+using ravelto::memory::Unit;
+
+TMemoryLink::TMemoryLink(QObject* parent) : QObject(parent) {
+    Reopen(ravelto::memory::DefaultPath());
+}
+
+TMemoryLink::~TMemoryLink() = default;
+
+void TMemoryLink::Reopen(const std::string& path) {
+    ++asked_;
+    memory_.reset();
+    notices_.clear();
+    std::vector<std::string> notices;
+    try {
+        memory_ = std::shared_ptr<Memory>(Memory::Open(path, &notices));
+    } catch (const std::exception& e) {
+        notices.emplace_back(e.what());
+    }
+    for (const std::string& notice : notices)
+        notices_ << QString::fromStdString(notice);
+    if (!memory_)
+        return;
+    // The index is built on a thread, so that the window never waits for it;
+    // a lookup that comes first waits for it there, off the window's thread.
+    std::shared_ptr<Memory> memory = memory_;
+    (void)QtConcurrent::run([memory] {
+        try {
+            memory->Prepare();
+        } catch (...) {
+        }
+    });
+}
+
+std::vector<Receipt> TMemoryLink::Put(const std::vector<Unit>& units) {
+    if (!memory_ || units.empty())
+        return {};
+    return memory_->AddUnits(units);
+}
+
+void TMemoryLink::TakeBack(const std::vector<Receipt>& receipts) {
+    if (!memory_)
+        return;
+    for (auto it = receipts.rbegin(); it != receipts.rend(); ++it)
+        memory_->TakeBack(*it);
+}
+
+void TMemoryLink::Forget() {
+    ++asked_;
+}
+
+void TMemoryLink::Ask(int row, const std::string& text) {
+    const std::uint64_t number = ++asked_;
+    if (!memory_)
+        return;
+    std::shared_ptr<Memory> memory = memory_;
+    const std::string source = SourceLanguage;
+    const std::string target = TargetLanguage;
+    const ravelto::memory::LookupOptions options{Threshold, 5};
+    QPointer<TMemoryLink> self(this);
+    (void)QtConcurrent::run([=] {
+        std::vector<Match> matches;
+        try {
+            matches = memory->Lookup(text, source, target, options);
+        } catch (...) {
+            matches.clear();
+        }
+        // Back on the window's thread, and only while still the lookup
+        // asked for last.
+        if (TMemoryLink* link = self.data())
+            QMetaObject::invokeMethod(
+                link,
+                [self, number, row, text, matches] {
+                    if (self && self->asked_ == number)
+                        emit self->Found(row, QString::fromStdString(text), matches);
+                },
+                Qt::QueuedConnection);
+    });
+}
+
+namespace {
+
+const QString MarkStart = QStringLiteral("<span style=\"background-color:#ffd966\">");
+const QString MarkEnd = QStringLiteral("</span>");
+
+// A word compared as a word: without the punctuation around it, case aside.
+QString Key(const QString& word) {
+    static const QRegularExpression ends(QStringLiteral("^\\W+|\\W+$"),
+                                         QRegularExpression::UseUnicodePropertiesOption);
+    QString key = word.toCaseFolded();
+    key.remove(ends);
+    return key.isEmpty() ? word : key;
+}
+
+QStringList Words(const QString& text) {
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
+    return text.split(blanks, Qt::SkipEmptyParts);
+}
+
+} // namespace
+
+QString MarkDifferences(const QString& text, const QString& source) {
+    const QStringList a = Words(source);
+    const QStringList b = Words(text);
+    const auto n = static_cast<std::size_t>(a.size());
+    const auto m = static_cast<std::size_t>(b.size());
+    std::vector<bool> same(n, false);
+    // The longest common run of words; a very long text is marked nowhere
+    // rather than waited for.
+    if (n * m <= 250000) {
+        std::vector<std::vector<int>> run(n + 1, std::vector<int>(m + 1, 0));
+        for (std::size_t i = n; i-- > 0;)
+            for (std::size_t j = m; j-- > 0;)
+                run[i][j] = Key(a[static_cast<qsizetype>(i)]) == Key(b[static_cast<qsizetype>(j)])
+                                ? run[i + 1][j + 1] + 1
+                                : std::max(run[i + 1][j], run[i][j + 1]);
+        for (std::size_t i = 0, j = 0; i < n && j < m;) {
+            if (Key(a[static_cast<qsizetype>(i)]) == Key(b[static_cast<qsizetype>(j)])) {
+                same[i] = true;
+                ++i;
+                ++j;
+            } else if (run[i + 1][j] >= run[i][j + 1]) {
+                ++i;
+            } else {
+                ++j;
+            }
+        }
+    } else {
+        std::fill(same.begin(), same.end(), true);
+    }
+    QStringList out;
+    for (std::size_t i = 0; i < n; ++i) {
+        const QString word = a[static_cast<qsizetype>(i)].toHtmlEscaped();
+        out << (same[i] ? word : MarkStart + word + MarkEnd);
+    }
+    return out.join(QLatin1Char(' '));
+}
+
+QString MarkWords(const QString& text, const QString& words) {
+    const QString needle = words.simplified();
+    if (needle.isEmpty())
+        return text.toHtmlEscaped();
+    QString out;
+    qsizetype from = 0;
+    for (;;) {
+        const qsizetype at = text.indexOf(needle, from, Qt::CaseInsensitive);
+        if (at < 0)
+            break;
+        out += text.mid(from, at - from).toHtmlEscaped() + MarkStart +
+               text.mid(at, needle.size()).toHtmlEscaped() + MarkEnd;
+        from = at + needle.size();
+    }
+    return out + text.mid(from).toHtmlEscaped();
+}
