@@ -162,7 +162,13 @@ void Pretranslate(const MemoryArgs& call, Memory& memory, std::ostream& out, std
 } // namespace
 
 std::optional<std::string> TakeMemoryOptions(std::vector<std::string>& args, MemoryChoice& choice) {
-    const bool isExport = !args.empty() && args.front() == "export";
+    // The command is the first word after the memory's own options, which
+    // may stand before it.
+    std::size_t command = 0;
+    while (command < args.size() && (args[command] == "--no-memory" ||
+                                     (args[command] == "--memory" && command + 1 < args.size())))
+        command += args[command] == "--memory" ? 2 : 1;
+    const bool isExport = command < args.size() && args[command] == "export";
     std::vector<std::string> kept;
     bool pathGiven = false, minGiven = false;
     for (std::size_t i = 0; i < args.size(); ++i) {

@@ -182,10 +182,12 @@ TEST(MemoryCli, PrefilledXliffTargetsForReviewWaitForFuzzy) {
     const std::string page = "<html lang=\"en\"><body><h1>Getting started</h1>\n"
                              "<p>Version 2.0 is out now.</p></body></html>\n";
     WriteBytes(dir / "b.html", page);
-    ASSERT_EQ(Memory(dir, {"export", "--format", "xliff", "--target-lang", "de", "--prefill",
-                           "--min", "90", "b.html", "x"})
-                  .status,
-              0);
+    // The memory's options may stand before the command too.
+    const Result exported =
+        RunCli({"--memory", dir / "m.sqlite", "export", "--format", "xliff", "--target-lang", "de",
+                "--prefill", "--min", "90", "b.html", "x"},
+               dir.Path());
+    ASSERT_EQ(exported.status, 0) << exported.err;
     const Result applied = Memory(dir, {"apply", "x/ravelto.xlf"});
     ASSERT_EQ(applied.status, 0) << applied.err;
     const std::string once = ReadBytes(dir / "b.html");
