@@ -38,6 +38,8 @@ constexpr StringEntry kStrings[] = {
     {25, "You made some changes in this HTML-file. Do you want to save them ?"},
     {26, "%d words"},
     {27, "Legend:"},
+    {28, "Tar&get language:"},
+    {29, "&Memory threshold:"},
     {30, "Options"},
     {31, "HTML Tags to extract"},
     {32, "&plain text"},
@@ -47,6 +49,8 @@ constexpr StringEntry kStrings[] = {
     {36, "Add &Start Menu item"},
     {37, "&attribute texts (title, placeholder, label)"},
     {38, "skip texts marked &translate=no"},
+    {39, "The target language must be a language tag such as de or pt-BR: 2 to 35 letters, "
+         "digits and hyphens."},
     {40, "*** Strings for the Import-/Export-Wizard ****"},
     {41, "Wizard"},
     {42, "This wizard helps to separate all text blocks from an HTML document into a plain text "
@@ -141,6 +145,8 @@ constexpr StringEntry kStrings[] = {
     {125, "Möchten Sie die Änderungen speichern ?"},
     {126, "%d Wörter"},
     {127, "Legende:"},
+    {128, "&Zielsprache:"},
+    {129, "Spei&cher-Schwelle:"},
     {130, "Optionen"},
     {131, "HTML Befehle"},
     {132, "normaler &Text"},
@@ -150,6 +156,8 @@ constexpr StringEntry kStrings[] = {
     {136, "Eintrag im &Start Menü"},
     {137, "&Attributtexte (title, placeholder, label)"},
     {138, "mit translate=no markierte Texte übe&rspringen"},
+    {139, "Die Zielsprache muss ein Sprachkürzel wie de oder pt-BR sein: 2 bis 35 Buchstaben, "
+          "Ziffern und Bindestriche."},
     {140, "*** Texte für den Import-/Export-Assistenten ***"},
     {141, "Assistent"},
     {142, "Dieser Assistent trennt alle Textblöcke des HTML-Dokuments und speichert diese in einer "

@@ -134,6 +134,9 @@ void TForm1::ApplyLanguage() {
     OptionsDlg->ui->GroupBox2->setTitle(S(35));
     OptionsDlg->ui->CreateLinkBtn->setText(S(36));
     OptionsDlg->ui->fillidentical->setText(S(79));
+    OptionsDlg->ui->TargetLabel->setText(S(28));
+    OptionsDlg->ui->ThresholdLabel->setText(S(29));
+    OptionsDlg->BadTargetText = S(39);
     OptionsDlg->ui->CancelBtn->setText(S(54));
     // 10. The wizard; its caption is built from the title at each showing.
     WizardDlg->WizardTitle = S(41);

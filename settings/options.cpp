@@ -1,17 +1,22 @@
-// The options dialog: the extraction switches of TagMask and the button that
-// adds the program to the user's Start menu.
+// The options dialog: the extraction switches of TagMask, the memory's
+// target language and threshold, and the button that adds the program to the
+// user's Start menu.
 #include "settings/options.h"
 
 #include "engine/Document.h"
 #include "engine/Errors.h"
 #include "settings/ReplaceFile.h"
+#include "settings/Settings.h"
 #include "settings/wininfo.h"
+#include "ui/Application.h"
 #include "ui_options.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
 #include <QScreen>
 #include <QShowEvent>
 #include <QStandardPaths>
@@ -43,6 +48,14 @@ void FitCaption(QCheckBox* box) {
     }
 }
 
+// A language tag as the memory takes it, loosely: 2 to 35 letters, digits
+// and hyphens ("de", "pt-BR", "zh-Hant-TW").
+bool IsLanguageTag(const QString& text) {
+    static const QRegularExpression tag(
+        QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z0-9-]{2,35}")));
+    return tag.match(text).hasMatch();
+}
+
 } // namespace
 
 TOptionsDlg::TOptionsDlg(std::uint8_t& tagMask, QWidget* parent)
@@ -60,6 +73,9 @@ TOptionsDlg::TOptionsDlg(std::uint8_t& tagMask, bool& fillIdentical, QWidget* pa
     connect(ui->OKBtn, &QPushButton::clicked, this, &TOptionsDlg::OKBtnClick);
     connect(ui->CancelBtn, &QPushButton::clicked, this, &TOptionsDlg::reject);
     connect(ui->CreateLinkBtn, &QPushButton::clicked, this, &TOptionsDlg::CreateLinkBtnClick);
+    // The field takes only the characters of a tag; its length is checked by OK.
+    ui->TargetEdit->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("[A-Za-z0-9-]{0,35}")), ui->TargetEdit));
 }
 
 TOptionsDlg::~TOptionsDlg() {
@@ -75,9 +91,22 @@ void TOptionsDlg::FormActivate() {
     ShowBit(ui->attributes, tagMask_, ravelto::TagAttributes);
     ShowBit(ui->notranslate, tagMask_, ravelto::TagSkipMarked);
     ShowBit(ui->sentences, tagMask_, ravelto::TagSentences);
+    const ravelto::MemorySettings memory = ravelto::LoadMemorySettings();
+    ui->TargetEdit->setText(memory.TargetLanguage);
+    ui->ThresholdSpin->setValue(memory.Threshold);
 }
 
+// A target language that is no tag keeps the dialog open with the error box
+// and changes nothing; otherwise the memory's target and threshold are
+// stored beside the kinds of text.
 void TOptionsDlg::OKBtnClick() {
+    const QString target = ui->TargetEdit->text().trimmed();
+    if (!IsLanguageTag(target)) {
+        ShowErrorBox(BadTargetText);
+        ui->TargetEdit->setFocus();
+        ui->TargetEdit->selectAll();
+        return;
+    }
     std::uint8_t mask = tagMask_;
     TakeBit(ui->plaintext, mask, ravelto::TagPlainText);
     TakeBit(ui->imgalt, mask, ravelto::TagImageAlt);
@@ -89,6 +118,10 @@ void TOptionsDlg::OKBtnClick() {
         return;
     tagMask_ = mask;
     fillIdentical_ = ui->fillidentical->isChecked();
+    ravelto::MemorySettings memory = ravelto::LoadMemorySettings();
+    memory.TargetLanguage = target;
+    memory.Threshold = ui->ThresholdSpin->value();
+    ravelto::SaveMemorySettings(memory);
     done(ResultOK);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
-// The options dialog: which kinds of text the scanner extracts, and the
-// button that adds the program to the user's Start menu.
+// The options dialog: which kinds of text the scanner extracts, the
+// translation memory's target language and threshold, and the button that
+// adds the program to the user's Start menu.
 #include <QDialog>
 #include <cstdint>
 #include <functional>
@@ -27,6 +28,12 @@ public:
     // Asked by OK when the kinds of text change, with the new mask: false
     // keeps the dialog open and the mask as it was.
     std::function<bool(std::uint8_t)> ConfirmKinds;
+
+    // The error box's text for a target language that is no language tag,
+    // in the window's language.
+    QString BadTargetText = QStringLiteral(
+        "The target language must be a language tag such as de or pt-BR: 2 to 35 letters, "
+        "digits and hyphens.");
 
 public slots:
     void FormActivate();

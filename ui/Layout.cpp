@@ -105,14 +105,14 @@ void LayOutBand(TForm1& form) {
     }
 }
 
-Progress CountProgress(const ravelto::Document& doc) {
+Progress CountProgress(const ravelto::Document& doc, const std::vector<std::string>& reopened) {
     Progress p;
     const std::size_t n = std::min(doc.TextItems.size(), doc.Spans.size());
     p.Texts = n;
     for (std::size_t k = 0; k < n; ++k) {
         const std::size_t words = ravelto::WordCount(ravelto::LoadedText(doc, k));
         p.Words += words;
-        if (ravelto::TextChanged(doc, k)) {
+        if (ravelto::TextChanged(doc, k) || (k < reopened.size() && !reopened[k].empty())) {
             ++p.Changed;
             p.ChangedWords += words;
         }
@@ -169,8 +169,13 @@ void TForm1::mPreviewShownClick() {
 bool TForm1::RowPasses(int row) const {
     if (Filter == TRowFilter::All || row < 0 || static_cast<std::size_t>(row) >= Doc.Spans.size())
         return true;
-    return ravelto::TextChanged(Doc, static_cast<std::size_t>(row)) ==
-           (Filter == TRowFilter::Changed);
+    return RowTranslated(static_cast<std::size_t>(row)) == (Filter == TRowFilter::Changed);
+}
+
+bool TForm1::RowTranslated(std::size_t row) const {
+    return (row < Doc.Spans.size() && row < Doc.TextItems.size() &&
+            ravelto::TextChanged(Doc, row)) ||
+           (row < MemoryOriginals.size() && !MemoryOriginals[row].empty());
 }
 
 void TForm1::SetFilter(TRowFilter filter) {
@@ -202,7 +207,7 @@ void TForm1::UpdateProgress() {
         ProgressLabel->clear();
         return;
     }
-    ProgressLabel->setText(ProgressText(CountProgress(Doc), LanguageBase));
+    ProgressLabel->setText(ProgressText(CountProgress(Doc, MemoryOriginals), LanguageBase));
 }
 
 void TForm1::ShowOriginal(int row) {

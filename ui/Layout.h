@@ -4,6 +4,8 @@
 // bar's count of how far the translation has come.
 #include <QWidget>
 #include <cstddef>
+#include <string>
+#include <vector>
 
 class TForm1;
 namespace ravelto {
@@ -40,16 +42,16 @@ private:
 // row stands below the list while the find field or a filter is shown.
 void LayOutBand(TForm1& form);
 
-// The counts the status bar shows: texts changed since the load of all
-// texts, and the words of those texts as loaded of the words of all texts
-// as loaded.
+// The counts the status bar shows: texts changed since the load (or, by
+// reopened, known to the memory as a translation already) of all texts, and
+// the words of those texts as loaded of the words of all texts as loaded.
 struct Progress {
     std::size_t Changed = 0;
     std::size_t Texts = 0;
     std::size_t ChangedWords = 0;
     std::size_t Words = 0;
 };
-Progress CountProgress(const ravelto::Document& doc);
+Progress CountProgress(const ravelto::Document& doc, const std::vector<std::string>& reopened = {});
 
 // "412 of 1,647 texts changed · 3,102 of 19,565 words" in the language of
 // base 0 or 100, the numbers with that language's thousands separators.

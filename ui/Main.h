@@ -131,6 +131,9 @@ public:
     void SetFilter(TRowFilter filter);
     // Whether the filter lets row through.
     bool RowPasses(int row) const;
+    // Whether the row counts as translated: its text changed since the load,
+    // or the memory knows it as the translation of a source (a reopened page).
+    bool RowTranslated(std::size_t row) const;
     // The status bar's counts, as the document now stands.
     void UpdateProgress();
     // The label above the edit field shows row's text as loaded, whole.

@@ -255,9 +255,9 @@ QString ConflictNote(int languageBase) {
     return ravelto::LoadStr(languageBase + 22);
 }
 
-void FindTranslatedRows(TForm1& form) {
-    form.MemoryOriginals.assign(form.Doc.TextItems.size(), std::string());
-    form.MemoryConflicts.assign(form.Doc.TextItems.size(), false);
+namespace {
+
+void FindOriginals(TForm1& form) {
     if (form.MemoryLink == nullptr || form.MemoryLink->Get() == nullptr)
         return;
     ChoosePair(form);
@@ -281,6 +281,18 @@ void FindTranslatedRows(TForm1& form) {
             return;
         }
     }
+}
+
+} // namespace
+
+void FindTranslatedRows(TForm1& form) {
+    form.MemoryOriginals.assign(form.Doc.TextItems.size(), std::string());
+    form.MemoryConflicts.assign(form.Doc.TextItems.size(), false);
+    FindOriginals(form);
+    // The reopened rows count as translated: in the status bar and the filters.
+    form.UpdateProgress();
+    if (form.Filter != TRowFilter::All && form.FilterBox != nullptr)
+        form.SetFilter(form.Filter);
 }
 
 void FillFromMemory(TForm1& form) {

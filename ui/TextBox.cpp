@@ -105,11 +105,9 @@ void TTextBoxDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     painter->setBrush(option.palette.color(group, selected ? QPalette::Highlight : QPalette::Base));
     painter->setPen(
         option.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text));
-    // A row whose text was changed since the load is written in its own ink.
-    const ravelto::Document& doc = form_.Doc;
-    const auto row = static_cast<std::size_t>(index.row());
-    if (!selected && row < doc.Spans.size() && row < doc.TextItems.size() &&
-        ravelto::TextChanged(doc, row))
+    // A translated row (changed since the load, or a reopened page's text the
+    // memory knows as a translation) is written in its own ink.
+    if (!selected && form_.RowTranslated(static_cast<std::size_t>(index.row())))
         painter->setPen(TranslatedInk);
     form_.TextBoxDrawItem(painter, index.row(), option.rect);
     DrawWarningMark(form_, painter, index.row(), option.rect);

@@ -1,6 +1,7 @@
 // The options dialog: the ticks it shows and writes back into TagMask, the
 // ways it closes, and the Start-menu button.
 #include "settings/options.h"
+#include "settings/Settings.h"
 #include "settings/Strings.h"
 #include "settings/wininfo.h"
 #include "ui/Application.h"
@@ -11,13 +12,17 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <cstdint>
 #include <gtest/gtest.h>
+#include <utility>
 
 namespace {
 
@@ -57,8 +62,8 @@ TEST_F(OptionsTest, form_controlsAtTheirPlacesWithTheirCaptions) {
         QRect geometry;
         const char* caption;
     } cases[] = {
-        {"OKBtn", {319, 188, 75, 25}, "OK"},
-        {"CancelBtn", {399, 188, 75, 25}, "Cancel"},
+        {"OKBtn", {319, 240, 75, 25}, "OK"},
+        {"CancelBtn", {399, 240, 75, 25}, "Cancel"},
         {"GroupBox1", {8, 8, 305, 177}, "HTML Tags to extract"},
         {"plaintext", {8, 24, 129, 17}, "&plain text"},
         {"imgalt", {8, 48, 129, 17}, "&images alternatives"},
@@ -83,9 +88,33 @@ TEST_F(OptionsTest, form_controlsAtTheirPlacesWithTheirCaptions) {
         EXPECT_EQ(Box(box)->parentWidget()->objectName(), QStringLiteral("GroupBox1")) << box;
     EXPECT_EQ(Button("CreateLinkBtn")->parentWidget()->objectName(), QStringLiteral("GroupBox2"));
     EXPECT_TRUE(Button("OKBtn")->isDefault());
+    // The memory's two fields below the switches, each named by its label.
+    const struct {
+        const char* label;
+        const char* field;
+        QRect labelGeometry, fieldGeometry;
+        const char* caption;
+    } fields[] = {
+        {"TargetLabel", "TargetEdit", {8, 218, 120, 17}, {128, 216, 96, 21}, "Tar&get language:"},
+        {"ThresholdLabel",
+         "ThresholdSpin",
+         {8, 242, 120, 17},
+         {128, 240, 64, 21},
+         "&Memory threshold:"},
+    };
+    for (const auto& f : fields) {
+        auto* label = Get<QLabel>(f.label);
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->geometry(), f.labelGeometry) << f.label;
+        EXPECT_EQ(label->text(), QString::fromLatin1(f.caption)) << f.label;
+        EXPECT_EQ(label->buddy(), Get<QWidget>(f.field)) << f.label;
+        EXPECT_EQ(Get<QWidget>(f.field)->geometry(), f.fieldGeometry) << f.field;
+    }
+    EXPECT_EQ(Get<QSpinBox>("ThresholdSpin")->minimum(), 30);
+    EXPECT_EQ(Get<QSpinBox>("ThresholdSpin")->maximum(), 100);
 
     Show();
-    EXPECT_EQ(dlg.size(), QSize(487, 219));
+    EXPECT_EQ(dlg.size(), QSize(487, 271));
     EXPECT_EQ(dlg.minimumSize(), dlg.maximumSize());
     EXPECT_EQ(dlg.font().family(), QStringLiteral("MS Sans Serif"));
     EXPECT_EQ(dlg.font().pixelSize(), 11);
@@ -173,6 +202,17 @@ TEST_F(OptionsTest, captionsOfBothLanguages_fit) {
             EXPECT_TRUE(group->rect().contains(box->geometry())) << b.name;
         }
     }
+    // The memory's labels in both languages fit before their fields.
+    for (const int base : {0, 100}) {
+        for (const auto& [name, number] : {std::pair{"TargetLabel", 28}, {"ThresholdLabel", 29}}) {
+            QLabel* label = Get<QLabel>(name);
+            label->setText(ravelto::LoadStr(base + number));
+            ASSERT_FALSE(label->text().isEmpty()) << name;
+            EXPECT_LE(label->sizeHint().width(), label->width()) << base << " " << name;
+            EXPECT_TRUE(dlg.rect().contains(label->geometry())) << name;
+        }
+    }
+    EXPECT_TRUE(dlg.rect().contains(Get<QWidget>("ThresholdSpin")->geometry()));
     EXPECT_TRUE(dlg.rect().contains(group->geometry()));
     EXPECT_TRUE(dlg.rect().contains(Get<QWidget>("GroupBox2")->geometry()));
     EXPECT_GE(Button("OKBtn")->y(), group->geometry().bottom());
@@ -196,6 +236,91 @@ TEST_F(OptionsTest, sentences_setsAndClearsBit32Alone) {
         EXPECT_EQ(dlg.result(), 1);
         EXPECT_EQ(int(mask), int(c.after));
     }
+}
+
+// The memory's target language and threshold come from the settings at each
+// showing; OK stores them, Cancel does not; a dialog of the next run shows
+// what OK stored.
+TEST_F(OptionsTest, targetLanguageAndThreshold_loadedAndStoredByOK_keptForTheNextRun) {
+    ravelto::MemorySettings stored;
+    stored.SourceLanguage = QStringLiteral("en-GB");
+    stored.TargetLanguage = QStringLiteral("fr");
+    stored.Threshold = 60;
+    ravelto::SaveMemorySettings(stored);
+    auto* target = Get<QLineEdit>("TargetEdit");
+    auto* threshold = Get<QSpinBox>("ThresholdSpin");
+    Show();
+    EXPECT_EQ(target->text(), QStringLiteral("fr"));
+    EXPECT_EQ(threshold->value(), 60);
+
+    // Cancel keeps the stored values, and the next showing shows them again.
+    target->setText(QStringLiteral("es"));
+    threshold->setValue(40);
+    QTest::mouseClick(Button("CancelBtn"), Qt::LeftButton);
+    EXPECT_EQ(ravelto::LoadMemorySettings().TargetLanguage, QStringLiteral("fr"));
+    EXPECT_EQ(ravelto::LoadMemorySettings().Threshold, 60);
+    Show();
+    EXPECT_EQ(target->text(), QStringLiteral("fr"));
+    EXPECT_EQ(threshold->value(), 60);
+
+    target->setText(QStringLiteral(" pt-BR "));
+    threshold->setValue(90);
+    QTest::mouseClick(Button("OKBtn"), Qt::LeftButton);
+    EXPECT_EQ(dlg.result(), 1);
+    const ravelto::MemorySettings now = ravelto::LoadMemorySettings();
+    EXPECT_EQ(now.TargetLanguage, QStringLiteral("pt-BR"));
+    EXPECT_EQ(now.Threshold, 90);
+    EXPECT_EQ(now.SourceLanguage, QStringLiteral("en-GB")); // not the dialog's
+
+    // The next run: a dialog of its own, reading the store afresh.
+    std::uint8_t otherMask = 3;
+    TOptionsDlg next(otherMask);
+    next.open();
+    EXPECT_EQ(next.findChild<QLineEdit*>(QStringLiteral("TargetEdit"))->text(),
+              QStringLiteral("pt-BR"));
+    EXPECT_EQ(next.findChild<QSpinBox*>(QStringLiteral("ThresholdSpin"))->value(), 90);
+    next.reject();
+}
+
+// A target language that is no language tag is refused by OK with the error
+// box: the dialog stays open and neither the store nor the mask changes.
+TEST_F(OptionsTest, targetLanguageThatIsNoTag_refusedByOK_nothingStored) {
+    ravelto::MemorySettings stored;
+    stored.TargetLanguage = QStringLiteral("fr");
+    stored.Threshold = 60;
+    ravelto::SaveMemorySettings(stored);
+    QStringList errors;
+    ErrorBoxHook = [&](const QString& message) { errors << message; };
+    auto* target = Get<QLineEdit>("TargetEdit");
+    for (const char* bad : {"", "d", "  ", "de_DE", "de DE", "frÃ©"}) {
+        SCOPED_TRACE(bad);
+        errors.clear();
+        mask = 3;
+        Show();
+        Box("content")->setChecked(true);
+        target->setText(QString::fromUtf8(bad));
+        Get<QSpinBox>("ThresholdSpin")->setValue(95);
+        QTest::mouseClick(Button("OKBtn"), Qt::LeftButton);
+        ASSERT_EQ(errors.size(), 1);
+        EXPECT_TRUE(errors[0].contains(QStringLiteral("language tag"))) << errors[0].toStdString();
+        EXPECT_TRUE(dlg.isVisible());
+        EXPECT_EQ(int(mask), 3);
+        EXPECT_EQ(ravelto::LoadMemorySettings().TargetLanguage, QStringLiteral("fr"));
+        EXPECT_EQ(ravelto::LoadMemorySettings().Threshold, 60);
+        dlg.reject();
+    }
+    ErrorBoxHook = nullptr;
+    // Typed, the field takes no character a tag cannot have, nor a 36th.
+    Show();
+    target->clear();
+    QTest::keyClicks(target, QStringLiteral("zh_Hant TW!"));
+    EXPECT_EQ(target->text(), QStringLiteral("zhHantTW"));
+    target->clear();
+    QTest::keyClicks(target, QString(40, QLatin1Char('a')));
+    EXPECT_EQ(target->text().size(), 35);
+    QTest::mouseClick(Button("OKBtn"), Qt::LeftButton);
+    EXPECT_EQ(dlg.result(), 1);
+    EXPECT_EQ(ravelto::LoadMemorySettings().TargetLanguage, QString(35, QLatin1Char('a')));
 }
 
 TEST_F(OptionsTest, enter_pressesOK) {

@@ -9,6 +9,8 @@
 #include "ui/Suggestions.h"
 
 #include <QApplication>
+#include <QImage>
+#include <QLabel>
 #include <QListWidget>
 #include <QThread>
 
@@ -148,6 +150,28 @@ TEST_F(MemoryWindowTest, aReopenedPageShowsTheOriginalsOfItsTranslatedTexts) {
                     .data(Qt::ToolTipRole)
                     .toString()
                     .contains(QStringLiteral("Save the file.")));
+    // The translated row is drawn in the ink of the changed rows, the other
+    // not; the status bar and the filter count it as changed.
+    ClickRow(1);
+    QApplication::processEvents();
+    const auto green = [this](int row) {
+        const QImage image =
+            List()->viewport()->grab(List()->visualRect(List()->model()->index(row, 0))).toImage();
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                count += c.green() > c.red() + 40 && c.green() > c.blue() + 40;
+            }
+        return count;
+    };
+    EXPECT_GT(green(0), 20);
+    EXPECT_EQ(green(1), 0);
+    EXPECT_EQ(Form1->ProgressLabel->text(), QStringLiteral("1 of 2 texts changed · 2 of 5 words"));
+    Form1->SetFilter(TRowFilter::Changed);
+    EXPECT_FALSE(List()->isRowHidden(0));
+    EXPECT_TRUE(List()->isRowHidden(1));
+    Form1->SetFilter(TRowFilter::All);
     // Its lookup asks for the original, and finds its own translation.
     ASSERT_EQ(Suggested(0), 1);
     EXPECT_TRUE(Line(0).contains(QStringLiteral("100&nbsp;%")));
