@@ -103,7 +103,9 @@ QString Key(const QString& word) {
 }
 
 QStringList Words(const QString& text) {
-    static const QRegularExpression blanks(QStringLiteral("\\s+"));
+    // Any blank, the no-break space of "2.1.&nbsp;Introduction" too.
+    static const QRegularExpression blanks(QStringLiteral("\\s+"),
+                                           QRegularExpression::UseUnicodePropertiesOption);
     return text.split(blanks, Qt::SkipEmptyParts);
 }
 

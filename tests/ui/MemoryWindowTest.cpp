@@ -182,6 +182,17 @@ TEST_F(MemoryWindowTest, aReopenedPageShowsTheOriginalsOfItsTranslatedTexts) {
 
 // A lookup that is overtaken by the next row change is dropped: the pane
 // never shows the matches of a row left.
+// Only the words that differ are marked, words parted by a no-break space
+// (as manuals number their headings) included.
+TEST(MarkDifferencesTest, marksTheWordsThatDiffer) {
+    const QString text = QStringLiteral("2.1.") + QChar(0x00A0) + QStringLiteral("Introduction");
+    const QString marked = MarkDifferences(text, QStringLiteral("1. Introduction"));
+    EXPECT_TRUE(marked.endsWith(QStringLiteral(" Introduction"))) << marked.toStdString();
+    EXPECT_NE(marked, QStringLiteral("1. Introduction")) << "the differing number is marked";
+    EXPECT_EQ(MarkDifferences(QStringLiteral("the same words"), QStringLiteral("the same words")),
+              QStringLiteral("the same words"));
+}
+
 TEST_F(MemoryWindowTest, anOvertakenLookupIsDropped) {
     Memory()->AddUnit(
         {0, "en", "de", "Open the file.", "Datei \u00f6ffnen.", "", 0, "", 0, 0, 0, 1});
