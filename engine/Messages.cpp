@@ -17,6 +17,7 @@ std::atomic<MessageLanguage> current{MessageLanguage::English};
 
 // English format, German format, in any order (each format once).
 constexpr std::pair<std::string_view, const char*> german[] = {
+    {"numbers changed to those of the text", "Zahlen an die des Textes angepasst"},
     {"\n"
      "  check    Checks the translations of PO and XLIFF files, or of pages against\n"
      "           the texts their export wrote (--export FOLDER, the folder export\n"

@@ -1,5 +1,7 @@
 #include "ui/Suggestions.h"
 
+#include "engine/Messages.h"
+
 #include "engine/PageLanguage.h"
 #include "engine/TextItem.h"
 #include "exchange/ReaderText.h"
@@ -126,6 +128,10 @@ void TSuggestions::Show(int row, const QString& text, const std::vector<Match>& 
                 .arg(k)
                 .arg(match.Score)
                 .arg(MarkDifferences(text, source), FromUtf8(match.Target).toHtmlEscaped());
+        if (match.NumbersChanged)
+            line += QStringLiteral("&nbsp;&nbsp;<i>(%1)</i>")
+                        .arg(FromUtf8(ravelto::Say("numbers changed to those of the text"))
+                                 .toHtmlEscaped());
         AddLine(List, line);
         ++k;
     }

@@ -107,6 +107,23 @@ TEST_F(MemoryWindowTest, anAcceptIsOfferedOnTheNextPage_undoTakesItOut) {
     EXPECT_EQ(ui->Edit1->text(), QStringLiteral("Save the files."));
 }
 
+// A match whose numbers were changed to the text's says so; one without
+// changed numbers does not.
+TEST_F(MemoryWindowTest, aMatchWithChangedNumbersSaysSo) {
+    ravelto::memory::Match changed;
+    changed.Score = 91;
+    changed.Source.Source = "Version 1.5 is out now.";
+    changed.Target = "Version 2.0 ist jetzt da.";
+    changed.NumbersChanged = true;
+    ravelto::memory::Match plain = changed;
+    plain.NumbersChanged = false;
+    Form1->Suggestions->Show(0, QStringLiteral("Version 2.0 is out now."), {changed, plain});
+    ASSERT_EQ(Form1->Suggestions->List->count(), 2);
+    EXPECT_TRUE(Line(0).contains(QStringLiteral("numbers changed to those of the text")))
+        << Line(0).toStdString();
+    EXPECT_FALSE(Line(1).contains(QStringLiteral("numbers changed"))) << Line(1).toStdString();
+}
+
 TEST_F(MemoryWindowTest, fillFromMemory_oneSaveOneUndo_twoTargetsLeftAndNoted) {
     Memory()->AddUnit(
         {0, "en", "de", "Close the window.", "Fenster zumachen.", "", 0, "", 0, 0, 0, 1});
