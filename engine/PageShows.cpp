@@ -44,11 +44,11 @@ std::size_t EndTagOf(std::string_view page, std::size_t from, std::string_view n
     return page.size();
 }
 
-// The parts of the page whose texts no reader sees: [begin, end) each, in
+// The stretches of the page whose texts no reader sees: [begin, end) each, in
 // the page's order. Comments and the contents of scripts and style sheets
 // are passed over, so that a tag written there opens nothing.
-std::vector<std::pair<std::size_t, std::size_t>> UnshownParts(std::string_view page) {
-    std::vector<std::pair<std::size_t, std::size_t>> parts;
+std::vector<std::pair<std::size_t, std::size_t>> UnshownStretches(std::string_view page) {
+    std::vector<std::pair<std::size_t, std::size_t>> stretches;
     std::size_t at = page.find('<');
     while (at != std::string_view::npos) {
         std::size_t next = at + 1;
@@ -64,21 +64,21 @@ std::vector<std::pair<std::size_t, std::size_t>> UnshownParts(std::string_view p
                 if (!TagIs(page, at, name, false))
                     continue;
                 const std::size_t end = EndTagOf(page, at + 1, name);
-                parts.emplace_back(at, end);
+                stretches.emplace_back(at, end);
                 next = end;
                 break;
             }
         }
         at = next < page.size() ? page.find('<', next) : std::string_view::npos;
     }
-    return parts;
+    return stretches;
 }
 
 } // namespace
 
 std::vector<bool> TextsNotShown(const Document& doc) {
     std::vector<bool> notShown(doc.TextItems.size(), false);
-    const auto parts = UnshownParts(doc.Source);
+    const auto stretches = UnshownStretches(doc.Source);
     for (std::size_t k = 0; k < doc.TextItems.size(); ++k) {
         const TTextItem& item = doc.TextItems[k];
         if (item.IsImage)
@@ -90,13 +90,13 @@ std::vector<bool> TextsNotShown(const Document& doc) {
         if (k >= doc.Spans.size())
             continue;
         const std::size_t begin = doc.Spans[k].Begin;
-        // The last part that starts before the text; parts do not overlap.
-        auto part =
-            std::upper_bound(parts.begin(), parts.end(), begin,
+        // The last stretch that starts before the text; stretches do not overlap.
+        auto stretch =
+            std::upper_bound(stretches.begin(), stretches.end(), begin,
                              [](std::size_t at, const std::pair<std::size_t, std::size_t>& p) {
                                  return at < p.first;
                              });
-        if (part != parts.begin() && begin < std::prev(part)->second)
+        if (stretch != stretches.begin() && begin < std::prev(stretch)->second)
             notShown[k] = true;
     }
     return notShown;
