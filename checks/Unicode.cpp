@@ -59,12 +59,4 @@ std::u32string Folded(std::string_view text) {
     return folded;
 }
 
-std::string Utf8(std::u32string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (const char32_t c : text)
-        AppendUtf8(out, c);
-    return out;
-}
-
 } // namespace ravelto

@@ -1,6 +1,8 @@
 #pragma once
 // What the checks need of Unicode: UTF-8 read as code points, which of them
 // are letters and digits, and case-free comparison.
+#include "engine/Encoding.h" // Utf8 of code points
+
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -38,6 +40,5 @@ inline bool IsBlank(char32_t c) {
 // text in simple case folding, code point for code point (lengths in code
 // points stay as they are).
 std::u32string Folded(std::string_view text);
-std::string Utf8(std::u32string_view text);
 
 } // namespace ravelto

@@ -461,6 +461,14 @@ void AppendUtf8(std::string& out, char32_t code) {
     }
 }
 
+std::string Utf8(std::u32string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (const char32_t c : text)
+        AppendUtf8(out, c);
+    return out;
+}
+
 std::string TextToUtf8(std::string_view text, Encoding encoding) {
     const char* from = encoding.Which() == Encoding::Kind::Legacy
                            ? encoding.Set()->IconvName.c_str()

@@ -114,6 +114,8 @@ std::string TextFromUtf8(std::string_view utf8, Encoding encoding);
 
 // code (a scalar value, at most U+10FFFF) appended to out in UTF-8.
 void AppendUtf8(std::string& out, char32_t code);
+// text, code points, in UTF-8.
+std::string Utf8(std::u32string_view text);
 
 inline constexpr std::string_view Utf8Bom = "\xEF\xBB\xBF";
 

@@ -111,14 +111,6 @@ std::u32string Collapsed(std::string_view utf8) {
     return out;
 }
 
-std::string Utf8(std::u32string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (const char32_t c : text)
-        AppendUtf8(out, c);
-    return out;
-}
-
 std::u32string Loose(std::u32string_view collapsed) {
     std::size_t begin = 0;
     std::size_t end = collapsed.size();

@@ -1,6 +1,8 @@
 #pragma once
 // How near a text is to a unit's source: the score from 0 to 100 that the
 // memory offers its matches with, and the bounds its index prunes with.
+#include "engine/Encoding.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -11,7 +13,7 @@ namespace ravelto::memory {
 // The text as code points, white space collapsed to one space and trimmed
 // at both ends; bytes that are no UTF-8 count as one code point each.
 std::u32string Collapsed(std::string_view utf8);
-std::string Utf8(std::u32string_view text);
+using ravelto::Utf8; // code points in UTF-8
 
 // The text with its letters in lower case and the punctuation and white
 // space at both ends left out: two texts with the same loose form differ
