@@ -26,7 +26,15 @@ namespace {
 
 // "Rvlt": the file is a memory of this program.
 constexpr int ApplicationId = 0x52766c74;
-constexpr int SchemaVersion = 1;
+// 1: the units; 2: the glossary's terms.
+constexpr int SchemaVersion = 2;
+
+// The glossary's terms, by pair (memory/Terms.cpp).
+constexpr const char* TermsTable =
+    "CREATE TABLE IF NOT EXISTS terms (id INTEGER PRIMARY KEY AUTOINCREMENT, source_lang TEXT NOT "
+    "NULL, target_lang TEXT NOT NULL, source TEXT NOT NULL, target TEXT NOT NULL, note TEXT NOT "
+    "NULL DEFAULT '', created INTEGER NOT NULL, changed INTEGER NOT NULL);"
+    "CREATE INDEX IF NOT EXISTS terms_pair ON terms (source_lang, target_lang);";
 
 std::string LowerTag(std::string_view tag) {
     std::string out(tag);
@@ -548,7 +556,26 @@ void MakeSchema(sqlite3* db) {
                  "changed INTEGER NOT NULL, used INTEGER NOT NULL, use_count INTEGER NOT NULL "
                  "DEFAULT 1);"
                  "CREATE INDEX units_key ON units (key);");
+            Exec(db, TermsTable);
             Exec(db, ("PRAGMA application_id = " + std::to_string(ApplicationId)).c_str());
+            Exec(db, ("PRAGMA user_version = " + std::to_string(SchemaVersion)).c_str());
+        }
+        Exec(db, "COMMIT");
+    } catch (...) {
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+}
+
+// A memory of an older version brought up to this one, step by step, in one
+// transaction; another program may have done it meanwhile.
+void Upgrade(sqlite3* db) {
+    Exec(db, "BEGIN IMMEDIATE");
+    try {
+        int version = 0;
+        if (KindOf(db, &version) == Kind::Memory && version < SchemaVersion) {
+            if (version < 2)
+                Exec(db, TermsTable);
             Exec(db, ("PRAGMA user_version = " + std::to_string(SchemaVersion)).c_str());
         }
         Exec(db, "COMMIT");
@@ -624,6 +651,8 @@ std::unique_ptr<Memory> Memory::Open(const std::string& path, std::vector<std::s
                 Exec(state->Db, "PRAGMA cache_size = -65536");
                 if (kind == Kind::Fresh)
                     MakeSchema(state->Db);
+                else if (version < SchemaVersion)
+                    Upgrade(state->Db);
             }
             break;
         }
@@ -658,6 +687,11 @@ const std::string& Memory::Path() const {
 }
 bool Memory::ReadOnly() const {
     return state_->ReadOnly;
+}
+
+void Memory::UseDatabase(const std::function<void(sqlite3*)>& use) const {
+    const std::lock_guard lock(state_->DbMutex);
+    use(state_->Db);
 }
 
 void Memory::Prepare() const {

@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+struct sqlite3;
+
 namespace ravelto::memory {
 
 struct Unit {
@@ -165,6 +167,10 @@ public:
     ImportCount Import(const std::string& file, const ImportOptions& options = {});
     // Writes every unit as TMX 1.4b, the file whole or not at all.
     void ExportTmx(const std::string& file) const;
+
+    // Hands the file's connection to use, which no other call of this
+    // memory uses meanwhile: for the file's other tables (the glossary's).
+    void UseDatabase(const std::function<void(sqlite3*)>& use) const;
 
     // Calls each for every unit, in the order they were put in.
     void ForEach(const std::function<void(const Unit&)>& each) const;
