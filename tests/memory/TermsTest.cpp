@@ -217,7 +217,7 @@ TEST(Terms, csvExport_readsBackTheSameTerms) {
               "source,target,note\r\n"
               "file,Datei,\r\n"
               "\"save, as\",\"speichern \"\"unter\"\"\",\"menu\r\nentry\"\r\n"
-              "Ã" "bersicht,overview,a;b\r\n"
+              "Übersicht,overview,a;b\r\n"
               "source,Quelle,a term that is a header word\r\n");
 }
 
