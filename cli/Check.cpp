@@ -5,6 +5,7 @@
 #include "checks/Pairs.h"
 #include "checks/Speller.h"
 #include "checks/Unicode.h"
+#include "cli/GlossaryCalls.h"
 #include "engine/Document.h"
 #include "engine/Encoding.h"
 #include "engine/Errors.h"
@@ -51,7 +52,10 @@ std::string CheckHelp() {
                "           --target-lang overrides the file's language; --format json prints\n"
                "           a JSON array of {\"file\", \"line\", \"check\", \"message\"}. Exit\n"
                "           status 0: nothing found, 1: findings (or a file that cannot be\n"
-               "           read).\n");
+               "           read).\n") +
+           Say("           Without --glossary, terms takes the glossary the memory's file keeps\n"
+               "           for the pair (--memory FILE or RAVELTO_MEMORY; none with "
+               "--no-memory).\n");
 }
 
 namespace {
@@ -65,6 +69,8 @@ struct CheckCall {
     bool Fuzzy = false;
     std::vector<std::string> Only;
     std::string GlossaryPath;
+    std::string MemoryPath; // whose glossary the terms check takes without --glossary
+    bool NoMemory = false;
     std::string ExportFolder;
 };
 
@@ -92,9 +98,13 @@ std::optional<std::string> Parse(const std::vector<std::string>& args, CheckCall
             call.Fuzzy = true;
             continue;
         }
+        if (arg == "--no-memory") {
+            call.NoMemory = true;
+            continue;
+        }
         const bool takesValue = arg == "--tags" || arg == "--source-lang" ||
                                 arg == "--target-lang" || arg == "--format" || arg == "--checks" ||
-                                arg == "--glossary" || arg == "--export";
+                                arg == "--glossary" || arg == "--export" || arg == "--memory";
         if (!takesValue)
             return Say("unknown option %s", {arg});
         if (i + 1 >= args.size())
@@ -129,12 +139,16 @@ std::optional<std::string> Parse(const std::vector<std::string>& args, CheckCall
             }
         } else if (arg == "--glossary") {
             call.GlossaryPath = value;
+        } else if (arg == "--memory") {
+            call.MemoryPath = value;
         } else {
             call.ExportFolder = value;
         }
     }
     if (call.Paths.empty())
         return Say("check takes one or more files");
+    if (call.NoMemory && !call.MemoryPath.empty())
+        return Say("--memory and --no-memory exclude each other");
     return std::nullopt;
 }
 
@@ -265,6 +279,19 @@ private:
     std::vector<std::pair<std::string, std::unique_ptr<Speller>>> spellers_;
 };
 
+// The glossary of the terms check: the file --glossary names, else the
+// terms the memory keeps for the pair of each file.
+struct Glossaries {
+    std::optional<Glossary> File;
+    std::optional<StoredGlossaries> Stored;
+
+    const Glossary* For(const std::string& sourceLanguage, const std::string& targetLanguage) {
+        if (File)
+            return &*File;
+        return Stored ? Stored->For(sourceLanguage, targetLanguage) : nullptr;
+    }
+};
+
 struct FileResult {
     std::vector<Reported> Found;
     std::vector<std::string> Warnings;
@@ -272,8 +299,7 @@ struct FileResult {
 };
 
 FileResult CheckExchangeFile(const std::string& path, const CheckCall& call,
-                             const CheckOptions& base, const Glossary* glossary,
-                             Spellers& spellers) {
+                             const CheckOptions& base, Glossaries& glossaries, Spellers& spellers) {
     FileResult result;
     try {
         const PairFile file =
@@ -284,7 +310,7 @@ FileResult CheckExchangeFile(const std::string& path, const CheckCall& call,
         const std::uint8_t mask = call.TagMask.value_or(file.TagMask.value_or(0));
         options.WholeSentences = (mask & 32) != 0;
         options.Spelling = spellers.For(options.TargetLanguage, result.Warnings);
-        options.Terms = glossary;
+        options.Terms = glossaries.For(options.SourceLanguage, options.TargetLanguage);
         for (const TextPair& pair : file.Pairs)
             for (Finding& f : CheckPair(pair.Source, pair.Translation, options))
                 result.Found.push_back({path, pair.Line, std::move(f)});
@@ -368,7 +394,7 @@ bool WriteAllTo(int fd, std::string_view bytes) {
 // did not hand back is checked here.
 std::vector<std::optional<FileResult>>
 CheckExchangeFiles(const std::vector<std::string>& paths, const CheckCall& call,
-                   const CheckOptions& base, const Glossary* glossary, Spellers& spellers) {
+                   const CheckOptions& base, Glossaries& glossaries, Spellers& spellers) {
     std::vector<std::optional<FileResult>> results(paths.size());
     const std::size_t workers = std::min<std::size_t>(
         {paths.size(), std::max(1u, std::thread::hardware_concurrency()), 16});
@@ -417,7 +443,7 @@ CheckExchangeFiles(const std::vector<std::string>& paths, const CheckCall& call,
                 std::string bytes;
                 for (const std::size_t k : shares[w])
                     PutResult(bytes, k,
-                              CheckExchangeFile(paths[k], call, base, glossary, spellers));
+                              CheckExchangeFile(paths[k], call, base, glossaries, spellers));
                 ::_exit(WriteAllTo(fds[1], bytes) ? 0 : 1);
             }
             ::close(fds[1]);
@@ -481,7 +507,7 @@ CheckExchangeFiles(const std::vector<std::string>& paths, const CheckCall& call,
     }
     for (std::size_t k = 0; k < paths.size(); ++k)
         if (!results[k])
-            results[k] = CheckExchangeFile(paths[k], call, base, glossary, spellers);
+            results[k] = CheckExchangeFile(paths[k], call, base, glossaries, spellers);
     return results;
 }
 
@@ -502,7 +528,7 @@ int RunCheck(const std::vector<std::string>& args, std::ostream& out, std::ostre
     };
     std::vector<Reported> found;
     int status = 0;
-    std::optional<Glossary> glossary;
+    Glossaries glossaries;
     Spellers spellers(wanted("spelling"));
     std::vector<std::string> warnings;
     std::vector<std::string> told;
@@ -516,8 +542,10 @@ int RunCheck(const std::vector<std::string>& args, std::ostream& out, std::ostre
     };
     try {
         if (!call.GlossaryPath.empty() && wanted("terms"))
-            glossary.emplace(
+            glossaries.File.emplace(
                 ReadGlossaryFile(call.GlossaryPath, call.SourceLanguage, call.TargetLanguage));
+        else if (!call.NoMemory && wanted("terms"))
+            glossaries.Stored.emplace(call.MemoryPath, warnings);
         // The workers share the speller of the language given.
         spellers.For(call.TargetLanguage, warnings);
         std::vector<std::string> exchange, pages;
@@ -525,7 +553,7 @@ int RunCheck(const std::vector<std::string>& args, std::ostream& out, std::ostre
             (IsExchangeFile(path) ? exchange : pages).push_back(path);
         bool failed = false;
         for (std::optional<FileResult>& r :
-             CheckExchangeFiles(exchange, call, base, glossary ? &*glossary : nullptr, spellers)) {
+             CheckExchangeFiles(exchange, call, base, glossaries, spellers)) {
             warnings.insert(warnings.end(), r->Warnings.begin(), r->Warnings.end());
             tell();
             found.insert(found.end(), std::make_move_iterator(r->Found.begin()),
@@ -545,7 +573,7 @@ int RunCheck(const std::vector<std::string>& args, std::ostream& out, std::ostre
                 CheckOptions options = base;
                 options.TargetLanguage = call.TargetLanguage;
                 options.WholeSentences = (call.TagMask.value_or(3) & 32) != 0;
-                options.Terms = glossary ? &*glossary : nullptr;
+                options.Terms = glossaries.For(options.SourceLanguage, options.TargetLanguage);
                 options.Spelling = spellers.For(call.TargetLanguage, warnings);
                 std::vector<Reported> ofPage = CheckPage(page, call, options);
                 found.insert(found.end(), std::make_move_iterator(ofPage.begin()),

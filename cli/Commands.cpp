@@ -2,6 +2,7 @@
 
 #include "cli/Check.h"
 #include "cli/Formats.h"
+#include "cli/GlossaryCalls.h"
 #include "cli/MemoryCalls.h"
 
 #include "engine/Charset.h"
@@ -281,8 +282,8 @@ int RunCommandLine(const std::vector<std::string>& given, std::ostream& out, std
         if (arg == "--") // what follows is a path, however it is spelled
             break;
         if (arg == "--help") {
-            out << Usage() << FormatsUsage() << CheckUsage() << MemoryUsage() << Help()
-                << FormatsHelp() << CheckHelp() << MemoryHelp();
+            out << Usage() << FormatsUsage() << CheckUsage() << MemoryUsage() << GlossaryUsage()
+                << Help() << FormatsHelp() << CheckHelp() << MemoryHelp() << GlossaryHelp();
             return ExitSuccess;
         }
         if (arg == "--version") {
@@ -299,6 +300,8 @@ int RunCommandLine(const std::vector<std::string>& given, std::ostream& out, std
     }
     if (IsMemoryCall(args))
         return RunMemoryCall(args, memory, out, err);
+    if (IsGlossaryCall(args))
+        return RunGlossaryCall(args, memory, out, err);
     if (memory.Prefill && !IsFormatsCall(args)) {
         err << Say("--prefill goes with export --format po or xliff") << '\n'
             << Usage() << FormatsUsage() << MemoryUsage();
