@@ -657,6 +657,83 @@ constexpr std::pair<std::string_view, const char*> german[] = {
     {"unknown command memory %s", "unbekannter Befehl memory %s"},
     {"unknown encoding %s", "unbekannte Kodierung %s"},
     {"unknown option %s", "unbekannte Option %s"},
+    // The glossary: its commands, its storage and its dialogs in the window.
+    {"       ravelto-cli glossary import [--source-lang LANG] [--target-lang LANG] FILE...\n"
+     "       ravelto-cli glossary export [--source-lang LANG] [--target-lang LANG] FILE.csv\n"
+     "       ravelto-cli glossary list [--source-lang LANG] [--target-lang LANG]\n",
+     "       ravelto-cli glossary import [--source-lang SPRACHE] [--target-lang SPRACHE] DATEI...\n"
+     "       ravelto-cli glossary export [--source-lang SPRACHE] [--target-lang SPRACHE] "
+     "DATEI.csv\n"
+     "       ravelto-cli glossary list [--source-lang SPRACHE] [--target-lang SPRACHE]\n"},
+    {"\n"
+     "The glossary is kept in the memory's file (--memory FILE), its terms per pair of\n"
+     "languages; the window shows those of a row and check warns where one is not\n"
+     "translated as the glossary says.\n"
+     "  glossary import  Reads TBX (.tbx), TSV (.tsv, .tab) and CSV files of two or\n"
+     "           three columns (source, target, note); all of a file or nothing. A\n"
+     "           TBX file names its languages; a CSV file may in its first line\n"
+     "           (en,de), else --target-lang does (the source is en unless given).\n"
+     "  glossary export  Writes the terms of the pair as CSV (source,target,note).\n"
+     "  glossary list    Prints SOURCE, TARGET and NOTE of each term, a tab between.\n",
+     "\n"
+     "Das Glossar steht in der Datei des Gedächtnisses (--memory DATEI), seine Begriffe\n"
+     "je Sprachpaar; das Fenster zeigt die einer Zeile, und check warnt, wo einer nicht\n"
+     "so übersetzt ist, wie das Glossar sagt.\n"
+     "  glossary import  Liest TBX- (.tbx), TSV- (.tsv, .tab) und CSV-Dateien mit zwei\n"
+     "           oder drei Spalten (Quelle, Ziel, Notiz); eine Datei ganz oder gar nicht.\n"
+     "           Eine TBX-Datei nennt ihre Sprachen; eine CSV-Datei kann es in ihrer\n"
+     "           ersten Zeile (en,de), sonst tut es --target-lang (die Quelle ist en,\n"
+     "           wenn nicht angegeben).\n"
+     "  glossary export  Schreibt die Begriffe des Paars als CSV (source,target,note).\n"
+     "  glossary list    Gibt QUELLE, ZIEL und NOTIZ jedes Begriffs aus, durch Tabs\n"
+     "           getrennt.\n"},
+    {"           Without --glossary, terms takes the glossary the memory's file keeps\n"
+     "           for the pair (--memory FILE or RAVELTO_MEMORY; none with --no-memory).\n",
+     "           Ohne --glossary nimmt terms das Glossar, das die Datei des Gedächtnisses\n"
+     "           für das Paar hält (--memory DATEI oder RAVELTO_MEMORY; keins mit\n"
+     "           --no-memory).\n"},
+    {"%s: %d terms added, %d known already (%s to %s)",
+     "%s: %d Begriffe hinzugefügt, %d schon bekannt (%s nach %s)"},
+    {"%s: %d terms of %s to %s written", "%s: %d Begriffe von %s nach %s geschrieben"},
+    {"&Add...", "&Hinzufügen..."},
+    {"&Change...", "&Ändern..."},
+    {"&Import glossary...", "Glossar &importieren..."},
+    {"&Import...", "&Importieren..."},
+    {"&Note:", "&Notiz:"},
+    {"&Remove", "&Entfernen"},
+    {"&Source term:", "&Quellbegriff:"},
+    {"; skipped: %d without a translation", "; übergangen: %d ohne Übersetzung"},
+    {"Add a term to the glossary", "Einen Begriff ins Glossar aufnehmen"},
+    {"All files (*)", "Alle Dateien (*)"},
+    {"C&lose", "Sch&ließen"},
+    {"Change the glossary term", "Den Glossarbegriff ändern"},
+    {"Glossaries (*.tbx *.csv *.tsv *.tab)", "Glossare (*.tbx *.csv *.tsv *.tab)"},
+    {"Glossary (Ctrl+G adds a term)", "Glossar (Strg+G nimmt einen Begriff auf)"},
+    {"Glossary from %s to %s", "Glossar von %s nach %s"},
+    {"Import a glossary", "Ein Glossar importieren"},
+    {"Note", "Notiz"},
+    {"Source term", "Quellbegriff"},
+    {"T&ranslation:", "Ü&bersetzung:"},
+    {"Translation", "Übersetzung"},
+    {"a glossary term needs its source term", "ein Glossarbegriff braucht seinen Quellbegriff"},
+    {"a glossary term needs its translation", "ein Glossarbegriff braucht seine Übersetzung"},
+    {"glossary takes import, export or list", "glossary nimmt import, export oder list"},
+    {"no memory is open: the glossary is kept in the memory's file",
+     "kein Gedächtnis ist geöffnet: das Glossar steht in der Datei des Gedächtnisses"},
+    {"the glossary %s names no target language: give it (--target-lang)",
+     "das Glossar %s nennt keine Zielsprache: geben Sie sie an (--target-lang)"},
+    {"the glossary has no terms of that pair of languages",
+     "das Glossar hat keine Begriffe dieses Sprachpaars"},
+    {"the glossary has terms of %d pairs of languages: name one with --source-lang and "
+     "--target-lang",
+     "das Glossar hat Begriffe von %d Sprachpaaren: nennen Sie eines mit --source-lang und "
+     "--target-lang"},
+    {"the glossary of the memory is not used: %s",
+     "das Glossar des Gedächtnisses wird nicht verwendet: %s"},
+    {"the glossary term is no longer there", "der Glossarbegriff ist nicht mehr da"},
+    {"the memory %s cannot be written: the glossary cannot be changed",
+     "das Gedächtnis %s kann nicht geschrieben werden: das Glossar kann nicht geändert werden"},
+    {"unknown command glossary %s", "unbekannter Befehl glossary %s"},
 };
 
 } // namespace

@@ -79,6 +79,9 @@ constexpr StringEntry kStrings[] = {
     {57, "Line %d of the text file %s does not read <%d>...</>"},
     {58, "The text file %s has %d line(s), but the page has %d text(s)"},
     {59, "Not enough memory to read %s"},
+    // The glossary's entries of the Edit menu.
+    {60, "Add &term to the glossary..."},
+    {61, "&Glossary..."},
     {62, "E&dit"},
     {63, "&Undo"},
     {64, "&Redo"},
@@ -183,6 +186,8 @@ constexpr StringEntry kStrings[] = {
     {157, "Zeile %d der Textdatei %s lautet nicht <%d>...</>"},
     {158, "Die Textdatei %s hat %d Zeile(n), die Seite aber %d Text(e)"},
     {159, "Nicht genug Speicher, um %s zu lesen"},
+    {160, "&Term ins Glossar aufnehmen..."},
+    {161, "&Glossar..."},
     {162, "&Bearbeiten"},
     {163, "&Rückgängig"},
     {164, "Wieder&herstellen"},

@@ -9,6 +9,7 @@
 #include "ui/Main.h"
 #include "ui/Suggestions.h"
 #include "ui/TagMarks.h"
+#include "ui/Terms.h"
 #include "ui/TextBox.h"
 #include "ui/Warnings.h"
 #include "ui_Main.h"
@@ -108,6 +109,7 @@ void TForm1::ApplyLanguage() {
     }
     UpdateProgress();
     ApplyWarningsLanguage(*this);
+    ApplyGlossaryLanguage(*this);
     // The find field is named by the Find entry, without its access key.
     ui->FindEdit->setPlaceholderText(QString(S(65)).remove(QLatin1Char('&')));
     if (auto* note = ui->FindEdit->findChild<QLabel*>(QStringLiteral("FindNote")))

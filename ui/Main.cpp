@@ -11,6 +11,7 @@
 #include "ui/Preview.h"
 #include "ui/Suggestions.h"
 #include "ui/TagMarks.h"
+#include "ui/Terms.h"
 #include "ui/TextBox.h"
 #include "ui/Warnings.h"
 #include "ui_Main.h"
@@ -163,6 +164,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent), ui(new Ui::TForm1) {
         ui->Edit1, [this] { return ChosenSentence(); },
         [this] { return ravelto::LoadStr(LanguageBase + 84); }, this);
     SetUpMemory(*this);
+    SetUpGlossary(*this);
     connect(ui->mFillMemory, &QAction::triggered, this, [this] { FillFromMemory(*this); });
 }
 
