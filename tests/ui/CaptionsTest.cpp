@@ -200,9 +200,10 @@ const Language& Words() {
             for (const QString& w : WordsOf(QString::fromUtf8(e.text)))
                 (e.number < 100 ? english : german).insert(w);
         }
-        // Words of both languages.
+        // Words of both languages, and language tags ("en" in "Glossary from
+        // en to de").
         for (const char* both :
-             {"was", "so", "an", "am", "in", "also", "man", "will", "war", "info"}) {
+             {"was", "so", "an", "am", "in", "also", "man", "will", "war", "info", "en", "de"}) {
             english.erase(QString::fromLatin1(both));
             german.erase(QString::fromLatin1(both));
         }
@@ -339,6 +340,8 @@ protected:
                   [this, german] { AskChangedElsewhere(Form1, page, german); });
         WalkModal(walk, QStringLiteral("kinds of text question"),
                   [german] { AskDropKinds(Form1, 2, german); });
+        WalkModal(walk, QStringLiteral("glossary dialog"), [] { Action("mGlossary")->trigger(); });
+        WalkModal(walk, QStringLiteral("term dialog"), [] { Action("mAddTerm")->trigger(); });
 
         // The export: its first page, then the second.
         const QString folder = dir.filePath(QStringLiteral("out"));
@@ -415,7 +418,8 @@ TEST_F(CaptionsTest, accessKeys_differWithinTheMenuBarEachMenuAndEachDialog) {
         for (const char* group :
              {"menu bar", "menu bar > mFile", "menu bar > mEdit", "menu bar > mLanguage",
               "menu bar > mExtra", "translate page > Edit1 menu", "options dialog", "open dialog",
-              "folder chooser", "page changed elsewhere", "kinds of text question"})
+              "folder chooser", "page changed elsewhere", "kinds of text question",
+              "glossary dialog", "term dialog"})
             EXPECT_EQ(walk.keyGroups.count(QString::fromLatin1(group)), 1u) << group;
         for (const auto& [group, entries] : walk.keyGroups) {
             for (std::size_t i = 0; i < entries.size(); ++i)

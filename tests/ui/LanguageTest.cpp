@@ -218,8 +218,9 @@ TEST_F(LanguageTest, baseOf50_takesTextsAtThatBase_keepsMarksAndMemo) {
 
         EXPECT_EQ(Form1->windowTitle(), QStringLiteral("Next >"));               // text 51
         EXPECT_EQ(TextOf(Widget("VersionLabel")), QStringLiteral("< Back 2.1")); // 52 and 999
-        EXPECT_EQ(TextOf(Widget("mFile")), QString());
-        EXPECT_EQ(TextOf(Action("mLoad")), QString());
+        // Texts 60 and 61 (10 and 11 are the File menu and its Open).
+        EXPECT_EQ(TextOf(Widget("mFile")), QStringLiteral("Add &term to the glossary..."));
+        EXPECT_EQ(TextOf(Action("mLoad")), QStringLiteral("&Glossary..."));
         EXPECT_EQ(TextOf(Widget("TextLabel")), QString());
         EXPECT_EQ(Form1->OpenDialog.Filter, QString());
         EXPECT_EQ(TextOf(Widget("Item1")), QString());
