@@ -11,6 +11,7 @@
 
 #include <QAction>
 #include <QBoxLayout>
+#include <QEvent>
 #include <QFile>
 #include <QFileDialog>
 #include <QFormLayout>
@@ -65,6 +66,20 @@ public:
     std::string SourceLanguage, TargetLanguage;
     bool Stale = true;
     Glossary Terms;
+    // The words last selected in the text as loaded and in the edit field
+    // for the chosen row: a field's selection goes when the focus leaves it,
+    // and the other one is selected after it.
+    QString OriginalWords, TranslationWords;
+    QLabel* Original = nullptr;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (watched == Original && Original->hasSelectedText() &&
+            (e->type() == QEvent::FocusOut || e->type() == QEvent::MouseButtonRelease ||
+             e->type() == QEvent::KeyRelease))
+            OriginalWords = Original->selectedText();
+        return QObject::eventFilter(watched, e);
+    }
 };
 
 TGlossaryLink* LinkOf(const TForm1& form) {
@@ -110,6 +125,8 @@ TTermsPane::TTermsPane(QWidget* parent) : QWidget(parent) {
     List->setFocusPolicy(Qt::NoFocus);
     layout->addWidget(title_);
     layout->addWidget(List, 1);
+    // As wide as the suggestions pane's share gives it, not as the list asks.
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
 }
 
 void TTermsPane::SetTitle(const QString& title) {
@@ -376,7 +393,10 @@ void AddTermFromSelection(TForm1& form) {
     // The words selected in the text as loaded, else the whole of a short
     // text; the words selected in the field.
     Term term;
+    TGlossaryLink* link = LinkOf(form);
     QString source = form.ui->TextLabel->selectedText().simplified();
+    if (source.isEmpty() && link != nullptr)
+        source = link->OriginalWords.simplified();
     const int row = ChosenRow(form);
     if (source.isEmpty() && row >= 0) {
         const QString whole = FromUtf8(MemorySource(form, static_cast<std::size_t>(row)));
@@ -384,7 +404,10 @@ void AddTermFromSelection(TForm1& form) {
             source = whole.simplified();
     }
     term.Source = Utf8(source);
-    term.Target = Utf8(form.ui->Edit1->selectedText().simplified());
+    QString target = form.ui->Edit1->selectedText().simplified();
+    if (target.isEmpty() && link != nullptr)
+        target = link->TranslationWords.simplified();
+    term.Target = Utf8(target);
     TTermDialog dialog(form, Q(ravelto::Say("Add a term to the glossary")), term, &form);
     if (dialog.exec() != QDialog::Accepted)
         return;
@@ -394,6 +417,10 @@ void AddTermFromSelection(TForm1& form) {
     } catch (const std::exception& e) {
         ShowErrorBox(QString::fromUtf8(e.what()));
         return;
+    }
+    if (link != nullptr) {
+        link->OriginalWords.clear();
+        link->TranslationWords.clear();
     }
     Changed(form);
 }
@@ -442,7 +469,19 @@ void SetUpGlossary(TForm1& form) {
     QObject::connect(form.ui->mClose, &QAction::enabledChanged, &form, enable);
 
     QObject::connect(form.ui->TextBox->selectionModel(), &QItemSelectionModel::currentRowChanged,
-                     link, [&form](const QModelIndex& current) { ShowTerms(form, current.row()); });
+                     link, [&form, link](const QModelIndex& current) {
+                         link->OriginalWords.clear();
+                         link->TranslationWords.clear();
+                         ShowTerms(form, current.row());
+                     });
+    link->Original = form.ui->TextLabel;
+    form.ui->TextLabel->installEventFilter(link);
+    QObject::connect(form.ui->Edit1, &QLineEdit::selectionChanged, link, [&form, link] {
+        // The whole text stands selected when a row is chosen: no choice.
+        const QString words = form.ui->Edit1->selectedText();
+        if (!words.isEmpty() && words != form.ui->Edit1->text())
+            link->TranslationWords = words;
+    });
     // A page opened anew may be of another pair.
     QObject::connect(form.TextBoxModel, &QAbstractItemModel::modelReset, link, [&form] {
         if (TGlossaryLink* l = LinkOf(form))

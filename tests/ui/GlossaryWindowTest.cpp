@@ -41,7 +41,8 @@ constexpr const char* Tbx = R"(<?xml version="1.0" encoding="UTF-8"?>
 </martif>
 )";
 
-// Runs check on the next modal window once it is shown.
+// Runs check on the next modal window once it is shown; a dialog check
+// leaves open (a failed assertion) is closed, so that the test goes on.
 void OnNextModal(std::function<void(QWidget*)> check) {
     auto* poll = new QTimer;
     QObject::connect(poll, &QTimer::timeout, [poll, check] {
@@ -51,6 +52,8 @@ void OnNextModal(std::function<void(QWidget*)> check) {
         poll->stop();
         poll->deleteLater();
         check(modal);
+        if (auto* dialog = qobject_cast<QDialog*>(modal); dialog != nullptr && dialog->isVisible())
+            dialog->reject();
     });
     poll->start(10);
 }
@@ -167,10 +170,13 @@ TEST_F(GlossaryWindowTest, ctrlG_takesTheSelectedWordsOfOriginalAndTranslation) 
     Open(page);
     ClickRow(2);
     ASSERT_EQ(ui->TextLabel->text(), QStringLiteral("Close the window."));
-    ui->TextLabel->setSelection(10, 6); // "window"
-    ui->Edit1->setText(QStringLiteral("Das Fenster schlie\u00dfen."));
-    ui->Edit1->setSelection(4, 7); // "Fenster"
+    // The translation's words first, then the original's: the field loses
+    // its selection with the focus, the words stay chosen.
     ui->Edit1->setFocus();
+    ui->Edit1->setText(QStringLiteral("Das Fenster schlie\u00dfen."));
+    ui->Edit1->setSelection(4, 7);      // "Fenster"
+    ui->Edit1->deselect();              // as the focus going to the label does
+    ui->TextLabel->setSelection(10, 6); // "window"
     QString source, target;
     OnNextModal([&](QWidget* modal) {
         auto* s = modal->findChild<QLineEdit*>(QStringLiteral("TermSource"));
@@ -182,7 +188,7 @@ TEST_F(GlossaryWindowTest, ctrlG_takesTheSelectedWordsOfOriginalAndTranslation) 
         n->setText(QStringLiteral("the one on the screen"));
         modal->findChild<QPushButton*>(QStringLiteral("TermOkBtn"))->click();
     });
-    Command([this] { QTest::keyClick(ui->Edit1, Qt::Key_G, Qt::ControlModifier); });
+    Command([this] { QTest::keyClick(ui->TextLabel, Qt::Key_G, Qt::ControlModifier); });
     EXPECT_EQ(source, QStringLiteral("window"));
     EXPECT_EQ(target, QStringLiteral("Fenster"));
     ASSERT_TRUE(Errors.isEmpty()) << Errors.join(QLatin1Char('\n')).toStdString();
