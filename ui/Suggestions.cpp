@@ -159,6 +159,12 @@ void TSuggestions::ShowMachine(int row, const std::string& text) {
     }
     machineRow_ = row;
     machine_ = text;
+    // A sentence is translated in the page's form, placeholders and
+    // references as the edit field shows them; another text as a reader
+    // reads it.
+    const auto k = static_cast<std::size_t>(row);
+    const bool sentence = k < form_.Doc.TextItems.size() && form_.Doc.TextItems[k].IsSentence;
+    machineEdit_ = sentence ? FromUtf8(text) : EditFormOf(form_, text);
     Draw();
 }
 
@@ -202,7 +208,7 @@ std::optional<QString> TSuggestions::Suggestion(int k) const {
     if (static_cast<std::size_t>(k) < memory)
         return EditFormOf(form_, matches_[static_cast<std::size_t>(k)].Target);
     if (machine_ && static_cast<std::size_t>(k) == memory)
-        return EditFormOf(form_, *machine_);
+        return machineEdit_;
     return std::nullopt;
 }
 

@@ -73,6 +73,7 @@ private:
     std::vector<ravelto::memory::Match> matches_;
     int machineRow_ = -1;
     std::optional<std::string> machine_;
+    QString machineEdit_; // as the edit field takes it
 };
 
 // Opens the memory, puts the pane into the window and ties it to the list.
