@@ -89,6 +89,9 @@ TSuggestions::TSuggestions(TForm1& form, TMemoryLink& link, QWidget* parent)
     MachineNote->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     MachineNote->setTextInteractionFlags(Qt::TextSelectableByMouse);
     MachineNote->setStyleSheet(QStringLiteral("color: palette(mid);"));
+    // However long, the line never widens the window: what does not fit is
+    // cut on the left, the package's name at its end stays in view.
+    MachineNote->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     MachineNote->hide();
     top->addWidget(title_);
     top->addWidget(MachineNote, 1);

@@ -92,7 +92,7 @@ TEST_F(MachineWindowTest, englishToSpanish_shownAfterTheMemory_takenWithItsKey) 
     const QString page = WriteFile(QStringLiteral("page.html"), Page);
     Open(page);
     ASSERT_EQ(Rows(), 2);
-    EXPECT_TRUE(Title().contains(QStringLiteral("machine translation"))) << Title().toStdString();
+    EXPECT_TRUE(Title().contains(QStringLiteral("and MT"))) << Title().toStdString();
     EXPECT_TRUE(Pane()->MachineNote->isHidden());
 
     // Nothing in the memory: machine translation is suggestion 1, marked MT
@@ -185,7 +185,7 @@ TEST_F(MachineWindowTest, noPair_theLineNamesThePackageOnce) {
     EXPECT_EQ(Pane()->MachineNote->text(),
               QStringLiteral("no machine translation from en to ca is installed; the package "
                              "apertium-eng-cat adds it"));
-    EXPECT_FALSE(Title().contains(QStringLiteral("machine translation"))) << Title().toStdString();
+    EXPECT_FALSE(Title().contains(QStringLiteral("and MT"))) << Title().toStdString();
     const int sent = Machine()->Sent();
     ClickRow(0);
     ASSERT_TRUE(QTest::qWaitFor([&] { return Pane()->Row() == 0; }, 5000));
@@ -243,7 +243,7 @@ TEST_F(MachineWindowTest, pipelineThatKeepsEnding_isSwitchedOffWithItsMessage) {
     Machine()->Reopen(Utf8(modes));
     Open(WriteFile(QStringLiteral("page.html"), Page));
     ASSERT_EQ(Rows(), 2);
-    EXPECT_TRUE(Title().contains(QStringLiteral("machine translation")));
+    EXPECT_TRUE(Title().contains(QStringLiteral("and MT")));
     ClickRow(0);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !Pane()->MachineNote->isHidden(); }, 30000));
     const int sent = Machine()->Sent();
@@ -251,7 +251,7 @@ TEST_F(MachineWindowTest, pipelineThatKeepsEnding_isSwitchedOffWithItsMessage) {
     EXPECT_TRUE(Pane()->MachineNote->text().contains(
         QStringLiteral("the machine translation eng-spa stopped twice and is switched off")))
         << Pane()->MachineNote->text().toStdString();
-    EXPECT_FALSE(Title().contains(QStringLiteral("machine translation")));
+    EXPECT_FALSE(Title().contains(QStringLiteral("and MT")));
     EXPECT_TRUE(Errors.isEmpty()); // a line in the pane, no box
     EXPECT_EQ(Pane()->MachineRow(), -1);
     ClickRow(1);
