@@ -82,23 +82,12 @@ TSuggestions::TSuggestions(TForm1& form, TMemoryLink& link, QWidget* parent)
     auto* outer = new QHBoxLayout(this);
     outer->setContentsMargins(8, 2, 8, 2);
     auto* left = new QVBoxLayout;
-    auto* top = new QHBoxLayout;
     title_ = new QLabel(this);
-    MachineNote = new QLabel(this);
-    MachineNote->setObjectName(QStringLiteral("MachineNote"));
-    MachineNote->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    MachineNote->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    MachineNote->setStyleSheet(QStringLiteral("color: palette(mid);"));
-    // However long, the line never widens the window: what does not fit is
-    // cut on the left, the package's name at its end stays in view.
-    MachineNote->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    MachineNote->hide();
-    top->addWidget(title_);
-    top->addWidget(MachineNote, 1);
     List = new QListWidget(this);
     List->setObjectName(QStringLiteral("SuggestionList"));
     List->setFocusPolicy(Qt::NoFocus);
-    left->addLayout(top);
+    List->viewport()->installEventFilter(this);
+    left->addWidget(title_);
     left->addWidget(List, 1);
     auto* right = new QVBoxLayout;
     SearchEdit = new QLineEdit(this);
@@ -129,9 +118,25 @@ void TSuggestions::SetMachineOn(bool on) {
 }
 
 void TSuggestions::SetMachineNote(const QString& note) {
-    MachineNote->setText(note);
-    MachineNote->setToolTip(note);
-    MachineNote->setVisible(!note.isEmpty());
+    note_ = note;
+    Draw();
+}
+
+// The note's line wraps at the list's width, so that all of it is read
+// however narrow the window.
+void TSuggestions::FitNote() {
+    if (noteItem_ == nullptr)
+        return;
+    auto* label = qobject_cast<QLabel*>(List->itemWidget(noteItem_));
+    const int width = std::max(List->viewport()->width(), 50);
+    label->setFixedWidth(width);
+    noteItem_->setSizeHint(QSize(width, label->heightForWidth(width)));
+}
+
+bool TSuggestions::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == List->viewport() && event->type() == QEvent::Resize)
+        FitNote();
+    return QWidget::eventFilter(watched, event);
 }
 
 void TSuggestions::Clear() {
@@ -140,7 +145,7 @@ void TSuggestions::Clear() {
     matches_.clear();
     machineRow_ = -1;
     machine_.reset();
-    List->clear();
+    Draw();
 }
 
 void TSuggestions::Show(int row, const QString& text, const std::vector<Match>& matches) {
@@ -177,6 +182,7 @@ std::size_t TSuggestions::MemoryShown() const {
 
 void TSuggestions::Draw() {
     List->clear();
+    noteItem_ = nullptr;
     int k = 1;
     for (std::size_t i = 0; i < MemoryShown(); ++i) {
         const Match& match = matches_[i];
@@ -199,6 +205,13 @@ void TSuggestions::Draw() {
         AddLine(List, QStringLiteral("<b>Ctrl+%1</b>&nbsp;&nbsp;<b>MT</b>&nbsp;&nbsp;%2")
                           .arg(k)
                           .arg(FromUtf8(*machine_).toHtmlEscaped()));
+    // Why there is none, after every suggestion; not one to take.
+    if (!note_.isEmpty()) {
+        noteItem_ = AddLine(List, QStringLiteral("<i>%1</i>").arg(note_.toHtmlEscaped()));
+        noteItem_->setFlags(Qt::NoItemFlags);
+        qobject_cast<QLabel*>(List->itemWidget(noteItem_))->setWordWrap(true);
+        FitNote();
+    }
     // An exact match stands chosen.
     if (!matches_.empty() && matches_.front().Score == 100)
         List->setCurrentRow(0);

@@ -17,6 +17,7 @@
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QListWidgetItem;
 class TForm1;
 class TMachineLink;
 class TMemoryLink;
@@ -41,9 +42,11 @@ public:
     // The row machine translation's text is shown for (-1: none).
     int MachineRow() const { return machineRow_; }
     // Whether the page's pair has machine translation (the title says so),
-    // and the line beside the title saying why not (empty: none).
+    // and the line after the suggestions saying why not (empty: none),
+    // shown until another note replaces it.
     void SetMachineOn(bool on);
     void SetMachineNote(const QString& note);
+    const QString& MachineNote() const { return note_; }
     // Whether what the pane shows is for row.
     bool Shows(int row) const { return row >= 0 && (row == row_ || row == machineRow_); }
     // Suggestion k (from 0) as the edit field takes it, if shown.
@@ -54,7 +57,6 @@ public:
     QListWidget* List = nullptr;
     QLineEdit* SearchEdit = nullptr;
     QListWidget* Hits = nullptr;
-    QLabel* MachineNote = nullptr;
     TMachineLink* Machine = nullptr;
 
 private:
@@ -62,6 +64,8 @@ private:
     // machine translation's text.
     std::size_t MemoryShown() const;
     void Draw();
+    void FitNote();
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
     TForm1& form_;
     TMemoryLink& link_;
@@ -74,6 +78,8 @@ private:
     int machineRow_ = -1;
     std::optional<std::string> machine_;
     QString machineEdit_; // as the edit field takes it
+    QString note_;
+    QListWidgetItem* noteItem_ = nullptr;
 };
 
 // Opens the memory, puts the pane into the window and ties it to the list.

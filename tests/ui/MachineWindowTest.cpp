@@ -93,7 +93,7 @@ TEST_F(MachineWindowTest, englishToSpanish_shownAfterTheMemory_takenWithItsKey) 
     Open(page);
     ASSERT_EQ(Rows(), 2);
     EXPECT_TRUE(Title().contains(QStringLiteral("and MT"))) << Title().toStdString();
-    EXPECT_TRUE(Pane()->MachineNote->isHidden());
+    EXPECT_TRUE(Pane()->MachineNote().isEmpty());
 
     // Nothing in the memory: machine translation is suggestion 1, marked MT
     // instead of a score.
@@ -181,26 +181,29 @@ TEST_F(MachineWindowTest, noPair_theLineNamesThePackageOnce) {
     Target(QStringLiteral("ca"));
     Open(WriteFile(QStringLiteral("page.html"), Page));
     ASSERT_EQ(Rows(), 2);
-    ASSERT_FALSE(Pane()->MachineNote->isHidden());
-    EXPECT_EQ(Pane()->MachineNote->text(),
-              QStringLiteral("no machine translation from en to ca is installed; the package "
-                             "apertium-eng-cat adds it"));
+    const QString note = QStringLiteral(
+        "no machine translation from en to ca is installed; the package apertium-eng-cat adds it");
+    EXPECT_EQ(Pane()->MachineNote(), note);
     EXPECT_FALSE(Title().contains(QStringLiteral("and MT"))) << Title().toStdString();
     const int sent = Machine()->Sent();
     ClickRow(0);
     ASSERT_TRUE(QTest::qWaitFor([&] { return Pane()->Row() == 0; }, 5000));
     QTest::qWait(100);
-    EXPECT_EQ(Pane()->List->count(), 0);
+    // The row's pane: the line, no suggestion to take.
+    ASSERT_EQ(Pane()->List->count(), 1);
+    EXPECT_EQ(Line(0), QStringLiteral("<i>%1</i>").arg(note));
+    WindowKey(Qt::Key_1, Qt::ControlModifier);
+    EXPECT_EQ(ui->Edit1->text(), QStringLiteral("The house is big."));
     EXPECT_EQ(Machine()->Sent(), sent);
 
     // The next page of the same pair says it no more.
     Open(WriteFile(QStringLiteral("other.html"), Page));
-    EXPECT_TRUE(Pane()->MachineNote->isHidden());
+    EXPECT_TRUE(Pane()->MachineNote().isEmpty());
 
     // Debian has no pair between English and German: nothing to say.
     Target(QStringLiteral("de"));
     Open(WriteFile(QStringLiteral("third.html"), Page));
-    EXPECT_TRUE(Pane()->MachineNote->isHidden());
+    EXPECT_TRUE(Pane()->MachineNote().isEmpty());
 }
 
 // Walking through every row without a pause hands the translator the first
@@ -245,12 +248,12 @@ TEST_F(MachineWindowTest, pipelineThatKeepsEnding_isSwitchedOffWithItsMessage) {
     ASSERT_EQ(Rows(), 2);
     EXPECT_TRUE(Title().contains(QStringLiteral("and MT")));
     ClickRow(0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !Pane()->MachineNote->isHidden(); }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Pane()->MachineNote().isEmpty(); }, 30000));
     const int sent = Machine()->Sent();
     EXPECT_GE(sent, 1);
-    EXPECT_TRUE(Pane()->MachineNote->text().contains(
+    EXPECT_TRUE(Pane()->MachineNote().contains(
         QStringLiteral("the machine translation eng-spa stopped twice and is switched off")))
-        << Pane()->MachineNote->text().toStdString();
+        << Pane()->MachineNote().toStdString();
     EXPECT_FALSE(Title().contains(QStringLiteral("and MT")));
     EXPECT_TRUE(Errors.isEmpty()); // a line in the pane, no box
     EXPECT_EQ(Pane()->MachineRow(), -1);
@@ -258,8 +261,9 @@ TEST_F(MachineWindowTest, pipelineThatKeepsEnding_isSwitchedOffWithItsMessage) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return Pane()->Row() == 1; }, 5000));
     QTest::qWait(100);
     EXPECT_EQ(Machine()->Sent(), sent);
-    EXPECT_EQ(Pane()->List->count(), 0);
+    ASSERT_EQ(Pane()->List->count(), 1);
+    EXPECT_TRUE(Line(0).contains(QStringLiteral("switched off"))) << Line(0).toStdString();
     // The next page of the pair still says so.
     Open(WriteFile(QStringLiteral("other.html"), Page));
-    EXPECT_TRUE(Pane()->MachineNote->text().contains(QStringLiteral("switched off")));
+    EXPECT_TRUE(Pane()->MachineNote().contains(QStringLiteral("switched off")));
 }
