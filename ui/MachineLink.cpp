@@ -112,15 +112,6 @@ bool TMachineLink::FirstTold(const std::string& source, const std::string& targe
 
 namespace {
 
-std::string Utf8(const QString& text) {
-    const QByteArray bytes = text.toUtf8();
-    return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
-}
-
-QString FromUtf8(const std::string& text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 // After a load (or a close): whether the pane offers machine translation
 // for the page's pair, and the line that says why not where there is
 // something to say: the pair was switched off, or Debian has the package
@@ -138,7 +129,7 @@ void ChooseMachine(TForm1& form) {
         if (note.isEmpty()) {
             const auto package = TMachineLink::PackageFor(source, target);
             if (package && link.FirstTold(source, target))
-                note = FromUtf8(ravelto::Say(
+                note = QString::fromStdString(ravelto::Say(
                     "no machine translation from %s to %s is installed; the package %s adds it",
                     {source, target, *package}));
         }
@@ -171,7 +162,7 @@ void SetUpMachine(TForm1& form) {
     QObject::connect(link, &TMachineLink::Translated, form.Suggestions,
                      [&form](int row, const QString& text) {
                          if (form.ui->TextBox->currentIndex().row() == row)
-                             form.Suggestions->ShowMachine(row, Utf8(text));
+                             form.Suggestions->ShowMachine(row, text.toStdString());
                      });
     QObject::connect(link, &TMachineLink::SwitchedOff, form.Suggestions,
                      [&form](const QString& message) {
