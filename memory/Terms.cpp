@@ -367,17 +367,25 @@ TermImportCount ImportGlossaryFile(Memory& memory, const std::string& path,
                                    const GlossaryLanguages& given, GlossaryLanguages* used) {
     GlossaryLanguages languages = given;
     const bool tbx = EndsWith(path, ".tbx");
-    if (!tbx && (languages.Source.empty() || languages.Target.empty())) {
+    if (!tbx && (languages.Default || languages.Source.empty() || languages.Target.empty())) {
         const GlossaryLanguages header = HeaderLanguages(path);
-        if (languages.Target.empty() && !header.Target.empty()) {
+        if ((languages.Default || languages.Target.empty()) && !header.Target.empty()) {
             languages.Target = header.Target;
-            if (languages.Source.empty())
+            if (languages.Default || languages.Source.empty())
                 languages.Source = header.Source;
         }
     }
     if (languages.Source.empty())
         languages.Source = "en";
-    const std::vector<Term> terms = ReadGlossaryFile(path, languages.Source, languages.Target);
+    std::vector<Term> terms = ReadGlossaryFile(path, languages.Source, languages.Target);
+    if (tbx && languages.Default && terms.empty() && !languages.Target.empty()) {
+        // A TBX file of another target language than the default one.
+        const std::string own = TbxTarget(path, languages.Source);
+        if (!own.empty()) {
+            languages.Target = own;
+            terms = ReadGlossaryFile(path, languages.Source, languages.Target);
+        }
+    }
     if (tbx && languages.Target.empty())
         languages.Target = TbxTarget(path, languages.Source);
     if (languages.Target.empty()) {

@@ -59,6 +59,9 @@ TermImportCount ImportTerms(Memory& memory, const std::vector<Term>& terms,
 struct GlossaryLanguages {
     std::string Source;
     std::string Target;
+    // The languages given are a default (the window's pair): a CSV file's
+    // first line or a TBX file without terms of that target names others.
+    bool Default = false;
 };
 // Reads a glossary file (.tbx, .tsv/.tab, else CSV) and imports its terms.
 // Throws Error "FILE:LINE: why" for a file that does not parse (nothing of

@@ -369,7 +369,7 @@ bool ImportGlossary(TForm1& form, const QString& path) {
     ravelto::memory::TermImportCount count;
     try {
         count = ravelto::memory::ImportGlossaryFile(
-            *memory, file, {form.MemoryLink->SourceLanguage, form.MemoryLink->TargetLanguage},
+            *memory, file, {form.MemoryLink->SourceLanguage, form.MemoryLink->TargetLanguage, true},
             &used);
     } catch (const std::exception& e) {
         ShowErrorBox(QString::fromUtf8(e.what()));

@@ -196,6 +196,21 @@ TEST(Terms, importOfTbxAndCsv_countedAndAllOrNothing) {
     } catch (const Error& e) {
         EXPECT_EQ(std::string(e.what()), dir / "bad.csv" + ":3: a quoted field is not closed");
     }
+    // The window's pair is a default: the file's own languages win.
+    WriteBytes(dir / "es.csv", "en,es\nfile,archivo\n");
+    std::string spanish = Tbx;
+    for (std::size_t at = spanish.find("de-DE"); at != std::string::npos;
+         at = spanish.find("de-DE"))
+        spanish.replace(at, 5, "es");
+    WriteBytes(dir / "es.tbx", spanish);
+    count = ImportGlossaryFile(*memory, dir / "es.csv", {"en", "de", true}, &used);
+    EXPECT_EQ(used.Target, "es");
+    EXPECT_EQ(count.Added, 1);
+    count = ImportGlossaryFile(*memory, dir / "es.tbx", {"en", "de", true}, &used);
+    EXPECT_EQ(used.Target, "es");
+    EXPECT_EQ(count.Added, 2);
+    EXPECT_EQ(TermsOf(*memory, "en", "es").size(), 3u);
+    EXPECT_EQ(TermsOf(*memory, "en", "de").size(), 3u); // as it was
     // A CSV without languages needs the target named.
     WriteBytes(dir / "plain.csv", "tree,Baum\n");
     EXPECT_THROW(ImportGlossaryFile(*memory, dir / "plain.csv", {}), Error);
