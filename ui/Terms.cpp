@@ -114,6 +114,8 @@ int ChosenRow(const TForm1& form) {
 
 } // namespace
 
+std::function<QString()> GlossaryFileAnswer;
+
 TTermsPane::TTermsPane(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("GlossaryPane"));
     auto* layout = new QVBoxLayout(this);
@@ -454,6 +456,12 @@ void SetUpGlossary(TForm1& form) {
     QObject::connect(import, &QAction::triggered, &form, [&form] {
         if (WritableMemory(form) == nullptr)
             return;
+        if (GlossaryFileAnswer) {
+            const QString path = GlossaryFileAnswer();
+            if (!path.isEmpty())
+                ImportGlossary(form, path);
+            return;
+        }
         QFileDialog dialog(&form, Q(ravelto::Say("Import a glossary")));
         dialog.setObjectName(QStringLiteral("GlossaryFileDialog"));
         dialog.setOption(QFileDialog::DontUseNativeDialog);

@@ -13,6 +13,7 @@
 #include <QString>
 #include <QWidget>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -76,6 +77,10 @@ private:
     TForm1& form_;
     std::vector<ravelto::memory::StoredTerm> terms_;
 };
+
+// Answers Import glossary's file dialog instead of a person where set (the
+// tests): the file chosen, or an empty text for Cancel.
+extern std::function<QString()> GlossaryFileAnswer;
 
 // Puts the pane beside the suggestions and the entries into the Edit menu.
 void SetUpGlossary(TForm1& form);

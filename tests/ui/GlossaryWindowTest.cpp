@@ -11,7 +11,6 @@
 #include "ui/Terms.h"
 
 #include <QApplication>
-#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -107,18 +106,11 @@ TEST_F(GlossaryWindowTest, tbxAndCsvImported_theirTermsShownForTheRowsThatHoldTh
     ASSERT_NE(Terms(), nullptr);
     EXPECT_TRUE(TermsOfRow(0).isEmpty());
 
-    // The TBX through the menu's file dialog.
+    // The TBX through the menu, its file dialog answered.
     const QString tbx = WriteFile(QStringLiteral("terms.tbx"), Tbx);
-    bool asked = false;
-    OnNextModal([&](QWidget* modal) {
-        auto* dialog = qobject_cast<QFileDialog*>(modal);
-        ASSERT_NE(dialog, nullptr);
-        asked = true;
-        dialog->selectFile(tbx);
-        static_cast<QDialog*>(dialog)->accept();
-    });
+    GlossaryFileAnswer = [tbx] { return tbx; };
     Command([this] { Entry("mImportGlossary")->trigger(); });
-    EXPECT_TRUE(asked);
+    GlossaryFileAnswer = nullptr;
     ASSERT_TRUE(Errors.isEmpty()) << Errors.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(Form1->statusBar()->currentMessage(),
               QStringLiteral("terms.tbx: 1 terms added, 0 known already (en to de)"));
