@@ -708,7 +708,7 @@ constexpr std::pair<std::string_view, const char*> german[] = {
     {"C&lose", "Sch&ließen"},
     {"Change the glossary term", "Den Glossarbegriff ändern"},
     {"Glossaries (*.tbx *.csv *.tsv *.tab)", "Glossare (*.tbx *.csv *.tsv *.tab)"},
-    {"Glossary (Ctrl+G adds a term)", "Glossar (Strg+G nimmt einen Begriff auf)"},
+    {"Glossary (Ctrl+G: add)", "Glossar (Strg+G: aufnehmen)"},
     {"Glossary from %s to %s", "Glossar von %s nach %s"},
     {"Import a glossary", "Ein Glossar importieren"},
     {"Note", "Notiz"},

@@ -507,5 +507,5 @@ void ApplyGlossaryLanguage(TForm1& form) {
     if (auto* import = form.findChild<QAction*>(ImportName))
         import->setText(Q(ravelto::Say("&Import glossary...")));
     if (TGlossaryLink* link = LinkOf(form); link != nullptr && link->Pane != nullptr)
-        link->Pane->SetTitle(Q(ravelto::Say("Glossary (Ctrl+G adds a term)")));
+        link->Pane->SetTitle(Q(ravelto::Say("Glossary (Ctrl+G: add)")));
 }
