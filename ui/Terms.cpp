@@ -22,6 +22,7 @@
 #include <QListView>
 #include <QListWidget>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTableWidget>
@@ -484,7 +485,7 @@ void SetUpGlossary(TForm1& form) {
                      });
     link->Original = form.ui->TextLabel;
     form.ui->TextLabel->installEventFilter(link);
-    QObject::connect(form.ui->Edit1, &QLineEdit::selectionChanged, link, [&form, link] {
+    QObject::connect(form.ui->Edit1, &QPlainTextEdit::selectionChanged, link, [&form, link] {
         // The whole text stands selected when a row is chosen: no choice.
         const QString words = form.ui->Edit1->selectedText();
         if (!words.isEmpty() && words != form.ui->Edit1->text())
