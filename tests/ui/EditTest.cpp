@@ -394,10 +394,11 @@ TEST_F(EditTest, editMenu_captionsKeysAndStates) {
     EXPECT_EQ(bar[2]->menu(), ui->mView);
     EXPECT_EQ(bar[3]->menu(), ui->mLanguage);
     const QList<QAction*> entries = ui->mEdit->actions();
-    ASSERT_EQ(entries.size(), 11);
+    ASSERT_EQ(entries.size(), 15);
     EXPECT_TRUE(entries[2]->isSeparator());
     EXPECT_TRUE(entries[6]->isSeparator());
     EXPECT_TRUE(entries[8]->isSeparator());
+    EXPECT_TRUE(entries[11]->isSeparator());
 
     const struct {
         const char* name;
@@ -413,8 +414,11 @@ TEST_F(EditTest, editMenu_captionsKeysAndStates) {
         {"mNextWarning", "Ne&xt warning", "&N\u00e4chste Warnung", "F4"},
         {"mPrevWarning", "Pre&vious warning", "V&orige Warnung", "Shift+F4"},
         {"mFillMemory", "Fill from &memory", "Aus dem Spei&cher f\u00fcllen", ""},
+        {"mAddTerm", "Add &term to the glossary...", "&Term ins Glossar aufnehmen...", "Ctrl+G"},
+        {"mGlossary", "&Glossary...", "&Glossar...", ""},
+        {"mImportGlossary", "&Import glossary...", "Glossar &importieren...", ""},
     };
-    const int order[] = {0, 1, 3, 4, 5, 9, 10, 7};
+    const int order[] = {0, 1, 3, 4, 5, 9, 10, 7, 12, 13, 14};
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         const auto& c = cases[i];
         QAction* action = Form1->findChild<QAction*>(QString::fromLatin1(c.name));
