@@ -268,6 +268,8 @@ constexpr std::pair<std::string_view, const char*> german[] = {
      "           PostgreSQL-Server, die lokale Datei sein Abbild; die Verbindung ist die von\n"
      "           libpq (die Adresse, PG*-Variablen, ~/.pgpass). memory stats gibt dann die\n"
      "           Einheiten des Servers, die des Abbilds und die wartenden aus.\n"},
+    {"(looking for suggestions…)", "(Vorschläge werden gesucht…)"},
+    {"(no suggestions)", "(keine Vorschläge)"},
     {"%d of %d pages: %s", "%d von %d Seiten: %s"},
     {"%d of %d texts filled from the memory", "%d von %d Texten aus dem Gedächtnis gefüllt"},
     {"%d units pulled from the team memory, %d sent to it, %d waiting to be sent",

@@ -87,6 +87,8 @@ constexpr StringEntry kStrings[] = {
     {67, "Find &previous"},
     {68, "Search wrapped"},
     {69, "%s was written only in part; its complete new contents are in %s"},
+    {70, "&Add to dictionary"},
+    {71, "&Ignore"},
     {72, "The preview was stopped: the page took more than %d MB of memory."},
     {74, "The preview was stopped: the page kept the processor busy and did not answer."},
     {75, "The preview stopped: the page's process ended."},
@@ -191,6 +193,8 @@ constexpr StringEntry kStrings[] = {
     {167, "Rückwärts s&uchen"},
     {168, "Suche fortgesetzt"},
     {169, "Datei %s wurde nur zum Teil geschrieben; ihr vollständiger neuer Inhalt steht in %s"},
+    {170, "Zum &Wörterbuch hinzufügen"},
+    {171, "&Ignorieren"},
     {172, "Die Vorschau wurde angehalten: die Seite belegte mehr als %d MB Speicher."},
     {174, "Die Vorschau wurde angehalten: die Seite hielt den Prozessor beschäftigt und "
           "antwortete nicht."},
