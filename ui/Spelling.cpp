@@ -465,7 +465,6 @@ void SetUpSpelling(TForm1& form) {
     QObject::connect(spelling, &TSpelling::StateChanged, &form, [&form] { ShowNote(form); });
     if (auto* field = qobject_cast<QPlainTextEdit*>(form.ui->Edit1))
         spelling->Attach(field->document(), [&form] { return ChosenOriginal(form); });
-    ApplySpellingSettings(form);
 }
 
 void ApplySpellingSettings(TForm1& form) {
@@ -474,6 +473,11 @@ void ApplySpellingSettings(TForm1& form) {
 }
 
 void ApplySpellingLanguage(TForm1& form) {
+    // The first time is the start's, once the settings were read (a damaged
+    // store is the start's to find and tell of).
+    if (TSpelling* spelling = SpellingOf(form);
+        spelling != nullptr && spelling->Language().isNull())
+        ApplySpellingSettings(form);
     ShowNote(form);
 }
 

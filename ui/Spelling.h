@@ -153,7 +153,8 @@ private:
 void SetUpSpelling(TForm1& form);
 // After Options: the speller of the target language chosen there.
 void ApplySpellingSettings(TForm1& form);
-// The note in the window's language.
+// The note in the window's language; the first call (the start's, after
+// the settings were read) also loads the speller of the target language.
 void ApplySpellingLanguage(TForm1& form);
 // The window's spelling, and its speller (null while it loads or where the
 // language has none), for the checks on accept.

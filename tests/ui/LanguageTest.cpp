@@ -220,8 +220,8 @@ TEST_F(LanguageTest, baseOf50_takesTextsAtThatBase_keepsMarksAndMemo) {
         EXPECT_EQ(TextOf(Widget("VersionLabel")), QStringLiteral("< Back 2.1")); // 52 and 999
         EXPECT_EQ(TextOf(Widget("mFile")), QString());
         EXPECT_EQ(TextOf(Action("mLoad")), QString());
-        EXPECT_EQ(TextOf(Widget("TextLabel")), QString());
-        EXPECT_EQ(Form1->OpenDialog.Filter, QString());
+        EXPECT_EQ(TextOf(Widget("TextLabel")), QStringLiteral("&Add to dictionary")); // 70
+        EXPECT_EQ(Form1->OpenDialog.Filter, QStringLiteral("&Ignore"));               // 71
         EXPECT_EQ(TextOf(Widget("Item1")), QString());
         EXPECT_EQ(TextOf(Widget("Item3")), QString());
         EXPECT_EQ(OptionsDlg->windowTitle(), QString());
