@@ -7,6 +7,7 @@
 #include "settings/Strings.h"
 #include "ui/About.h"
 #include "ui/Application.h"
+#include "ui/EditField.h"
 #include "ui/Layout.h"
 #include "ui/Preview.h"
 #include "ui/Spelling.h"
@@ -21,7 +22,6 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLineEdit>
 #include <QListView>
 #include <QScreen>
 #include <QShortcut>
@@ -66,8 +66,8 @@ void UseToolTipColours(QWidget* memo) {
 }
 
 // The edit field shows its selection also while another control has the
-// focus: a line edit drops it when it loses the focus, so it is put back.
-void DeliverKeepingSelection(QLineEdit* edit, QEvent* focusOut) {
+// focus: should the field drop it when it loses the focus, it is put back.
+void DeliverKeepingSelection(TEditField* edit, QEvent* focusOut) {
     const int start = edit->selectionStart();
     const int length = edit->selectionLength();
     const bool cursorAtStart = edit->cursorPosition() == start;
@@ -163,6 +163,10 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent), ui(new Ui::TForm1) {
     TagField = new TTagField(
         ui->Edit1, [this] { return ChosenSentence(); },
         [this] { return ravelto::LoadStr(LanguageBase + 84); }, this);
+    // A line break goes only into a line of preformatted text; the band
+    // makes room for the lines the text takes.
+    ui->Edit1->SetLineBreaksAllowed([this] { return ChosenPreformatted(); });
+    connect(ui->Edit1, &TEditField::LinesChanged, this, &TForm1::LayOut);
     SetUpMemory(*this);
     SetUpSpelling(*this);
     connect(ui->mFillMemory, &QAction::triggered, this, [this] { FillFromMemory(*this); });
@@ -210,6 +214,8 @@ bool TForm1::eventFilter(QObject* watched, QEvent* e) {
     }
     if (watched == ui->Edit1 && e->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(e);
+        if (ui->Edit1->TakesLineBreak(key))
+            return false;
         return Edit1UndoKey(key) || Edit1KeyDown(key->key());
     }
     if (watched == ui->FindEdit && e->type() == QEvent::KeyPress)

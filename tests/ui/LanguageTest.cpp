@@ -5,6 +5,7 @@
 #include "settings/Strings.h"
 #include "settings/options.h"
 #include "ui/Application.h"
+#include "ui/EditField.h"
 #include "ui/Main.h"
 
 #include <QAbstractButton>
@@ -187,7 +188,7 @@ TEST_F(LanguageTest, switch_withADocument_showsItsCountsAndKeepsTheRest) {
     Form1->Doc.ItemCount = 2;
     auto* notebook = Form1->findChild<QStackedWidget*>(QStringLiteral("Notebook"));
     notebook->setCurrentIndex(1);
-    auto* edit = Form1->findChild<QLineEdit*>(QStringLiteral("Edit1"));
+    auto* edit = Form1->findChild<TEditField*>(QStringLiteral("Edit1"));
     edit->setText(QStringLiteral("half typed"));
     Form1->setWindowTitle(QStringLiteral("Ravelto - /docs/page.htm"));
 
