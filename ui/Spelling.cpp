@@ -8,6 +8,7 @@
 #include "ui/Application.h"
 #include "ui/Codec.h"
 #include "ui/Edit.h"
+#include "ui/EditField.h"
 #include "ui/Main.h"
 #include "ui_Main.h"
 
@@ -463,8 +464,12 @@ void SetUpSpelling(TForm1& form) {
     form.statusBar()->addPermanentWidget(note);
     note->hide();
     QObject::connect(spelling, &TSpelling::StateChanged, &form, [&form] { ShowNote(form); });
-    if (auto* field = qobject_cast<QPlainTextEdit*>(form.ui->Edit1))
-        spelling->Attach(field->document(), [&form] { return ChosenOriginal(form); });
+    TEditField* field = form.ui->Edit1;
+    spelling->Attach(field->document(), [&form] { return ChosenOriginal(form); });
+    QObject::connect(field, &TEditField::MenuOpening, spelling,
+                     [&form, spelling, field](QMenu* menu, const QTextCursor& at) {
+                         spelling->FillMenu(menu, at, field, form.LanguageBase);
+                     });
 }
 
 void ApplySpellingSettings(TForm1& form) {

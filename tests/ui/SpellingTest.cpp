@@ -7,8 +7,10 @@
 #include "engine/Messages.h"
 #include "settings/Settings.h"
 #include "settings/options.h"
+#include "ui/EditField.h"
 #include "ui/Spelling.h"
 
+#include <QContextMenuEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -272,6 +274,10 @@ TEST_F(SpellingTest, noDictionary_theNoteNamesThePackageAndNothingIsUnderlined) 
 class SpellingWindowTest : public DocumentWindow {
 protected:
     void SetUp() override {
+        // German, whatever an earlier test of the process chose.
+        ravelto::MemorySettings settings = ravelto::LoadMemorySettings();
+        settings.TargetLanguage = QStringLiteral("de");
+        ravelto::SaveMemorySettings(settings);
         DocumentWindow::SetUp();
         spelling = SpellingOf(*Form1);
         ASSERT_NE(spelling, nullptr);
@@ -337,6 +343,45 @@ TEST_F(SpellingWindowTest, acceptCheck_usesTheWindowsSpeller) {
     ClickRow(1);
     Accept(QStringLiteral("Quuxwort"));
     EXPECT_FALSE(Form1->Warnings.Has(1)) << Form1->Warnings.ToolTip(1).toStdString();
+}
+
+TEST_F(SpellingWindowTest, editField_underlinesAsTypedAndItsMenuReplacesAWord) {
+    ASSERT_TRUE(Ready(*spelling));
+    const QString path =
+        WriteFile(QStringLiteral("p.html"), "<html><body><p>Open Fooblix now.</p></body></html>\n");
+    Open(path);
+    ClickRow(0);
+    ui->Edit1->clear();
+    Type(QStringLiteral("Fooblix jetz \u00f6ffnen"));
+    // The name the original has stays plain; the misspelt word does not.
+    EXPECT_EQ(Underlined(*ui->Edit1), QStringList{QStringLiteral("jetz")});
+
+    const QPoint click = ui->Edit1->cursorRect(At(*ui->Edit1, QStringLiteral("jetz"))).center();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, click,
+                            ui->Edit1->viewport()->mapToGlobal(click));
+    QApplication::sendEvent(ui->Edit1->viewport(), &event);
+    QPointer<QMenu> menu = ui->Edit1->findChild<QMenu*>();
+    ASSERT_FALSE(menu.isNull());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return Named(*menu, QStringLiteral("SpellingSuggestion"), QStringLiteral("jetzt")) !=
+                   nullptr;
+        },
+        10000));
+    EXPECT_NE(Named(*menu, QStringLiteral("SpellingAdd")), nullptr);
+    EXPECT_NE(Named(*menu, QStringLiteral("edit-copy")), nullptr);
+    Named(*menu, QStringLiteral("SpellingSuggestion"), QStringLiteral("jetzt"))->trigger();
+    menu->close();
+    EXPECT_EQ(ui->Edit1->text(), QStringLiteral("Fooblix jetzt \u00f6ffnen"));
+    EXPECT_EQ(Underlined(*ui->Edit1), QStringList());
+    // The replacement is the field's last step of typing.
+    Key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(ui->Edit1->text(), QStringLiteral("Fooblix jetz \u00f6ffnen"));
+
+    // Another row's text is checked against its own original.
+    Key(Qt::Key_Return);
+    EXPECT_TRUE(Form1->Warnings.ToolTip(0).contains(QStringLiteral("spelling: jetz")))
+        << Form1->Warnings.ToolTip(0).toStdString();
 }
 
 } // namespace
