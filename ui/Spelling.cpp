@@ -211,6 +211,16 @@ void TSpelling::SetLanguage(const QString& tag, const std::string& personalFolde
 QString TSpelling::Note() const {
     if (!package_.isEmpty())
         return Capitalised(FromUtf8(
+            ravelto::Say("no dictionary for %s: install %s", {Utf8(tag_), Utf8(package_)})));
+    if (!failure_.isEmpty())
+        return Capitalised(
+            FromUtf8(ravelto::Say("the dictionary for %s cannot be read", {Utf8(tag_)})));
+    return {};
+}
+
+QString TSpelling::NoteDetail() const {
+    if (!package_.isEmpty())
+        return Capitalised(FromUtf8(
             ravelto::Say("there is no spelling dictionary for %s; the Debian package %s gives it",
                          {Utf8(tag_), Utf8(package_)})));
     return Capitalised(failure_);
@@ -420,6 +430,7 @@ void TSpelling::FillMenu(QMenu* menu, const QTextCursor& at, QPlainTextEdit* fie
                 });
         Look({word.Word}, MenuPriority, 0);
     }
+    menu->insertSeparator(first);
     menu->insertAction(first, add);
     menu->insertAction(first, ignore);
     if (first != nullptr)
@@ -451,6 +462,7 @@ void ShowNote(TForm1& form) {
                                                          : ravelto::MessageLanguage::English);
     const QString text = spelling->Note();
     note->setText(text);
+    note->setToolTip(spelling->NoteDetail());
     note->setVisible(!text.isEmpty());
 }
 

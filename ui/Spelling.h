@@ -81,8 +81,10 @@ public:
     bool Loading() const { return loading_; }
     // Why there is no speller, in the language of messages: the dictionary
     // is missing (naming the Debian package that gives it) or cannot be
-    // read. Empty while it loads or once it is there.
+    // read; short enough for the status bar, and in full. Empty while it
+    // loads or once it is there.
     QString Note() const;
+    QString NoteDetail() const;
 
     // Underlines the misspelt words of document from now on; source gives
     // the original whose words count as spelt right (empty: none).
@@ -96,8 +98,8 @@ public:
 
     // Puts at the top of menu, for the misspelt word at `at` (nothing for
     // a word spelt right): its suggestions (a place holder while they are
-    // looked for, filled in when they come), "Add to dictionary" and
-    // "Ignore", and a separator before what menu held. A suggestion
+    // looked for, filled in when they come), a separator, "Add to
+    // dictionary" and "Ignore", and a separator before what menu held. A suggestion
     // replaces the word in one undo step; field, where given, gets its
     // caret after it. languageBase chooses the captions' language.
     void FillMenu(QMenu* menu, const QTextCursor& at, QPlainTextEdit* field, int languageBase);

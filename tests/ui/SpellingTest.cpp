@@ -253,18 +253,35 @@ TEST_F(SpellingTest, noDictionary_theNoteNamesThePackageAndNothingIsUnderlined) 
     EXPECT_EQ(spelling.Speller(), nullptr);
     EXPECT_EQ(changed.count(), 1);
     ravelto::SetMessageLanguage(ravelto::MessageLanguage::English);
-    EXPECT_EQ(spelling.Note(), QStringLiteral("There is no spelling dictionary for fr-CA; the "
-                                              "Debian package hunspell-fr gives it"));
+    EXPECT_EQ(spelling.Note(), QStringLiteral("No dictionary for fr-CA: install hunspell-fr"));
+    EXPECT_EQ(spelling.NoteDetail(), QStringLiteral("There is no spelling dictionary for fr-CA; "
+                                                    "the Debian package hunspell-fr gives it"));
     field.setPlainText(QStringLiteral("Ein Fehlre"));
     EXPECT_EQ(Underlined(field), QStringList());
     QMenu menu;
     spelling.FillMenu(&menu, At(field, QStringLiteral("Fehlre")), &field, 0);
     EXPECT_TRUE(menu.actions().isEmpty());
 
+    // A dictionary nuspell cannot read: said so, the window goes on.
+    QTemporaryDir broken;
+    for (const char* name : {"de_DE.aff", "de_DE.dic"}) {
+        QFile file(broken.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("SET UTF-8\n");
+    }
+    spelling.SetLanguage(QStringLiteral("de"), words, {broken.path().toStdString()});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !spelling.Loading(); }, 10000));
+    EXPECT_EQ(spelling.Speller(), nullptr);
+    EXPECT_EQ(spelling.Note(), QStringLiteral("The dictionary for de cannot be read"));
+    EXPECT_TRUE(spelling.NoteDetail().contains(broken.filePath(QStringLiteral("de_DE.aff"))))
+        << spelling.NoteDetail().toStdString();
+    EXPECT_EQ(Underlined(field), QStringList());
+
     // A language with a dictionary again: the note goes, the underline comes.
     spelling.SetLanguage(QStringLiteral("de-DE"), words);
     ASSERT_TRUE(Ready(spelling));
     EXPECT_EQ(spelling.Note(), QString());
+    EXPECT_EQ(spelling.NoteDetail(), QString());
     EXPECT_EQ(Underlined(field), QStringList{QStringLiteral("Fehlre")});
 }
 
@@ -318,7 +335,7 @@ TEST_F(SpellingWindowTest, targetLanguage_switchesTheDictionaryAndAMissingOneIsN
     Command([] { Form1->ui->mDeutsch->trigger(); });
     EXPECT_TRUE(Note()->text().contains(QStringLiteral("hunspell-fr")))
         << Note()->text().toStdString();
-    EXPECT_TRUE(Note()->text().startsWith(QStringLiteral("Es gibt")))
+    EXPECT_TRUE(Note()->text().startsWith(QStringLiteral("Kein W\u00f6rterbuch")))
         << Note()->text().toStdString();
     Command([] { Form1->ui->mEnglish->trigger(); });
 
