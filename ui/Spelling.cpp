@@ -146,6 +146,9 @@ TSpelling::~TSpelling() {
     // What the worker posts back names this object: it ends first.
     pool_.clear();
     pool_.waitForDone();
+    // A document that outlives this object is no longer underlined.
+    for (const Attached& attached : attached_)
+        delete attached.Highlighter.data();
 }
 
 void TSpelling::SetLanguage(const QString& tag, const std::string& personalFolder,
@@ -245,7 +248,8 @@ void TSpelling::Rehighlight() {
                                    [](const Attached& a) { return a.Document.isNull(); }),
                     attached_.end());
     for (const Attached& attached : attached_)
-        attached.Highlighter->rehighlight();
+        if (attached.Highlighter)
+            attached.Highlighter->rehighlight();
 }
 
 const TSpelling::Attached* TSpelling::Find(const QTextDocument* document) const {

@@ -123,7 +123,7 @@ signals:
 private:
     struct Attached {
         QPointer<QTextDocument> Document;
-        TSpellHighlighter* Highlighter = nullptr;
+        QPointer<TSpellHighlighter> Highlighter; // the document's child
         std::function<QString()> Source;
     };
     // Looks for the suggestions of words on the worker, the number of

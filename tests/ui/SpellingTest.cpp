@@ -17,6 +17,7 @@
 #include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QStatusBar>
+#include <QSyntaxHighlighter>
 #include <QTextBlock>
 #include <QTextLayout>
 #include <QTimer>
@@ -239,6 +240,21 @@ TEST_F(SpellingTest, addToDictionary_thatCannotBeWritten_throwsAndTheWordCountsA
     auto spelling = German(field);
     field.setPlainText(QStringLiteral("Ein Fehlre"));
     EXPECT_THROW(spelling->AddToDictionary(QStringLiteral("Fehlre")), std::exception);
+    EXPECT_EQ(Underlined(field), QStringList());
+}
+
+TEST_F(SpellingTest, fieldThatOutlivesItsSpelling_takesTypingWithoutUnderlines) {
+    QPlainTextEdit field;
+    {
+        auto spelling = German(field);
+        field.setPlainText(QStringLiteral("Ein Fehlre"));
+        ASSERT_EQ(Underlined(field), QStringList{QStringLiteral("Fehlre")});
+    }
+    // Its highlighter went with it: none is left to ask a speller that is gone.
+    EXPECT_TRUE(field.document()->findChildren<QSyntaxHighlighter*>().isEmpty());
+    field.moveCursor(QTextCursor::End);
+    QTest::keyClicks(&field, QStringLiteral(" und Fehlre"));
+    EXPECT_EQ(field.toPlainText(), QStringLiteral("Ein Fehlre und Fehlre"));
     EXPECT_EQ(Underlined(field), QStringList());
 }
 
