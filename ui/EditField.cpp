@@ -4,6 +4,7 @@
 
 #include <QContextMenuEvent>
 #include <QFontMetricsF>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
@@ -112,20 +113,6 @@ bool TEditField::isRedoAvailable() const {
     return document()->isRedoAvailable();
 }
 
-void TEditField::SetLineBreaksAllowed(std::function<bool()> allowed) {
-    lineBreaks_ = std::move(allowed);
-}
-
-bool TEditField::LineBreaksAllowed() const {
-    return lineBreaks_ && lineBreaks_();
-}
-
-bool TEditField::TakesLineBreak(const QKeyEvent* key) const {
-    const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-    return enter && (key->modifiers() & ~Qt::KeypadModifier) == Qt::ShiftModifier &&
-           LineBreaksAllowed() && !isReadOnly();
-}
-
 void TEditField::SetMarksShown(bool shown) {
     if (marks_ == shown)
         return;
@@ -194,11 +181,8 @@ void TEditField::OnCursorMoved() {
         emit CaretMoved(before, position_);
 }
 
-QString TEditField::Admitted(const QString& text) const {
-    QString admitted = WithNewlines(text);
-    if (!LineBreaksAllowed())
-        admitted.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    return admitted;
+QString TEditField::Admitted(const QString& text) {
+    return WithNewlines(text).replace(QLatin1Char('\n'), QLatin1Char(' '));
 }
 
 void TEditField::keyPressEvent(QKeyEvent* e) {
@@ -206,17 +190,8 @@ void TEditField::keyPressEvent(QKeyEvent* e) {
     switch (e->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        // A line break only where the row may hold one; Enter itself is
-        // the window's.
-        if (TakesLineBreak(e)) {
-            QTextCursor cursor = textCursor();
-            cursor.insertText(QStringLiteral("\n"));
-            setTextCursor(cursor);
-            ensureCursorVisible();
-            e->accept();
-        } else {
-            e->ignore();
-        }
+        // Enter is the window's; no line break comes from it.
+        e->ignore();
         return;
     case Qt::Key_Up:
     case Qt::Key_Down:
@@ -304,6 +279,17 @@ void TEditField::contextMenuEvent(QContextMenuEvent* e) {
     menu->setAttribute(Qt::WA_DeleteOnClose);
     emit MenuOpening(menu, cursorForPosition(e->pos()));
     menu->popup(e->globalPos());
+}
+
+void TEditField::inputMethodEvent(QInputMethodEvent* e) {
+    const QString commit = Admitted(e->commitString());
+    if (commit == e->commitString()) {
+        QPlainTextEdit::inputMethodEvent(e);
+        return;
+    }
+    QInputMethodEvent admitted(e->preeditString(), e->attributes());
+    admitted.setCommitString(commit, e->replacementStart(), e->replacementLength());
+    QPlainTextEdit::inputMethodEvent(&admitted);
 }
 
 void TEditField::insertFromMimeData(const QMimeData* source) {

@@ -3,18 +3,18 @@
 // lines and grows as it does. It speaks as much of a line edit's language
 // (text(), setText(), cursorPosition(), setSelection() ...) as the window
 // needs, so that a text is edited as in a one-line field: Home and End go
-// to the ends of the text (of its line, where it holds line breaks), the
-// field itself never takes Enter, Up or Down (the window acts on them), and
-// a line break gets in only where the row may hold one (a line of a `pre`
-// block, with Shift+Enter); a pasted text's line breaks become blanks
-// elsewhere.
+// to the ends of the text, not of the wrapped line, and the field itself
+// never takes Enter, Up or Down (the window acts on them). No line break
+// gets into a text: a page's text never holds one (each line of a `pre`
+// block is a text of its own, and the exported text file holds a text a
+// line), so one that is pasted or dropped becomes a blank, as a line edit
+// has it.
 //
 // A sentence's inline tags are drawn as grey marks over their characters
 // after the text is painted, so that formats a highlighter gives the
 // document (an underline, a colour) stay beside them.
 #include <QPlainTextEdit>
 #include <QTextCursor>
-#include <functional>
 
 class QMenu;
 
@@ -26,10 +26,11 @@ public:
     // The most lines the field grows to; a longer text scrolls.
     static constexpr int MostLines = 5;
 
-    // The text, its line breaks as "\n", every other character as typed
-    // (a no-break space stays one).
+    // The text, every character as given (a no-break space stays one; a
+    // line break the program put in reads "\n").
     QString text() const;
-    // The text replaced, the caret at its end, the undo steps dropped.
+    // The text replaced as given, the caret at its end, the undo steps
+    // dropped.
     void setText(const QString& text);
     // The selection's characters ("\n" for a line break); empty without one.
     QString selectedText() const;
@@ -49,14 +50,6 @@ public:
     void insert(const QString& text);
     bool isUndoAvailable() const;
     bool isRedoAvailable() const;
-
-    // Whether the chosen row may hold a line break, asked when one is typed
-    // or pasted.
-    void SetLineBreaksAllowed(std::function<bool()> allowed);
-    bool LineBreaksAllowed() const;
-    // Whether the field takes this key as a line break (Shift+Enter where a
-    // line break is allowed): the window leaves it to the field.
-    bool TakesLineBreak(const QKeyEvent* key) const;
 
     // The sentence's tags drawn as marks, or not.
     void SetMarksShown(bool shown);
@@ -83,6 +76,7 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
     void paintEvent(QPaintEvent* e) override;
     void contextMenuEvent(QContextMenuEvent* e) override;
+    void inputMethodEvent(QInputMethodEvent* e) override;
     void insertFromMimeData(const QMimeData* source) override;
     bool canInsertFromMimeData(const QMimeData* source) const override;
     void resizeEvent(QResizeEvent* e) override;
@@ -93,12 +87,10 @@ private:
     void FitMargin();
     void OnTextChanged();
     void OnCursorMoved();
-    // The text as it may go into this row: line breaks kept where allowed,
-    // blanks for them elsewhere.
-    QString Admitted(const QString& text) const;
+    // The text as it may go into the field: a blank for each line break.
+    static QString Admitted(const QString& text);
     void DrawMarks(QPainter& painter);
 
-    std::function<bool()> lineBreaks_;
     bool marks_ = false;
     int position_ = 0; // the caret's position as last told
     int lines_ = 1;    // the lines as last told

@@ -163,9 +163,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent), ui(new Ui::TForm1) {
     TagField = new TTagField(
         ui->Edit1, [this] { return ChosenSentence(); },
         [this] { return ravelto::LoadStr(LanguageBase + 84); }, this);
-    // A line break goes only into a line of preformatted text; the band
-    // makes room for the lines the text takes.
-    ui->Edit1->SetLineBreaksAllowed([this] { return ChosenPreformatted(); });
+    // The band makes room for the lines the field's text takes.
     connect(ui->Edit1, &TEditField::LinesChanged, this, &TForm1::LayOut);
     SetUpMemory(*this);
     SetUpSpelling(*this);
@@ -214,8 +212,6 @@ bool TForm1::eventFilter(QObject* watched, QEvent* e) {
     }
     if (watched == ui->Edit1 && e->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(e);
-        if (ui->Edit1->TakesLineBreak(key))
-            return false;
         return Edit1UndoKey(key) || Edit1KeyDown(key->key());
     }
     if (watched == ui->FindEdit && e->type() == QEvent::KeyPress)

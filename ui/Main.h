@@ -147,9 +147,6 @@ public:
     void TextBoxDrawItem(QPainter* painter, int Index, const QRect& Rect);
     // The chosen row's original text when the row is a sentence.
     std::optional<QString> ChosenSentence() const;
-    // Whether the chosen row is a line of preformatted text, which may hold
-    // a line break.
-    bool ChosenPreformatted() const;
 
 public slots:
     void FormActivate();

@@ -347,12 +347,6 @@ void TForm1::TextBoxDrawItem(QPainter* painter, int Index, const QRect& Rect) {
     painter->restore();
 }
 
-bool TForm1::ChosenPreformatted() const {
-    const int row = SelectedRow(ui->TextBox);
-    return row >= 0 && static_cast<std::size_t>(row) < Doc.TextItems.size() &&
-           Doc.TextItems[static_cast<std::size_t>(row)].IsPreformatted;
-}
-
 std::optional<QString> TForm1::ChosenSentence() const {
     const int row = SelectedRow(ui->TextBox);
     if (row < 0 || static_cast<std::size_t>(row) >= Doc.TextItems.size() ||

@@ -1,7 +1,7 @@
 // The edit field over several lines: a long text wraps and the field grows
 // with it (five lines at most, then it scrolls) while the preview keeps its
-// place; Enter, Up and Down act as in a one-line field; a line break goes
-// only into a line of preformatted text; the tag marks stay under a
+// place; Enter, Up and Down act as in a one-line field; no line break gets
+// into a text; the tag marks stay under a
 // highlighter's formats; the right-click menu can be added to.
 #include "ui/EditField.h"
 #include "DocumentWindow.h"
@@ -11,6 +11,7 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QGuiApplication>
+#include <QInputMethodEvent>
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
@@ -127,8 +128,8 @@ TEST_F(EditFieldTest, startSize_fieldGrowsOnlyAsFarAsTheBandHasRoom) {
 // the rows above and below wherever the caret stands in it.
 TEST_F(EditFieldTest, wrappedText_enterAccepts_upAndDownMoveThroughTheRows) {
     const std::string text = LongText();
-    const QString file = WriteFile(QStringLiteral("log.html"),
-                                   "<p>First</p><p>" + text + "</p><p>Last</p>");
+    const QString file =
+        WriteFile(QStringLiteral("log.html"), "<p>First</p><p>" + text + "</p><p>Last</p>");
     Open(file);
     TallBand();
     ClickRow(1);
@@ -152,43 +153,36 @@ TEST_F(EditFieldTest, wrappedText_enterAccepts_upAndDownMoveThroughTheRows) {
     EXPECT_EQ(SelectedRow(), 2);
 }
 
-// Shift+Enter makes a line break in a line of a pre block, which goes into
-// the page as typed; in any other row it is Enter, and a line break pasted
-// there becomes a blank.
-TEST_F(EditFieldTest, lineBreak_onlyInALineOfPreformattedText) {
+// No line break gets into a text, also not into a line of a pre block
+// (each of its lines is a text of its own): Shift+Enter accepts as Enter
+// does, and a line break pasted or typed through an input method becomes
+// a blank.
+TEST_F(EditFieldTest, noLineBreak_inAnyRow_pastedOnesBecomeBlanks) {
     const QString file = WriteFile(QStringLiteral("code.html"),
                                    "<pre>int x;</pre>\n<p>Plain words</p>\n<p>More</p>\n");
     Open(file);
     ASSERT_EQ(Rows(), 3);
     ClickRow(0);
     Key(Qt::Key_End);
-    Key(Qt::Key_Return, Qt::ShiftModifier);
-    Type(QStringLiteral("int y;"));
-    EXPECT_EQ(ui->Edit1->text(), QStringLiteral("int x;\nint y;"));
-    EXPECT_EQ(SelectedRow(), 0); // not accepted
-    // Pasted into a pre line, a line break (whichever way it is written)
-    // stays one.
-    QGuiApplication::clipboard()->setText(QStringLiteral("\r\nint z;"));
+    QGuiApplication::clipboard()->setText(QStringLiteral("\r\nint y;"));
     Key(Qt::Key_V, Qt::ControlModifier);
-    EXPECT_EQ(ui->Edit1->text(), QStringLiteral("int x;\nint y;\nint z;"));
-    Key(Qt::Key_Return);
-    ASSERT_TRUE(Errors.isEmpty()) << Errors.join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(ReadFile(file), "<pre>int x;\nint y;\nint z;</pre>\n<p>Plain words</p>\n<p>More</p>\n");
-
-    // Not a pre line: Shift+Enter accepts, as Enter does.
-    ASSERT_EQ(SelectedRow(), 1);
-    Key(Qt::Key_End);
+    EXPECT_EQ(ui->Edit1->text(), QStringLiteral("int x; int y;"));
     Key(Qt::Key_Return, Qt::ShiftModifier);
-    EXPECT_EQ(SelectedRow(), 2);
-    EXPECT_FALSE(ui->Edit1->text().contains(QLatin1Char('\n')));
-    // A pasted line break becomes a blank.
-    ClickRow(1);
+    ASSERT_TRUE(Errors.isEmpty()) << Errors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(ReadFile(file), "<pre>int x; int y;</pre>\n<p>Plain words</p>\n<p>More</p>\n");
+    ASSERT_EQ(SelectedRow(), 1);
+
     ui->Edit1->setCursorPosition(5);
     QGuiApplication::clipboard()->setText(QStringLiteral("and\nmore\r\n"));
     Key(Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(ui->Edit1->text(), QStringLiteral("Plainand more  words"));
-    ui->Edit1->insert(QStringLiteral("\u2029x"));
-    EXPECT_FALSE(ui->Edit1->text().contains(QLatin1Char('\n')));
+    QInputMethodEvent composed;
+    composed.setCommitString(QStringLiteral("\u2029x\n"));
+    QApplication::sendEvent(ui->Edit1, &composed);
+    ui->Edit1->insert(QStringLiteral("\u2028y"));
+    EXPECT_EQ(ui->Edit1->text(), QStringLiteral("Plainand more  x  y words"));
+    Key(Qt::Key_Return, Qt::ShiftModifier);
+    EXPECT_EQ(SelectedRow(), 2);
 }
 
 } // namespace
@@ -220,7 +214,6 @@ protected:
 // break is "\n"; the selection's ends, the caret and Home and End as in a
 // one-line field.
 TEST_F(FieldTest, textAndSelection_asALineEditHasThem) {
-    field.SetLineBreaksAllowed([] { return true; });
     field.setText(QStringLiteral("2.1.\u00A0Start\nnext line"));
     EXPECT_EQ(field.text(), QStringLiteral("2.1.\u00A0Start\nnext line"));
     EXPECT_EQ(field.cursorPosition(), 20);
@@ -296,11 +289,12 @@ TEST_F(FieldTest, contextMenu_toldWithTheTextAtTheClick) {
     field.setText(QStringLiteral("Speling"));
     QMenu* told = nullptr;
     int at = -1;
-    QObject::connect(&field, &TEditField::MenuOpening, &field, [&](QMenu* menu, const QTextCursor& c) {
-        told = menu;
-        at = c.position();
-        menu->addAction(QStringLiteral("Spelling"));
-    });
+    QObject::connect(&field, &TEditField::MenuOpening, &field,
+                     [&](QMenu* menu, const QTextCursor& c) {
+                         told = menu;
+                         at = c.position();
+                         menu->addAction(QStringLiteral("Spelling"));
+                     });
     const QPoint click = field.cursorRect(QTextCursor(field.document())).center() + QPoint(1, 0);
     QContextMenuEvent event(QContextMenuEvent::Mouse, click, field.viewport()->mapToGlobal(click));
     QApplication::sendEvent(field.viewport(), &event);
