@@ -153,13 +153,9 @@ TSpelling::~TSpelling() {
 
 void TSpelling::SetLanguage(const QString& tag, const std::string& personalFolder,
                             const std::vector<std::string>& folders) {
-    const QString key =
-        tag + QLatin1Char('\n') + FromUtf8(personalFolder) + QLatin1Char('\n') + FromUtf8([&] {
-            std::string all;
-            for (const std::string& f : folders)
-                all += f + ":";
-            return all;
-        }());
+    std::string key = Utf8(tag) + '\n' + personalFolder;
+    for (const std::string& folder : folders)
+        key += '\n' + folder;
     if (!tag_.isNull() && key == key_)
         return;
     key_ = key;

@@ -134,7 +134,7 @@ private:
     const Attached* Find(const QTextDocument* document) const;
 
     QString tag_;
-    QString key_; // the tag and the folders of the last SetLanguage
+    std::string key_; // the tag and the folders of the last SetLanguage
     std::shared_ptr<ravelto::Speller> speller_;
     bool loading_ = false;
     std::uint64_t load_ = 0;              // the number of the last load asked for
