@@ -90,6 +90,7 @@ constexpr StringEntry kStrings[] = {
     {70, "&Add to dictionary"},
     {71, "&Ignore"},
     {72, "The preview was stopped: the page took more than %d MB of memory."},
+    {73, "Suggestions from the memory and MT (Ctrl+1 ... Ctrl+5)"},
     {74, "The preview was stopped: the page kept the processor busy and did not answer."},
     {75, "The preview stopped: the page's process ended."},
     {77, "The settings were damaged and could not be read. Ravelto starts with the default "
@@ -196,6 +197,7 @@ constexpr StringEntry kStrings[] = {
     {170, "Zum &Wörterbuch hinzufügen"},
     {171, "&Ignorieren"},
     {172, "Die Vorschau wurde angehalten: die Seite belegte mehr als %d MB Speicher."},
+    {173, "Vorschläge aus dem Speicher und MT (Strg+1 ... Strg+5)"},
     {174, "Die Vorschau wurde angehalten: die Seite hielt den Prozessor beschäftigt und "
           "antwortete nicht."},
     {175, "Die Vorschau ist stehen geblieben: der Prozess der Seite hat sich beendet."},
