@@ -346,9 +346,11 @@ void TSpelling::AddToDictionary(const QString& word) {
         speller_->AddToDictionary(Utf8(word));
     } catch (...) {
         Rehighlight();
+        emit WordsChanged();
         throw;
     }
     Rehighlight();
+    emit WordsChanged();
 }
 
 void TSpelling::Ignore(const QString& word) {
@@ -358,6 +360,7 @@ void TSpelling::Ignore(const QString& word) {
     if (!ignored_[tag_].contains(word))
         ignored_[tag_] << word;
     Rehighlight();
+    emit WordsChanged();
 }
 
 void TSpelling::FillMenu(QMenu* menu, const QTextCursor& at, QPlainTextEdit* field,
@@ -476,6 +479,9 @@ void SetUpSpelling(TForm1& form) {
     form.statusBar()->addPermanentWidget(note);
     note->hide();
     QObject::connect(spelling, &TSpelling::StateChanged, &form, [&form] { ShowNote(form); });
+    // A word the dictionary now knows warns no longer.
+    QObject::connect(spelling, &TSpelling::WordsChanged, &form,
+                     [&form] { CheckWarnedAgain(form); });
     TEditField* field = form.ui->Edit1;
     spelling->Attach(field->document(), [&form] { return ChosenOriginal(form); });
     QObject::connect(field, &TEditField::MenuOpening, spelling,

@@ -119,6 +119,8 @@ signals:
     void StateChanged();
     // The suggestions for word came.
     void SuggestionsFound(const QString& word);
+    // A word was added to the dictionary or ignored.
+    void WordsChanged();
 
 private:
     struct Attached {

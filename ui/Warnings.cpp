@@ -197,6 +197,15 @@ void CheckAccepted(TForm1& form, int acceptedRow) {
     ShowCount(form);
 }
 
+void CheckWarnedAgain(TForm1& form) {
+    const std::size_t rows = form.Doc.TextItems.size();
+    for (std::size_t row = 0; row < rows; ++row)
+        if (form.Warnings.Has(row))
+            form.Warnings.Set(row, Findings(form, row, true));
+    form.ui->TextBox->viewport()->update();
+    ShowCount(form);
+}
+
 void DrawWarningMark(TForm1& form, QPainter* painter, int row, const QRect& rect) {
     if (row < 0 || !form.Warnings.Has(static_cast<std::size_t>(row)))
         return;

@@ -371,11 +371,18 @@ TEST_F(SpellingWindowTest, acceptCheck_usesTheWindowsSpeller) {
     Accept(QStringLiteral("Quuxwort"));
     EXPECT_TRUE(Form1->Warnings.ToolTip(0).contains(QStringLiteral("spelling: Quuxwort")))
         << Form1->Warnings.ToolTip(0).toStdString();
-    // Added to the dictionary of the field's speller, it no longer warns.
+    Accept(QStringLiteral("Quuxwort Zweitwortt"));
+    EXPECT_TRUE(Form1->Warnings.ToolTip(1).contains(QStringLiteral("spelling: Quuxwort")))
+        << Form1->Warnings.ToolTip(1).toStdString();
+    EXPECT_EQ(Form1->Warnings.Count(), 2);
+    // Added to the dictionary of the field's speller, it no longer warns,
+    // in the rows accepted before too.
     spelling->AddToDictionary(QStringLiteral("Quuxwort"));
-    ClickRow(1);
-    Accept(QStringLiteral("Quuxwort"));
-    EXPECT_FALSE(Form1->Warnings.Has(1)) << Form1->Warnings.ToolTip(1).toStdString();
+    EXPECT_FALSE(Form1->Warnings.Has(0)) << Form1->Warnings.ToolTip(0).toStdString();
+    EXPECT_EQ(Form1->Warnings.ToolTip(1).toStdString(),
+              "spelling: Zweitwortt is not in the dictionary");
+    spelling->Ignore(QStringLiteral("Zweitwortt"));
+    EXPECT_EQ(Form1->Warnings.Count(), 0);
 }
 
 TEST_F(SpellingWindowTest, editField_underlinesAsTypedAndItsMenuReplacesAWord) {
