@@ -56,8 +56,8 @@ int NextShownRow(const TForm1& form, int row, int step) {
 
 // The edit field takes a row's text whole, however long, selected as a
 // whole so that typing replaces it, and shows it from its start: the
-// cursor stands at the start of the selection. A sentence's field draws its tags as marks and names
-// the tag key in its tooltip.
+// cursor stands at the start of the selection. A sentence's field draws
+// its tags as marks and names the tag key in its tooltip.
 void FillEditField(TForm1& form, const QString& text) {
     TEditField* edit = form.ui->Edit1;
     edit->setText(text);
