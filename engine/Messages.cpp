@@ -457,7 +457,8 @@ constexpr std::pair<std::string_view, const char*> german[] = {
     {"The PostgreSQL server of the team's memory, such as "
      "postgresql://host/database?sslmode=require; empty for none. Its password goes in ~/.pgpass "
      "or PGPASSWORD, never here. Where RAVELTO_MEMORY is set, that memory is used instead.",
-     "Der PostgreSQL-Server des Team-Gedächtnisses, etwa postgresql://host/datenbank?sslmode=require; "
+     "Der PostgreSQL-Server des Team-Gedächtnisses, etwa "
+     "postgresql://host/datenbank?sslmode=require; "
      "leer für keinen. Sein Passwort gehört in ~/.pgpass oder PGPASSWORD, nie hierher. Wo "
      "RAVELTO_MEMORY gesetzt ist, wird stattdessen dieses Gedächtnis benutzt."},
     {"Usage: ravelto-cli export [--tags MASK|--web] DOCUMENT FOLDER\n"
@@ -640,7 +641,8 @@ constexpr std::pair<std::string_view, const char*> german[] = {
      "%d; "
      "diese kennt %d): es bleibt, wie es ist"},
     {"the team memory's server is an address such as postgresql://host/database, not %s",
-     "der Server des Team-Gedächtnisses ist eine Adresse wie postgresql://host/datenbank, nicht %s"},
+     "der Server des Team-Gedächtnisses ist eine Adresse wie postgresql://host/datenbank, nicht "
+     "%s"},
     {"the template %s may belong to %s or %s; give the folder the templates were exported to, so "
      "that their names tell",
      "die Vorlage %s kann zu %s oder zu %s gehören; geben Sie den Ordner an, in den die Vorlagen "

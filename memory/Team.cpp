@@ -537,7 +537,7 @@ void Team::Enqueue(sqlite3* db, const std::vector<Unit>& units) {
     try {
         LocalStatement add(
             db, "INSERT INTO team_queue (id, source_lang, target_lang, source, target, "
-                    "page, text_number, origin, created) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
+                "page, text_number, origin, created) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
         for (const Unit& unit : units) {
             add.Bind(1, NewId())
                 .Bind(2, unit.SourceLanguage)

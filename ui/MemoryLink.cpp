@@ -54,8 +54,8 @@ void TMemoryLink::Reopen(const std::string& path) {
     std::vector<std::string> notices;
     try {
         if (ravelto::memory::IsServerAddress(path)) {
-            memory_ = std::shared_ptr<Memory>(ravelto::memory::Team::Open(
-                path, ravelto::memory::ReplicaPath(), &notices, false));
+            memory_ = std::shared_ptr<Memory>(
+                ravelto::memory::Team::Open(path, ravelto::memory::ReplicaPath(), &notices, false));
             team_ = new TTeamSync(memory_, this);
             connect(team_, &TTeamSync::Pulled, this, &TMemoryLink::TeamPulled);
             connect(team_, &TTeamSync::Note, this, &TMemoryLink::TeamNote);

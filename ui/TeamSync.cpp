@@ -181,9 +181,8 @@ void SetUpTeamMemory(TForm1& form) {
         const ravelto::memory::Memory* memory = link->Get();
         const ravelto::memory::Team* team = memory ? TeamOf(*memory) : nullptr;
         if (team == nullptr ||
-            text.toStdString() !=
-                ravelto::Say("the team memory %s is reachable again",
-                             {ravelto::memory::ShownAddress(team->Address())}))
+            text.toStdString() != ravelto::Say("the team memory %s is reachable again",
+                                               {ravelto::memory::ShownAddress(team->Address())}))
             return;
         QTimer::singleShot(10000, NoteOf(form), [&form, text] {
             if (QLabel* shown = NoteOf(form); shown != nullptr && shown->text() == text)

@@ -336,7 +336,8 @@ TEST_F(OptionsTest, teamServer_storedWithoutPassword_oneWithAPasswordRefused) {
     auto* team = Get<QLineEdit>("TeamEdit");
     Show();
     EXPECT_TRUE(team->text().isEmpty());
-    EXPECT_TRUE(team->toolTip().contains(QLatin1String("RAVELTO_MEMORY"))) << team->toolTip().toStdString();
+    EXPECT_TRUE(team->toolTip().contains(QLatin1String("RAVELTO_MEMORY")))
+        << team->toolTip().toStdString();
     EXPECT_TRUE(team->toolTip().contains(QLatin1String("~/.pgpass")));
     const char* good = "postgresql://anna@db.example.org:5433/team?sslmode=require";
     team->setText(QString::fromLatin1(good));

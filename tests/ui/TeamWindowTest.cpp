@@ -187,8 +187,8 @@ TEST_F(TeamWindowTest, serverStopped_windowGoesOnAndSaysOnce_catchesUpWhenBack) 
 TEST_F(TeamWindowTest, serverThatHangs_neverHoldsUpTheWindow) {
     UseTeam();
     OpenPage();
-    const std::string pid = server.Value(
-        "SELECT pid FROM pg_stat_activity WHERE application_name = 'ravelto' LIMIT 1");
+    const std::string pid =
+        server.Value("SELECT pid FROM pg_stat_activity WHERE application_name = 'ravelto' LIMIT 1");
     ASSERT_GT(std::atoi(pid.c_str()), 0) << pid;
     const pid_t backend = std::atoi(pid.c_str());
     ASSERT_EQ(kill(backend, SIGSTOP), 0);
@@ -246,8 +246,9 @@ TEST_F(TeamWindowTest, refusedConnection_oneClearMessageWithoutThePassword) {
         ASSERT_EQ(Errors.size(), 1) << Utf8(Errors.join(QLatin1Char('\n')));
         const QString& message = Errors.front();
         EXPECT_TRUE(message.contains(QLatin1String("refuses the connection"))) << Utf8(message);
-        EXPECT_TRUE(message.contains(QString::fromStdString(ravelto::memory::ShownAddress(
-            c.address)))) << Utf8(message);
+        EXPECT_TRUE(
+            message.contains(QString::fromStdString(ravelto::memory::ShownAddress(c.address))))
+            << Utf8(message);
         EXPECT_TRUE(message.contains(QLatin1String(c.says))) << Utf8(message);
         EXPECT_FALSE(message.contains(QLatin1String("wrongword"))) << Utf8(message);
         // The replica still takes what is accepted.
