@@ -25,9 +25,11 @@ std::string ChosenMemory() {
     return ravelto::memory::DefaultPath();
 }
 
-TMemoryLink::TMemoryLink(QObject* parent)
-    : QObject(parent), teamSetting_(ravelto::LoadMemorySettings().TeamServer) {
-    Reopen(ChosenMemory());
+// The settings are not read here: the window reads them first, when it is
+// shown, and sets a damaged store aside; the team memory they name follows
+// then (FollowSettings).
+TMemoryLink::TMemoryLink(QObject* parent) : QObject(parent) {
+    Reopen(ravelto::memory::DefaultPath());
 }
 
 bool TMemoryLink::FollowSettings() {

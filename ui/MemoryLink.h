@@ -23,8 +23,10 @@ std::string ChosenMemory();
 class TMemoryLink : public QObject {
     Q_OBJECT
 public:
-    // Opens the memory at ChosenMemory(); a memory that cannot be opened
-    // leaves the window without one (Notices says why).
+    // Opens the memory at memory::DefaultPath() ($RAVELTO_MEMORY or the
+    // user's file); a memory that cannot be opened leaves the window without
+    // one (Notices says why). A team memory's server of the settings is
+    // opened by the first FollowSettings.
     explicit TMemoryLink(QObject* parent = nullptr);
     ~TMemoryLink() override;
 
@@ -36,9 +38,9 @@ public:
     const std::string& Opened() const { return opened_; }
     // The syncs of a team memory's replica; nullptr for a memory of one's own.
     TTeamSync* TeamSync() const { return team_; }
-    // After the options' OK: where the team memory's server of the settings
-    // is not the one the window started with (or chose last), the memory is
-    // opened anew at ChosenMemory(); true where it was.
+    // Where the team memory's server of the settings is not the one chosen
+    // last (none at the start), the memory is opened anew at
+    // ChosenMemory(); true where it was.
     bool FollowSettings();
     ravelto::memory::Memory* Get() const { return memory_.get(); }
     const QStringList& Notices() const { return notices_; }
@@ -65,7 +67,7 @@ signals:
     void Found(int row, QString text, std::vector<ravelto::memory::Match> matches);
     // Passed on from the team memory's syncs (TTeamSync).
     void TeamPulled(qint64 units);
-    void TeamNote(const QString& text);
+    void TeamNote(const QString& text, const QString& details, bool lasting);
     void TeamRefused(const QString& message);
 
 private:

@@ -113,14 +113,22 @@ void TTeamSync::Finished(const Outcome& outcome) {
     watch_.stop();
     const std::string back =
         ravelto::Say("the team memory %s is reachable again", {address_.toStdString()});
+    const QString backNote = QString::fromStdString(ravelto::Say("team memory reachable again"));
     bool toldBack = false;
     for (const std::string& notice : outcome.notices) {
-        toldBack = toldBack || notice == back;
-        emit Note(QString::fromStdString(notice));
+        // The team tells of two things: lost, and back again.
+        if (notice == back) {
+            toldBack = true;
+            emit Note(backNote, QString::fromStdString(notice), false);
+        } else {
+            emit Note(QString::fromStdString(
+                          ravelto::Say("team memory not reachable: the local replica is used")),
+                      QString::fromStdString(notice), true);
+        }
     }
     // A server that did not answer for a while and then did.
     if (silent_ && outcome.reached && !toldBack)
-        emit Note(QString::fromStdString(back));
+        emit Note(backNote, QString::fromStdString(back), false);
     silent_ = false;
     if (!outcome.refusal.empty()) {
         // A refusal does not mend itself: the window goes on with the
@@ -143,9 +151,12 @@ void TTeamSync::Watch() {
         return;
     silent_ = true;
     emit Note(QString::fromStdString(
-        ravelto::Say("the team memory %s does not answer: the local replica is used, and its new "
-                     "units are sent when the server is back",
-                     {address_.toStdString()})));
+                  ravelto::Say("team memory does not answer: the local replica is used")),
+              QString::fromStdString(ravelto::Say(
+                  "the team memory %s does not answer: the local replica is used, and its "
+                  "new units are sent when the server is back",
+                  {address_.toStdString()})),
+              true);
 }
 
 namespace {
@@ -156,12 +167,12 @@ QLabel* NoteOf(TForm1& form) {
     return form.findChild<QLabel*>(QString::fromLatin1(NoteName));
 }
 
-void ShowNote(TForm1& form, const QString& text) {
+void ShowNote(TForm1& form, const QString& text, const QString& details = QString()) {
     QLabel* note = NoteOf(form);
     if (note == nullptr)
         return;
     note->setText(text);
-    note->setToolTip(text);
+    note->setToolTip(details);
     note->setVisible(!text.isEmpty());
 }
 
@@ -174,23 +185,26 @@ void SetUpTeamMemory(TForm1& form) {
     form.statusBar()->addPermanentWidget(note);
     note->hide();
     TMemoryLink* link = form.MemoryLink;
-    QObject::connect(link, &TMemoryLink::TeamNote, note, [&form, link](const QString& text) {
-        ShowNote(form, text);
-        // "Reachable again" goes after a while; "not reachable" stays
-        // while it holds.
-        const ravelto::memory::Memory* memory = link->Get();
-        const ravelto::memory::Team* team = memory ? TeamOf(*memory) : nullptr;
-        if (team == nullptr ||
-            text.toStdString() != ravelto::Say("the team memory %s is reachable again",
-                                               {ravelto::memory::ShownAddress(team->Address())}))
-            return;
-        QTimer::singleShot(10000, NoteOf(form), [&form, text] {
-            if (QLabel* shown = NoteOf(form); shown != nullptr && shown->text() == text)
-                ShowNote(form, QString());
-        });
-    });
+    // The server of the settings once the window is up and has read them.
+    QTimer::singleShot(0, &form, [&form] { FollowMemorySettings(form); });
+    QObject::connect(link, &TMemoryLink::TeamNote, note,
+                     [&form](const QString& text, const QString& details, bool lasting) {
+                         ShowNote(form, text, details);
+                         // "Reachable again" goes after a while; "not reachable" stays
+                         // while it holds.
+                         if (lasting)
+                             return;
+                         QTimer::singleShot(10000, NoteOf(form), [&form, text] {
+                             if (QLabel* shown = NoteOf(form);
+                                 shown != nullptr && shown->text() == text)
+                                 ShowNote(form, QString());
+                         });
+                     });
     QObject::connect(link, &TMemoryLink::TeamRefused, note, [&form](const QString& message) {
-        ShowNote(form, message);
+        ShowNote(form,
+                 QString::fromStdString(
+                     ravelto::Say("team memory refuses the connection: the local replica is used")),
+                 message);
         ShowErrorBox(message);
     });
     QObject::connect(link, &TMemoryLink::TeamPulled, note, [&form] {

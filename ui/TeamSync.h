@@ -34,7 +34,9 @@ public:
 
 signals:
     void Pulled(qint64 units);
-    void Note(const QString& text);
+    // A short text for the status bar, its whole story for the tool tip;
+    // lasting while it holds, else shown for a while.
+    void Note(const QString& text, const QString& details, bool lasting);
     void Refused(const QString& message);
 
 private:
@@ -58,6 +60,6 @@ class TForm1;
 // syncs: a refusal in the error box, the chosen row looked up again after a
 // pull that brought units.
 void SetUpTeamMemory(TForm1& form);
-// After the options' OK: a team memory's server named, changed or cleared
-// opens the memory anew.
+// At the start and after the options' OK: a team memory's server named,
+// changed or cleared opens the memory anew.
 void FollowMemorySettings(TForm1& form);

@@ -162,7 +162,10 @@ TEST_F(TeamWindowTest, serverStopped_windowGoesOnAndSaysOnce_catchesUpWhenBack) 
     ASSERT_NE(Note(), nullptr);
     EXPECT_TRUE(Note()->isVisible());
     EXPECT_TRUE(Note()->text().contains(QLatin1String("not reachable"))) << Utf8(Note()->text());
-    EXPECT_FALSE(Note()->text().contains(QLatin1String("secret")));
+    // The whole story, the reason too, in its tool tip; no password anywhere.
+    EXPECT_TRUE(Note()->toolTip().contains(QString::fromStdString(Address())))
+        << Utf8(Note()->toolTip());
+    EXPECT_FALSE(Note()->toolTip().contains(QLatin1String("secret")));
     // Usable meanwhile: a third accept, and the local suggestions.
     ClickRow(2);
     Accept(QStringLiteral("Fenster schließen."));
@@ -258,7 +261,8 @@ TEST_F(TeamWindowTest, refusedConnection_oneClearMessageWithoutThePassword) {
 }
 
 // The server named in Options (no password there) is what the window opens
-// from then on; RAVELTO_MEMORY, where set, wins over it.
+// from then on, and at the next start; RAVELTO_MEMORY, where set, wins over
+// it.
 TEST_F(TeamWindowTest, serverNamedInOptions_opensTheTeamMemory_environmentWins) {
     ASSERT_EQ(Form1->MemoryLink->TeamSync(), nullptr);
     bool shown = false;
@@ -278,6 +282,14 @@ TEST_F(TeamWindowTest, serverNamedInOptions_opensTheTeamMemory_environmentWins) 
     ASSERT_TRUE(QTest::qWaitFor([] { return !Form1->MemoryLink->TeamSync()->Busy(); }, 10000));
     EXPECT_EQ(server.Value("SELECT count(*) FROM ravelto_meta"), "2"); // the tables made
     EXPECT_TRUE(Errors.isEmpty()) << Utf8(Errors.join(QLatin1Char('\n')));
+
+    // The next start opens it too, once the window is up.
+    Form1->close();
+    DestroyWindows();
+    CreateWindows();
+    Form1->show();
+    ASSERT_TRUE(QTest::qWaitFor([] { return Form1->MemoryLink->TeamSync() != nullptr; }, 5000));
+    EXPECT_EQ(Form1->MemoryLink->Opened(), Address());
 
     setenv("RAVELTO_MEMORY", Utf8(dir.filePath(QStringLiteral("own.sqlite"))).c_str(), 1);
     EXPECT_EQ(ChosenMemory(), Utf8(dir.filePath(QStringLiteral("own.sqlite"))));
