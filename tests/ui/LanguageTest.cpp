@@ -223,7 +223,7 @@ TEST_F(LanguageTest, baseOf50_takesTextsAtThatBase_keepsMarksAndMemo) {
         EXPECT_EQ(TextOf(Widget("TextLabel")), QString());
         EXPECT_EQ(Form1->OpenDialog.Filter, QString());
         EXPECT_EQ(TextOf(Widget("Item1")), QString());
-        EXPECT_EQ(TextOf(Widget("Item3")), QString());
+        EXPECT_EQ(TextOf(Widget("Item3")), QStringLiteral("Team ser&ver:")); // 76
         EXPECT_EQ(OptionsDlg->windowTitle(), QString());
         EXPECT_EQ(WizardDlg->NextCaption, QStringLiteral("Ravelto"));   // 101
         EXPECT_EQ(WizardDlg->FinishCaption, QStringLiteral("Info...")); // 103
