@@ -226,7 +226,7 @@ TEST_F(LanguageTest, baseOf50_takesTextsAtThatBase_keepsMarksAndMemo) {
         // Text 73 (23 is the count of text blocks), without a number to put in.
         EXPECT_EQ(TextOf(Widget("Item1")),
                   QStringLiteral("Suggestions from the memory and MT (Ctrl+1 ... Ctrl+5)"));
-        EXPECT_EQ(TextOf(Widget("Item3")), QString());
+        EXPECT_EQ(TextOf(Widget("Item3")), QStringLiteral("Team ser&ver:")); // 76
         EXPECT_EQ(OptionsDlg->windowTitle(), QString());
         EXPECT_EQ(WizardDlg->NextCaption, QStringLiteral("Ravelto"));   // 101
         EXPECT_EQ(WizardDlg->FinishCaption, QStringLiteral("Info...")); // 103
