@@ -7,6 +7,7 @@
 #include "ui/Codec.h"
 #include "ui/Legend.h"
 #include "ui/Main.h"
+#include "ui/Spelling.h"
 #include "ui/Suggestions.h"
 #include "ui/TagMarks.h"
 #include "ui/Terms.h"
@@ -109,6 +110,7 @@ void TForm1::ApplyLanguage() {
     }
     UpdateProgress();
     ApplyWarningsLanguage(*this);
+    ApplySpellingLanguage(*this);
     ApplyGlossaryLanguage(*this);
     // The find field is named by the Find entry, without its access key.
     ui->FindEdit->setPlaceholderText(QString(S(65)).remove(QLatin1Char('&')));
@@ -138,6 +140,7 @@ void TForm1::ApplyLanguage() {
     OptionsDlg->ui->fillidentical->setText(S(79));
     OptionsDlg->ui->TargetLabel->setText(S(28));
     OptionsDlg->ui->ThresholdLabel->setText(S(29));
+    OptionsDlg->ui->TeamLabel->setText(S(76));
     OptionsDlg->BadTargetText = S(39);
     OptionsDlg->ui->CancelBtn->setText(S(54));
     // 10. The wizard; its caption is built from the title at each showing.

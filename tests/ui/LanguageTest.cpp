@@ -222,12 +222,12 @@ TEST_F(LanguageTest, baseOf50_takesTextsAtThatBase_keepsMarksAndMemo) {
         // Texts 60 and 61 (10 and 11 are the File menu and its Open).
         EXPECT_EQ(TextOf(Widget("mFile")), QStringLiteral("Add &term to the glossary..."));
         EXPECT_EQ(TextOf(Action("mLoad")), QStringLiteral("&Glossary..."));
-        EXPECT_EQ(TextOf(Widget("TextLabel")), QString());
-        EXPECT_EQ(Form1->OpenDialog.Filter, QString());
+        EXPECT_EQ(TextOf(Widget("TextLabel")), QStringLiteral("&Add to dictionary")); // 70
+        EXPECT_EQ(Form1->OpenDialog.Filter, QStringLiteral("&Ignore"));               // 71
         // Text 73 (23 is the count of text blocks), without a number to put in.
         EXPECT_EQ(TextOf(Widget("Item1")),
                   QStringLiteral("Suggestions from the memory and MT (Ctrl+1 ... Ctrl+5)"));
-        EXPECT_EQ(TextOf(Widget("Item3")), QString());
+        EXPECT_EQ(TextOf(Widget("Item3")), QStringLiteral("Team ser&ver:")); // 76
         EXPECT_EQ(OptionsDlg->windowTitle(), QString());
         EXPECT_EQ(WizardDlg->NextCaption, QStringLiteral("Ravelto"));   // 101
         EXPECT_EQ(WizardDlg->FinishCaption, QStringLiteral("Info...")); // 103
