@@ -9,6 +9,7 @@
 #include "ui/Application.h"
 #include "ui/Layout.h"
 #include "ui/Preview.h"
+#include "ui/RowState.h"
 #include "ui/Suggestions.h"
 #include "ui/TagMarks.h"
 #include "ui/TextBox.h"
@@ -163,6 +164,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent), ui(new Ui::TForm1) {
         ui->Edit1, [this] { return ChosenSentence(); },
         [this] { return ravelto::LoadStr(LanguageBase + 84); }, this);
     SetUpMemory(*this);
+    SetUpRowState(*this);
     connect(ui->mFillMemory, &QAction::triggered, this, [this] { FillFromMemory(*this); });
 }
 

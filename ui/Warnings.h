@@ -43,4 +43,4 @@ void ApplyWarningsLanguage(TForm1& form);
 // rows whose text changes are checked as they change.
 void CheckAccepted(TForm1& form, int acceptedRow);
 // The mark at the right end of a warned row.
-void DrawWarningMark(TForm1& form, QPainter* painter, int row, const QRect& rect);
+void DrawWarningMark(const TForm1& form, QPainter* painter, int row, const QRect& rect);
