@@ -8,6 +8,7 @@
 #include "ui/About.h"
 #include "ui/Application.h"
 #include "ui/Layout.h"
+#include "ui/Pictures.h"
 #include "ui/Preview.h"
 #include "ui/RowState.h"
 #include "ui/Suggestions.h"
@@ -101,6 +102,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent), ui(new Ui::TForm1) {
 
     ui->Bevel1->setFixedHeight(2);
     PinToEdge(ui->Panel1, ui->Bevel1, Qt::TopEdge);
+    ui->Image1->setPixmap(ResourcePicture(QStringLiteral(":/start.png"), devicePixelRatioF()));
     ui->Image1->setFixedSize(243, 196);
     PinToEdge(ui->Panel3, ui->Image1, Qt::BottomEdge);
     UseToolTipColours(ui->Help_US);

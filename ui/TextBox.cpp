@@ -5,6 +5,7 @@
 #include "ui/Codec.h"
 #include "ui/Edit.h"
 #include "ui/Main.h"
+#include "ui/Pictures.h"
 #include "ui/RowState.h"
 #include "ui/Suggestions.h"
 #include "ui/Warnings.h"
@@ -26,10 +27,11 @@ constexpr int SmallestColumn = 40;
 } // namespace
 
 const QPixmap& ImageListIcon(int index) {
-    static const std::array<QPixmap, 4> icons = {QPixmap(QStringLiteral(":/item-text.png")),
-                                                 QPixmap(QStringLiteral(":/item-image.png")),
-                                                 QPixmap(QStringLiteral(":/item-content.png")),
-                                                 QPixmap(QStringLiteral(":/item-attribute.png"))};
+    static const std::array<QPixmap, 4> icons = {
+        ResourcePicture(QStringLiteral(":/item-text.png")),
+        ResourcePicture(QStringLiteral(":/item-image.png")),
+        ResourcePicture(QStringLiteral(":/item-content.png")),
+        ResourcePicture(QStringLiteral(":/item-attribute.png"))};
     return icons.at(static_cast<std::size_t>(index));
 }
 
