@@ -16,6 +16,7 @@
 #include "ui/Preview.h"
 #include "ui/RowState.h"
 #include "ui/TagMarks.h"
+#include "ui/TeamSync.h"
 #include "ui/TextBox.h"
 #include "ui_Main.h"
 
@@ -461,6 +462,7 @@ void SetUpMemory(TForm1& form) {
     form.MemoryLink = new TMemoryLink(&form);
     for (const QString& notice : form.MemoryLink->Notices())
         ShowErrorBox(notice);
+    SetUpTeamMemory(form);
     form.Suggestions = new TSuggestions(form, *form.MemoryLink, form.ui->Translate);
     // Below the edit field and the list, above the page; as wide as the
     // window.
