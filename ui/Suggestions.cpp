@@ -14,6 +14,7 @@
 #include "ui/Main.h"
 #include "ui/MemoryLink.h"
 #include "ui/Preview.h"
+#include "ui/RowState.h"
 #include "ui/TagMarks.h"
 #include "ui/TeamSync.h"
 #include "ui/TextBox.h"
@@ -282,6 +283,7 @@ void AskMemory(TForm1& form, int row) {
 
 void KeepAccept(TForm1& form, ravelto::EditStep& step, const std::string& source,
                 const QString& accepted) {
+    step.FromMemory = AcceptsSuggestion(form, step.Row, accepted);
     if (form.MemoryLink == nullptr || step.Changes.empty() || source.empty())
         return;
     Unit unit;
@@ -435,6 +437,7 @@ void FillFromMemory(TForm1& form) {
     }
     if (step.Changes.empty())
         return;
+    step.FromMemory = true;
     ravelto::ApplyNew(form.Doc, step);
     for (const ravelto::TextChange& change : step.Changes)
         form.TextBoxModel->RowChanged(static_cast<int>(change.Item));
