@@ -200,7 +200,6 @@ public:
     void Line(std::string_view line, bool lastLine, std::size_t offset);
     void Finish();
     std::size_t Items() const { return n_; }
-    std::size_t Words() const { return words_; }
 
 private:
     void Append(std::string_view text, bool atLineStart);
@@ -248,7 +247,6 @@ private:
     std::string_view rawName_;     // in raw contents: the element whose end tag ends them
     std::size_t preformatted_ = 0; // open pre, textarea, listing and xmp elements
     std::size_t n_ = 0;            // the next item number
-    std::size_t words_ = 0;        // the word count of the items' texts so far
     std::size_t nul_ = 0;          // the line's next NUL byte at or after the last look, or npos
     std::size_t markup_ = 0;       // the same for its next "<" that opens markup
     // The elements that turn translation off (translate="no", the class
@@ -369,9 +367,6 @@ void Scan::MakeTextItem(std::string_view run, bool pending) {
         return;
     item.IsPreformatted = preformatted_ > 0;
     AddSpan(run, pending, 0, run.size(), item.Text);
-    // The words of sentences are counted once they are joined.
-    if (!joiner_)
-        words_ += WordCount(item.Text);
     const bool preformatted = item.IsPreformatted;
     doc_.DisplayTexts.push_back(item.Text);
     doc_.TextItems.push_back(std::move(item));
@@ -393,7 +388,6 @@ void Scan::MakeAttributeItem(std::string_view tag, bool pending, const ValueSpan
     item.IsContent = value.Kind == std::string_view("content");
     item.IsBehaviour = item.IsContent && !IsReadingMeta(tag);
     item.IsAttribute = value.Kind == std::string_view("attribute");
-    words_ += WordCount(item.Text);
     AddSpan(tag, pending, value.Start, value.Length, item.Text, value.Quote);
     ++n_;
 }
@@ -826,12 +820,6 @@ ExtractStats ExtractItems(Document& doc, const Progress& progress) {
     doc.LoadedTexts.clear();
     doc.Sentences.clear();
     doc.SentenceTags.clear();
-    // Room for as many items as a page of this size usually holds; what is
-    // reserved and never used is never touched.
-    const std::size_t expected = doc.Source.size() / 16 + 16;
-    doc.TextItems.reserve(expected);
-    doc.DisplayTexts.reserve(expected);
-    doc.Spans.reserve(expected);
 
     const bool sentences = (doc.TagMask & TagSentences) && (doc.TagMask & TagPlainText);
     std::optional<SentenceJoiner> joiner;
@@ -848,10 +836,10 @@ ExtractStats ExtractItems(Document& doc, const Progress& progress) {
     if (sentences) {
         joiner->Finish();
         doc.ItemCount = doc.TextItems.size();
-        return {doc.ItemCount, CountWords(doc.TextItems)};
+        return {doc.ItemCount};
     }
     doc.ItemCount = scan.Items();
-    return {doc.ItemCount, scan.Words()};
+    return {doc.ItemCount};
 }
 
 AttributeText ExtractAttributeText(std::string_view tag, std::uint8_t tagMask) {
@@ -867,7 +855,7 @@ AttributeText ExtractAttributeText(std::string_view tag, std::uint8_t tagMask) {
 
 ExtractStats LoadDocument(Document& doc, const std::string& path) {
     ClearDocument(doc);
-    ReadLines(doc, path);
+    TakeSource(doc, ReadFileBytes(path));
     PrepareLines(doc);
     return ExtractItems(doc);
 }

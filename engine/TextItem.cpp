@@ -1,7 +1,5 @@
 #include "engine/TextItem.h"
 
-#include "engine/ReplaceAll.h"
-
 #include <algorithm>
 #include <bit>
 #include <cstdint>
@@ -77,28 +75,73 @@ bool NeedsCollapse(std::string_view text, bool& ampersand) {
     return ampersand && text.find(Nbsp) != std::string_view::npos;
 }
 
-// The entities Normalize decodes, in their order; a letter the page's
-// encoding lacks stays an entity.
-void DecodeEntities(std::string& text, Encoding encoding) {
-    const auto letter = [&](std::string_view entity, unsigned char cp1252) {
-        const std::string_view bytes = CharBytes(cp1252, encoding);
-        if (!bytes.empty())
-            ReplaceAll(text, entity, bytes);
-    };
-    letter("&uuml;", 0xFC);
-    letter("&auml;", 0xE4);
-    letter("&ouml;", 0xF6);
-    letter("&Uuml;", 0xDC);
-    letter("&Auml;", 0xC4);
-    letter("&Ouml;", 0xD6);
-    ReplaceAll(text, "&quot;", "\"");
-    ReplaceAll(text, "&amp;", "&");
-    ReplaceAll(text, "&lt;", "<");
-    ReplaceAll(text, "&gt;", ">");
-    letter("&szlig;", 0xDF);
+// Whether text at i holds word.
+bool At(std::string_view text, std::size_t i, std::string_view word) {
+    return text.compare(i, word.size(), word) == 0;
 }
 
 } // namespace
+
+// One pass over the text; the result is that of replacing, in this order
+// and each until none is left, &uuml; &auml; &ouml; &Uuml; &Auml; &Ouml;
+// &quot; &amp; &lt; &gt; and &szlig;. So "&amp;amp;" is "&", and an "&"
+// that "&amp;" leaves still forms "&lt;", "&gt;" or "&szlig;" with what
+// follows it, but no entity replaced before "&amp;".
+void DecodeEntities(std::string& text, Encoding encoding) {
+    struct Entity {
+        std::string_view Name; // without its "&"
+        unsigned char Cp1252;  // the letter's code, or 0 for a character
+        char Character;
+    };
+    static constexpr Entity Before[] = {
+        {"uuml;", 0xFC, 0}, {"auml;", 0xE4, 0}, {"ouml;", 0xF6, 0}, {"Uuml;", 0xDC, 0},
+        {"Auml;", 0xC4, 0}, {"Ouml;", 0xD6, 0}, {"quot;", 0, '"'},
+    };
+    static constexpr Entity After[] = {{"lt;", 0, '<'}, {"gt;", 0, '>'}, {"szlig;", 0xDF, 0}};
+    const std::string_view in(text);
+    std::string out;
+    std::size_t from = 0; // what is not yet in out
+    // The entity of list at in[i], if the page's encoding has its letter:
+    // appends it and returns where in goes on, else returns i.
+    const auto take = [&](const auto& list, std::size_t i) {
+        for (const Entity& e : list) {
+            if (!At(in, i, e.Name))
+                continue;
+            if (e.Cp1252 == 0) {
+                out += e.Character;
+                return i + e.Name.size();
+            }
+            const std::string_view bytes = CharBytes(e.Cp1252, encoding);
+            if (bytes.empty())
+                return i;
+            out += bytes;
+            return i + e.Name.size();
+        }
+        return i;
+    };
+    for (std::size_t amp = in.find('&'); amp != std::string_view::npos; amp = in.find('&', from)) {
+        if (out.empty())
+            out.reserve(in.size());
+        out.append(in, from, amp - from);
+        std::size_t next = take(Before, amp + 1);
+        if (next == amp + 1) {
+            std::size_t after = amp + 1;
+            while (At(in, after, "amp;"))
+                after += 4;
+            next = take(After, after);
+            if (next == after) {
+                // No entity follows the "&" that stands or that "&amp;" left.
+                out += '&';
+                next = after;
+            }
+        }
+        from = next;
+    }
+    if (from == 0)
+        return;
+    out.append(in, from);
+    text = std::move(out);
+}
 
 TextBounds TextProper(std::string_view raw) {
     std::size_t begin = 0;

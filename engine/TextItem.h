@@ -45,6 +45,11 @@ struct TextBounds {
 };
 TextBounds TextProper(std::string_view raw);
 
+// Decodes the entities the cleaning of a text decodes: &uuml; &auml; &ouml;
+// &Uuml; &Auml; &Ouml; &szlig; (where the encoding has the letter), &quot;
+// &amp; &lt; &gt;.
+void DecodeEntities(std::string& text, Encoding encoding);
+
 // Words of one text: separators are blank, comma and full stop.
 std::size_t WordCount(std::string_view text);
 
