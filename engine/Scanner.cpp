@@ -219,8 +219,8 @@ private:
     std::size_t NextNul(std::string_view line, std::size_t from);
     std::size_t NextMarkup(std::string_view line, std::size_t from);
     std::size_t SourceAt(std::string_view text, bool pending, std::size_t pos) const;
-    void AddSpan(std::string_view text, bool pending, std::size_t start, std::size_t length,
-                 const std::string& loaded, Quoting quote = Quoting::Text);
+    ItemText AddSpan(std::string_view text, bool pending, std::size_t start, std::size_t length,
+                     const std::string& loaded, Quoting quote = Quoting::Text);
 
     // Where a piece of P came from: its first character stands at At in P
     // and at Source in the page.
@@ -259,6 +259,7 @@ private:
     };
     std::vector<Marked> marked_;
     std::vector<ValueSpan> values_; // a tag's values to become items, reused
+    std::string cleaned_;           // the text being cleaned, reused
     SentenceJoiner* joiner_;
     std::size_t markBegin_ = 0; // where the tag or comment being read began in Source
 };
@@ -339,11 +340,13 @@ std::size_t Scan::SourceAt(std::string_view text, bool pending, std::size_t pos)
     return piece->Source + (pos - piece->At);
 }
 
-// The span of an item whose raw text is text[start, start + length).
-void Scan::AddSpan(std::string_view text, bool pending, std::size_t start, std::size_t length,
-                   const std::string& loaded, Quoting quote) {
+// The span of an item whose raw text is text[start, start + length), and
+// the item's text: its bytes in the page where the cleaned text loaded is
+// just those, else a copy.
+ItemText Scan::AddSpan(std::string_view text, bool pending, std::size_t start, std::size_t length,
+                       const std::string& loaded, Quoting quote) {
     if (!spans_)
-        return;
+        return ItemText(loaded);
     const TextBounds proper = TextProper(text.substr(start, length));
     TextSpan span;
     span.Quote = quote;
@@ -353,20 +356,42 @@ void Scan::AddSpan(std::string_view text, bool pending, std::size_t start, std::
         span.Begin = SourceAt(text, pending, start + proper.Begin);
         span.End = SourceAt(text, pending, start + proper.End - 1) + 1;
     }
-    if (doc_.Source.compare(span.Begin, span.End - span.Begin, loaded) != 0) {
+    const std::string_view bytes =
+        std::string_view(doc_.Source).substr(span.Begin, span.End - span.Begin);
+    if (bytes != loaded) {
         doc_.LoadedTexts.push_back(loaded);
         span.Loaded = static_cast<std::uint32_t>(doc_.LoadedTexts.size());
+        doc_.Spans.push_back(span);
+        return ItemText(loaded);
     }
     doc_.Spans.push_back(span);
+    return ItemText::View(bytes);
 }
 
 void Scan::MakeTextItem(std::string_view run, bool pending) {
-    TTextItem item(n_, std::string(run));
-    if (!(preformatted_ ? item.NormalizePreformatted(doc_.Encoding)
-                        : item.Normalize(doc_.Encoding)))
-        return;
+    TTextItem item(n_, {});
+    std::string_view asItStands;
+    if (!preformatted_ && spans_ && !pending &&
+        CleansToItself(run, asItStands, item.LeadingSpace, item.TrailingSpace)) {
+        // Most runs: the text is its bytes in the line, without a copy.
+        if (asItStands.empty())
+            return;
+        TextSpan span;
+        span.Begin = SourceAt(run, false, static_cast<std::size_t>(asItStands.data() - run.data()));
+        span.End = span.Begin + asItStands.size();
+        doc_.Spans.push_back(span);
+        item.Text =
+            ItemText::View(std::string_view(doc_.Source).substr(span.Begin, asItStands.size()));
+    } else {
+        cleaned_.assign(run);
+        if (!(preformatted_
+                  ? NormalizePreformattedText(cleaned_, doc_.Encoding, item.LeadingSpace,
+                                              item.TrailingSpace)
+                  : NormalizeText(cleaned_, doc_.Encoding, item.LeadingSpace, item.TrailingSpace)))
+            return;
+        item.Text = AddSpan(run, pending, 0, run.size(), cleaned_);
+    }
     item.IsPreformatted = preformatted_ > 0;
-    AddSpan(run, pending, 0, run.size(), item.Text);
     const bool preformatted = item.IsPreformatted;
     doc_.DisplayTexts.push_back(item.Text);
     doc_.TextItems.push_back(std::move(item));
@@ -381,14 +406,17 @@ void Scan::MakeAttributeItem(std::string_view tag, bool pending, const ValueSpan
     if (value.Length == 0)
         return;
     const std::string_view text = tag.substr(value.Start, value.Length);
-    doc_.DisplayTexts.emplace_back(text);
-    TTextItem& item = doc_.TextItems.emplace_back(n_, std::string(text));
-    item.Normalize(doc_.Encoding);
+    // The row shows the value as it stands; a tag read from its line is in
+    // the page, one that went on over lines was joined.
+    doc_.DisplayTexts.push_back(spans_ && !pending ? ItemText::View(text) : ItemText(text));
+    TTextItem& item = doc_.TextItems.emplace_back(n_, ItemText());
+    cleaned_.assign(text);
+    NormalizeText(cleaned_, doc_.Encoding, item.LeadingSpace, item.TrailingSpace);
     item.IsImage = value.Kind == std::string_view("image");
     item.IsContent = value.Kind == std::string_view("content");
     item.IsBehaviour = item.IsContent && !IsReadingMeta(tag);
     item.IsAttribute = value.Kind == std::string_view("attribute");
-    AddSpan(tag, pending, value.Start, value.Length, item.Text, value.Quote);
+    item.Text = AddSpan(tag, pending, value.Start, value.Length, cleaned_, value.Quote);
     ++n_;
 }
 
@@ -776,6 +804,13 @@ void TakeSource(Document& doc, std::string read) {
     std::string bytes = std::move(page.Text);
     const bool bom = encoding == Encoding::Utf8 && bytes.starts_with(Utf8Bom);
     std::vector<LineSpan>().swap(doc.LineBuffer); // the old lines go before the new come
+    // The items' texts look into the old bytes: they go with them.
+    doc.TextItems.clear();
+    doc.DisplayTexts.clear();
+    doc.Spans.clear();
+    doc.LoadedTexts.clear();
+    doc.Sentences.clear();
+    doc.SentenceTags.clear();
     doc.Source = std::move(bytes);
     const std::size_t start = bom ? Utf8Bom.size() : 0;
     ForEachLine(std::string_view(doc.Source).substr(start),

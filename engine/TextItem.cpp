@@ -167,41 +167,71 @@ TextBounds TextProper(std::string_view raw) {
     return {begin, end};
 }
 
-bool TTextItem::Normalize(Encoding encoding) {
+bool NormalizeText(std::string& text, Encoding encoding, bool& leading, bool& trailing) {
     bool ampersand = false;
-    if (NeedsCollapse(Text, ampersand)) {
-        CollapseBlanks(Text);
-        ampersand = Text.find('&') != std::string::npos;
+    if (NeedsCollapse(text, ampersand)) {
+        CollapseBlanks(text);
+        ampersand = text.find('&') != std::string::npos;
     }
-    if (!Text.empty() && Text.front() == ' ') {
-        std::copy(Text.begin() + 1, Text.end(), Text.begin());
-        Text.pop_back();
-        LeadingSpace = true;
+    if (!text.empty() && text.front() == ' ') {
+        text.erase(0, 1);
+        leading = true;
     }
-    if (Text.empty())
+    if (text.empty())
         return false;
-    if (Text.back() == ' ') {
-        Text.pop_back();
-        TrailingSpace = true;
+    if (text.back() == ' ') {
+        text.pop_back();
+        trailing = true;
     }
     if (ampersand)
-        DecodeEntities(Text, encoding);
+        DecodeEntities(text, encoding);
     return true;
 }
 
-bool TTextItem::NormalizePreformatted(Encoding encoding) {
-    const TextBounds proper = TextProper(Text);
-    LeadingSpace = LeadingSpace || proper.Begin > 0;
+bool NormalizePreformattedText(std::string& text, Encoding encoding, bool& leading,
+                               bool& trailing) {
+    const TextBounds proper = TextProper(text);
+    leading = leading || proper.Begin > 0;
     if (proper.Begin == proper.End) {
-        Text.clear();
+        text.clear();
         return false;
     }
-    TrailingSpace = TrailingSpace || proper.End < Text.size();
-    Text.erase(proper.End);
-    Text.erase(0, proper.Begin);
-    if (Text.find('&') != std::string::npos)
-        DecodeEntities(Text, encoding);
+    trailing = trailing || proper.End < text.size();
+    text.erase(proper.End);
+    text.erase(0, proper.Begin);
+    if (text.find('&') != std::string::npos)
+        DecodeEntities(text, encoding);
     return true;
+}
+
+bool CleansToItself(std::string_view raw, std::string_view& text, bool& leading, bool& trailing) {
+    bool ampersand = false;
+    if (NeedsCollapse(raw, ampersand) || ampersand)
+        return false;
+    if (!raw.empty() && raw.front() == ' ') {
+        raw.remove_prefix(1);
+        leading = true;
+    }
+    if (!raw.empty() && raw.back() == ' ') {
+        raw.remove_suffix(1);
+        trailing = true;
+    }
+    text = raw;
+    return true;
+}
+
+bool TTextItem::Normalize(Encoding encoding) {
+    std::string text(Text);
+    const bool left = NormalizeText(text, encoding, LeadingSpace, TrailingSpace);
+    Text = text;
+    return left;
+}
+
+bool TTextItem::NormalizePreformatted(Encoding encoding) {
+    std::string text(Text);
+    const bool left = NormalizePreformattedText(text, encoding, LeadingSpace, TrailingSpace);
+    Text = text;
+    return left;
 }
 
 namespace {

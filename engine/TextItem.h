@@ -1,5 +1,6 @@
 #pragma once
 #include "engine/Encoding.h"
+#include "engine/ItemText.h"
 
 #include <cstddef>
 #include <string>
@@ -12,7 +13,7 @@ namespace ravelto {
 // an alternative-text, content or other attribute that readers meet.
 class TTextItem {
 public:
-    TTextItem(std::size_t index, std::string text) : Index(index), Text(std::move(text)) {}
+    TTextItem(std::size_t index, ItemText text) : Index(index), Text(std::move(text)) {}
 
     // Cleans a raw text: &nbsp; and tabs become blanks, runs of blanks one
     // blank, one blank taken from each edge (and remembered in the flags),
@@ -25,7 +26,7 @@ public:
     bool NormalizePreformatted(Encoding encoding = Encoding::Windows1252);
 
     std::size_t Index;
-    std::string Text;
+    ItemText Text;
     bool IsImage = false;
     bool IsContent = false;
     bool IsAttribute = false;    // the value of title, placeholder, aria-label, value or label
@@ -35,6 +36,16 @@ public:
     bool TrailingSpace = false;
     bool LeadingSpace = false;
 };
+
+// Normalize and NormalizePreformatted of a text held in text, setting the
+// two flags; the scanner cleans its texts in a buffer of its own with these.
+bool NormalizeText(std::string& text, Encoding encoding, bool& leading, bool& trailing);
+bool NormalizePreformattedText(std::string& text, Encoding encoding, bool& leading, bool& trailing);
+
+// Whether cleaning raw (NormalizeText) only takes a blank from either edge,
+// as it does for most texts: then text is raw without them (empty where
+// nothing is left) and the flags are set, with no copy made.
+bool CleansToItself(std::string_view raw, std::string_view& text, bool& leading, bool& trailing);
 
 // Where the text proper of a raw text starts and ends: without the blanks,
 // tabs and "&nbsp;" at its edges. Both are the text's size when nothing is

@@ -465,7 +465,7 @@ TEST(ExtractItems, nulByteEndsATextAndStaysInThePage) {
         ExpectScan(c);
         const Document doc = LoadBytes(c.html, c.mask);
         EXPECT_EQ(SaveToBytes(doc), c.html) << c.name;
-        for (const std::string& text : doc.DisplayTexts)
+        for (const ItemText& text : doc.DisplayTexts)
             EXPECT_EQ(text.find('\0'), std::string::npos) << c.name;
     }
 }

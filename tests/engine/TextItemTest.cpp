@@ -163,6 +163,41 @@ TEST(DecodeEntities, onePassGivesWhatTheRepeatedReplacementsGave) {
     }
 }
 
+// Where the scanner takes a text as it stands, the full cleaning must give
+// the same text and flags.
+TEST(CleansToItself, agreesWithTheFullCleaning) {
+    const std::pair<std::string, bool> cases[] = {
+        {"plain", true},
+        {" one blank each side ", true},
+        {" ", true},
+        {"", true},
+        {"two  blanks", false},
+        {"\ttab", false},
+        {"a &amp; b", false},
+        {"x&nbsp;", false},
+        {"  ", false},
+        {"end blank ", true},
+        {"&", false},
+        {" a b c", true},
+    };
+    for (const auto& [raw, itself] : cases) {
+        std::string_view text;
+        bool leading = false, trailing = false;
+        ASSERT_EQ(CleansToItself(raw, text, leading, trailing), itself) << raw;
+        if (!itself)
+            continue;
+        std::string cleaned = raw;
+        bool fullLeading = false, fullTrailing = false;
+        const bool left = NormalizeText(cleaned, Encoding::Utf8, fullLeading, fullTrailing);
+        EXPECT_EQ(left, !text.empty()) << raw;
+        if (left) {
+            EXPECT_EQ(text, cleaned) << raw;
+            EXPECT_EQ(trailing, fullTrailing) << raw;
+        }
+        EXPECT_EQ(leading, fullLeading) << raw;
+    }
+}
+
 TEST(WordCount, countsSeparatorsAsDefined) {
     const std::pair<std::string, std::size_t> cases[] = {
         {"", 0},      {"   ", 0},         {" \t\r\n ", 0}, {"Hello", 1}, {"Hello, world.", 2},
