@@ -47,7 +47,12 @@ namespace ravelto {
 
 namespace {
 
-std::string Header(const std::string& language, int tagMask) {
+// The header field that names a page without texts, which no entry's
+// reference would name, so that combine finds the page of its template.
+constexpr std::string_view PageWithoutTexts = "X-Ravelto-Page-Without-Texts: ";
+
+std::string Header(const std::string& language, int tagMask,
+                   const std::vector<ExchangePage>& pages) {
     // msgfmt --check warns of a PO file whose language is not told.
     std::string header = "Project-Id-Version: \n"
                          "PO-Revision-Date: \n"
@@ -64,6 +69,13 @@ std::string Header(const std::string& language, int tagMask) {
     // The msgids are the texts as a reader sees them (earlier files held the
     // items' own texts).
     header += "X-Ravelto-References: decoded\n";
+    // A path with a line break or another control byte cannot stand in a
+    // header line; such a page stays unnamed, as it was before.
+    for (const ExchangePage& page : pages)
+        if (page.Items.empty() && !page.Path.empty() &&
+            std::none_of(page.Path.begin(), page.Path.end(),
+                         [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }))
+            header.append(PageWithoutTexts).append(page.Path).append("\n");
     return header;
 }
 
@@ -194,7 +206,7 @@ std::vector<std::size_t> ScanPo(std::string_view bytes, const std::string& path)
 
 bool WritePoFile(const std::vector<ExchangePage>& pages, const std::string& language,
                  const std::string& path, int tagMask) {
-    return WritePoPages(pages, Header(language, tagMask), path);
+    return WritePoPages(pages, Header(language, tagMask, pages), path);
 }
 
 bool WritePoFileByLibrary(const std::vector<ExchangePage>& pages, const std::string& language,
@@ -203,7 +215,7 @@ bool WritePoFileByLibrary(const std::vector<ExchangePage>& pages, const std::str
     const po_message_iterator_t at = po_message_iterator(file, nullptr);
     const po_message_t header = po_message_create();
     po_message_set_msgid(header, "");
-    po_message_set_msgstr(header, Header(language, tagMask).c_str());
+    po_message_set_msgstr(header, Header(language, tagMask, pages).c_str());
     po_message_insert(at, header);
 
     struct Entry {
@@ -332,6 +344,20 @@ ExchangeContent ReadPoFile(const std::string& path, bool takeFuzzy) {
                 content.Pages.push_back({page, {}});
             content.Pages[at->second].Units.push_back({number, source, target, 0});
         }
+    }
+    // The pages without texts come after those the entries name.
+    const std::unique_ptr<char, void (*)(void*)> header(
+        const_cast<char*>(po_file_domain_header(file, nullptr)), std::free);
+    for (std::string_view rest = header ? header.get() : ""; !rest.empty();) {
+        const std::size_t end = std::min(rest.find('\n'), rest.size());
+        const std::string_view line = rest.substr(0, end);
+        rest.remove_prefix(std::min(end + 1, rest.size()));
+        if (!line.starts_with(PageWithoutTexts))
+            continue;
+        const std::string page =
+            utf8(std::string(line.substr(PageWithoutTexts.size())).c_str(), path);
+        if (!page.empty() && pageAt.try_emplace(page, content.Pages.size()).second)
+            content.Pages.push_back({page, {}});
     }
     return content;
 }

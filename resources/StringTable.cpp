@@ -88,6 +88,7 @@ constexpr StringEntry kStrings[] = {
     {68, "Search wrapped"},
     {69, "%s was written only in part; its complete new contents are in %s"},
     {72, "The preview was stopped: the page took more than %d MB of memory."},
+    {73, "Suggestions from the memory and MT (Ctrl+1 ... Ctrl+5)"},
     {74, "The preview was stopped: the page kept the processor busy and did not answer."},
     {75, "The preview stopped: the page's process ended."},
     {77, "The settings were damaged and could not be read. Ravelto starts with the default "
@@ -192,6 +193,7 @@ constexpr StringEntry kStrings[] = {
     {168, "Suche fortgesetzt"},
     {169, "Datei %s wurde nur zum Teil geschrieben; ihr vollständiger neuer Inhalt steht in %s"},
     {172, "Die Vorschau wurde angehalten: die Seite belegte mehr als %d MB Speicher."},
+    {173, "Vorschläge aus dem Speicher und MT (Strg+1 ... Strg+5)"},
     {174, "Die Vorschau wurde angehalten: die Seite hielt den Prozessor beschäftigt und "
           "antwortete nicht."},
     {175, "Die Vorschau ist stehen geblieben: der Prozess der Seite hat sich beendet."},

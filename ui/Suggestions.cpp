@@ -10,6 +10,7 @@
 #include "ui/Application.h"
 #include "ui/Codec.h"
 #include "ui/Legend.h"
+#include "ui/MachineLink.h"
 #include "ui/Main.h"
 #include "ui/MemoryLink.h"
 #include "ui/Preview.h"
@@ -85,6 +86,7 @@ TSuggestions::TSuggestions(TForm1& form, TMemoryLink& link, QWidget* parent)
     List = new QListWidget(this);
     List->setObjectName(QStringLiteral("SuggestionList"));
     List->setFocusPolicy(Qt::NoFocus);
+    List->viewport()->installEventFilter(this);
     left->addWidget(title_);
     left->addWidget(List, 1);
     auto* right = new QVBoxLayout;
@@ -105,29 +107,92 @@ TSuggestions::TSuggestions(TForm1& form, TMemoryLink& link, QWidget* parent)
 }
 
 void TSuggestions::SetLanguage(int languageBase) {
-    title_->setText(ravelto::LoadStr(languageBase + 9));
+    languageBase_ = languageBase;
+    title_->setText(ravelto::LoadStr(languageBase + (machineOn_ ? 73 : 9)));
     SearchEdit->setPlaceholderText(ravelto::LoadStr(languageBase + 19));
+}
+
+void TSuggestions::SetMachineOn(bool on) {
+    machineOn_ = on;
+    SetLanguage(languageBase_);
+}
+
+void TSuggestions::SetMachineNote(const QString& note) {
+    note_ = note;
+    Draw();
+}
+
+// The note's line wraps at the list's width, so that all of it is read
+// however narrow the window.
+void TSuggestions::FitNote() {
+    if (noteItem_ == nullptr)
+        return;
+    auto* label = qobject_cast<QLabel*>(List->itemWidget(noteItem_));
+    const int width = std::max(List->viewport()->width(), 50);
+    label->setFixedWidth(width);
+    noteItem_->setSizeHint(QSize(width, label->heightForWidth(width)));
+}
+
+bool TSuggestions::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == List->viewport() && event->type() == QEvent::Resize)
+        FitNote();
+    return QWidget::eventFilter(watched, event);
 }
 
 void TSuggestions::Clear() {
     row_ = -1;
+    text_.clear();
     matches_.clear();
-    List->clear();
+    machineRow_ = -1;
+    machine_.reset();
+    Draw();
 }
 
 void TSuggestions::Show(int row, const QString& text, const std::vector<Match>& matches) {
-    Clear();
+    if (row != machineRow_) {
+        machineRow_ = -1;
+        machine_.reset();
+    }
     row_ = row;
+    text_ = text;
     matches_ = matches;
+    Draw();
+}
+
+void TSuggestions::ShowMachine(int row, const std::string& text) {
+    if (row != row_) {
+        row_ = -1;
+        text_.clear();
+        matches_.clear();
+    }
+    machineRow_ = row;
+    machine_ = text;
+    // A sentence is translated in the page's form, placeholders and
+    // references as the edit field shows them; another text as a reader
+    // reads it.
+    const auto k = static_cast<std::size_t>(row);
+    const bool sentence = k < form_.Doc.TextItems.size() && form_.Doc.TextItems[k].IsSentence;
+    machineEdit_ = sentence ? FromUtf8(text) : EditFormOf(form_, text);
+    Draw();
+}
+
+std::size_t TSuggestions::MemoryShown() const {
+    return std::min(matches_.size(), machine_ ? std::size_t{4} : std::size_t{5});
+}
+
+void TSuggestions::Draw() {
+    List->clear();
+    noteItem_ = nullptr;
     int k = 1;
-    for (const Match& match : matches_) {
+    for (std::size_t i = 0; i < MemoryShown(); ++i) {
+        const Match& match = matches_[i];
         const QString source = FromUtf8(match.Source.Source);
         QString line =
             QStringLiteral("<b>Ctrl+%1</b>&nbsp;&nbsp;<b>%2&nbsp;%</b>&nbsp;&nbsp;%3"
                            "&nbsp;&nbsp;&rarr;&nbsp;&nbsp;%4")
                 .arg(k)
                 .arg(match.Score)
-                .arg(MarkDifferences(text, source), FromUtf8(match.Target).toHtmlEscaped());
+                .arg(MarkDifferences(text_, source), FromUtf8(match.Target).toHtmlEscaped());
         if (match.NumbersChanged)
             line += QStringLiteral("&nbsp;&nbsp;<i>(%1)</i>")
                         .arg(FromUtf8(ravelto::Say("numbers changed to those of the text"))
@@ -135,15 +200,32 @@ void TSuggestions::Show(int row, const QString& text, const std::vector<Match>& 
         AddLine(List, line);
         ++k;
     }
+    // Machine translation's text is marked as such, without a score.
+    if (machine_)
+        AddLine(List, QStringLiteral("<b>Ctrl+%1</b>&nbsp;&nbsp;<b>MT</b>&nbsp;&nbsp;%2")
+                          .arg(k)
+                          .arg(FromUtf8(*machine_).toHtmlEscaped()));
+    // Why there is none, after every suggestion; not one to take.
+    if (!note_.isEmpty()) {
+        noteItem_ = AddLine(List, QStringLiteral("<i>%1</i>").arg(note_.toHtmlEscaped()));
+        noteItem_->setFlags(Qt::NoItemFlags);
+        qobject_cast<QLabel*>(List->itemWidget(noteItem_))->setWordWrap(true);
+        FitNote();
+    }
     // An exact match stands chosen.
     if (!matches_.empty() && matches_.front().Score == 100)
         List->setCurrentRow(0);
 }
 
 std::optional<QString> TSuggestions::Suggestion(int k) const {
-    if (k < 0 || static_cast<std::size_t>(k) >= matches_.size())
+    if (k < 0)
         return std::nullopt;
-    return EditFormOf(form_, matches_[static_cast<std::size_t>(k)].Target);
+    const std::size_t memory = MemoryShown();
+    if (static_cast<std::size_t>(k) < memory)
+        return EditFormOf(form_, matches_[static_cast<std::size_t>(k)].Target);
+    if (machine_ && static_cast<std::size_t>(k) == memory)
+        return machineEdit_;
+    return std::nullopt;
 }
 
 void TSuggestions::Search() {
@@ -184,12 +266,14 @@ void AskMemory(TForm1& form, int row) {
     if (row < 0 || static_cast<std::size_t>(row) >= form.Doc.TextItems.size()) {
         form.MemoryLink->Forget();
         form.Suggestions->Clear();
+        AskMachine(form, -1);
         return;
     }
     // The matches of the row before go at once; those of this row come
     // when found.
     form.Suggestions->Clear();
     form.MemoryLink->Ask(row, MemorySource(form, static_cast<std::size_t>(row)));
+    AskMachine(form, row);
 }
 
 void KeepAccept(TForm1& form, ravelto::EditStep& step, const std::string& source,
@@ -245,7 +329,7 @@ void UseSuggestion(TForm1& form, int k) {
     if (form.Suggestions == nullptr || !form.ui->Edit1->isVisible())
         return;
     const int row = form.ui->TextBox->currentIndex().row();
-    if (row < 0 || row != form.Suggestions->Row())
+    if (!form.Suggestions->Shows(row))
         return;
     const std::optional<QString> text = form.Suggestions->Suggestion(k);
     if (!text)
@@ -264,9 +348,12 @@ QString ConflictNote(int languageBase) {
 namespace {
 
 void FindOriginals(TForm1& form) {
-    if (form.MemoryLink == nullptr || form.MemoryLink->Get() == nullptr)
+    if (form.MemoryLink == nullptr)
         return;
+    // Machine translation needs the pair without a memory too.
     ChoosePair(form);
+    if (form.MemoryLink->Get() == nullptr)
+        return;
     const ravelto::memory::Memory& memory = *form.MemoryLink->Get();
     for (std::size_t k = 0; k < form.Doc.TextItems.size(); ++k) {
         const std::string text = MemorySource(form, k);
@@ -392,4 +479,5 @@ void SetUpMemory(TForm1& form) {
         QObject::connect(key, &QShortcut::activated, &form, [&form, k] { UseSuggestion(form, k); });
     }
     form.Suggestions->SetLanguage(form.LanguageBase);
+    SetUpMachine(form);
 }

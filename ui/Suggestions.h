@@ -17,7 +17,9 @@
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QListWidgetItem;
 class TForm1;
+class TMachineLink;
 class TMemoryLink;
 
 // The pane's height: its title and five suggestions.
@@ -34,6 +36,19 @@ public:
     void Clear();
     // The row the matches shown are for (-1: none).
     int Row() const { return row_; }
+    // Machine translation's text for row (a reader's text), shown after the
+    // memory's matches, in the last of the five places when they fill them.
+    void ShowMachine(int row, const std::string& text);
+    // The row machine translation's text is shown for (-1: none).
+    int MachineRow() const { return machineRow_; }
+    // Whether the page's pair has machine translation (the title says so),
+    // and the line after the suggestions saying why not (empty: none),
+    // shown until another note replaces it.
+    void SetMachineOn(bool on);
+    void SetMachineNote(const QString& note);
+    const QString& MachineNote() const { return note_; }
+    // Whether what the pane shows is for row.
+    bool Shows(int row) const { return row >= 0 && (row == row_ || row == machineRow_); }
     // Suggestion k (from 0) as the edit field takes it, if shown.
     std::optional<QString> Suggestion(int k) const;
     // The memory's units holding the search field's words, listed.
@@ -42,13 +57,29 @@ public:
     QListWidget* List = nullptr;
     QLineEdit* SearchEdit = nullptr;
     QListWidget* Hits = nullptr;
+    TMachineLink* Machine = nullptr;
 
 private:
+    // The memory's matches that are shown: five at most, together with
+    // machine translation's text.
+    std::size_t MemoryShown() const;
+    void Draw();
+    void FitNote();
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
     TForm1& form_;
     TMemoryLink& link_;
     QLabel* title_ = nullptr;
+    int languageBase_ = 0;
+    bool machineOn_ = false;
     int row_ = -1;
+    QString text_;
     std::vector<ravelto::memory::Match> matches_;
+    int machineRow_ = -1;
+    std::optional<std::string> machine_;
+    QString machineEdit_; // as the edit field takes it
+    QString note_;
+    QListWidgetItem* noteItem_ = nullptr;
 };
 
 // Opens the memory, puts the pane into the window and ties it to the list.

@@ -716,3 +716,62 @@ TEST(FormatsTest, exportMakesAMissingFolderAndItsParents_andRefusesOneBelowAFile
         }
     }
 }
+
+// A page with no text (an image without alt, only markup) has no entry to
+// name it: the PO header does, so that combine finds the page of its
+// template and writes it as it was; apply leaves it untouched. A PO file of
+// an earlier version, which names no such page, still combines the others
+// when only their templates are given.
+TEST(FormatsTest, pageWithoutTexts_combinesInBothFormats_andApplyLeavesIt) {
+    const std::string empty = "<html><body><img src=\"x.png\"><br></body></html>\n";
+    for (const std::string format : {"po", "xliff"}) {
+        TempDir dir;
+        WriteSite(dir);
+        WriteBytes(dir / "site/sub/empty.htm", empty);
+        fs::create_directory(dir / "out");
+        ASSERT_EQ(
+            RunCli({"export", "--tags", "7", "--format", format, "site", "out"}, dir.Path()).status,
+            0)
+            << format;
+        const std::string file = format == "po" ? "out/ravelto.po" : "out/ravelto.xlf";
+        const std::string bytes = ReadBytes(dir / file);
+        WriteBytes(dir / file, format == "po" ? FillPo(bytes, "[E]") : FillXliff(bytes, "[E]"));
+        if (format == "po" && HasTool("msgfmt")) {
+            EXPECT_EQ(Shell("msgfmt --check -o /dev/null " + file, dir.Path()).status, 0);
+        }
+
+        fs::create_directory(dir / "dest");
+        const Result combined =
+            RunCli({"combine", "--format", format, file, "out", "dest"}, dir.Path());
+        ASSERT_EQ(combined.status, 0) << format << ": " << combined.err;
+        EXPECT_EQ(ReadBytes(dir / "dest/sub/empty.htm"), empty) << format;
+        for (const auto& [path, before] : Site)
+            ExpectMarked(before, ReadBytes(dir / ("dest/" + path.substr(5))), "[E]",
+                         format + " " + path);
+
+        const Result applied = RunCli({"apply", "--tags", "7", file}, dir.Path());
+        ASSERT_EQ(applied.status, 0) << format << ": " << applied.err;
+        EXPECT_EQ(ReadBytes(dir / "site/sub/empty.htm"), empty) << format;
+        for (const auto& [path, before] : Site)
+            ExpectMarked(before, ReadBytes(dir / path), "[E]", format + " " + path);
+    }
+
+    // The earlier file: the header line taken away, the other templates alone.
+    TempDir dir;
+    WriteSite(dir);
+    WriteBytes(dir / "site/empty.html", empty);
+    fs::create_directory(dir / "out");
+    ASSERT_EQ(RunCli({"export", "--tags", "7", "--format", "po", "site", "out"}, dir.Path()).status,
+              0);
+    std::string po = FillPo(ReadBytes(dir / "out/ravelto.po"), "[E]");
+    const std::size_t line = po.find("\"X-Ravelto-Page-Without-Texts: site/empty.html\\n\"\n");
+    ASSERT_NE(line, std::string::npos) << po;
+    po.erase(line, po.find('\n', line) + 1 - line);
+    WriteBytes(dir / "old.po", po);
+    fs::remove(dir / "out/empty.templ");
+    fs::create_directory(dir / "dest");
+    const Result combined =
+        RunCli({"combine", "--format", "po", "old.po", "out", "dest"}, dir.Path());
+    ASSERT_EQ(combined.status, 0) << combined.err;
+    ExpectMarked(Site.at("site/index.html"), ReadBytes(dir / "dest/index.html"), "[E]", "old");
+}

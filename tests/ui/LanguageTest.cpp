@@ -222,7 +222,9 @@ TEST_F(LanguageTest, baseOf50_takesTextsAtThatBase_keepsMarksAndMemo) {
         EXPECT_EQ(TextOf(Action("mLoad")), QString());
         EXPECT_EQ(TextOf(Widget("TextLabel")), QString());
         EXPECT_EQ(Form1->OpenDialog.Filter, QString());
-        EXPECT_EQ(TextOf(Widget("Item1")), QString());
+        // Text 73 (23 is the count of text blocks), without a number to put in.
+        EXPECT_EQ(TextOf(Widget("Item1")),
+                  QStringLiteral("Suggestions from the memory and MT (Ctrl+1 ... Ctrl+5)"));
         EXPECT_EQ(TextOf(Widget("Item3")), QString());
         EXPECT_EQ(OptionsDlg->windowTitle(), QString());
         EXPECT_EQ(WizardDlg->NextCaption, QStringLiteral("Ravelto"));   // 101
