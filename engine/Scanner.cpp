@@ -856,6 +856,15 @@ ExtractStats ExtractItems(Document& doc, const Progress& progress) {
     doc.Sentences.clear();
     doc.SentenceTags.clear();
 
+    // A text run ends at a tag: a page has hardly more items than "<"s, so
+    // the lists take room for that many at once instead of growing (and
+    // copying themselves) step by step; room never used is never touched.
+    const std::size_t tags =
+        static_cast<std::size_t>(std::count(doc.Source.begin(), doc.Source.end(), '<')) + 1;
+    doc.TextItems.reserve(tags);
+    doc.DisplayTexts.reserve(tags);
+    doc.Spans.reserve(tags);
+
     const bool sentences = (doc.TagMask & TagSentences) && (doc.TagMask & TagPlainText);
     std::optional<SentenceJoiner> joiner;
     if (sentences)
