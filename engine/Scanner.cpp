@@ -370,9 +370,10 @@ ItemText Scan::AddSpan(std::string_view text, bool pending, std::size_t start, s
 
 void Scan::MakeTextItem(std::string_view run, bool pending) {
     TTextItem item(n_, {});
+    bool leading = false, trailing = false;
     std::string_view asItStands;
     if (!preformatted_ && spans_ && !pending &&
-        CleansToItself(run, asItStands, item.LeadingSpace, item.TrailingSpace)) {
+        CleansToItself(run, asItStands, leading, trailing)) {
         // Most runs: the text is its bytes in the line, without a copy.
         if (asItStands.empty())
             return;
@@ -384,13 +385,13 @@ void Scan::MakeTextItem(std::string_view run, bool pending) {
             ItemText::View(std::string_view(doc_.Source).substr(span.Begin, asItStands.size()));
     } else {
         cleaned_.assign(run);
-        if (!(preformatted_
-                  ? NormalizePreformattedText(cleaned_, doc_.Encoding, item.LeadingSpace,
-                                              item.TrailingSpace)
-                  : NormalizeText(cleaned_, doc_.Encoding, item.LeadingSpace, item.TrailingSpace)))
+        if (!(preformatted_ ? NormalizePreformattedText(cleaned_, doc_.Encoding, leading, trailing)
+                            : NormalizeText(cleaned_, doc_.Encoding, leading, trailing)))
             return;
         item.Text = AddSpan(run, pending, 0, run.size(), cleaned_);
     }
+    item.LeadingSpace = leading;
+    item.TrailingSpace = trailing;
     item.IsPreformatted = preformatted_ > 0;
     const bool preformatted = item.IsPreformatted;
     doc_.DisplayTexts.push_back(item.Text);
@@ -411,7 +412,10 @@ void Scan::MakeAttributeItem(std::string_view tag, bool pending, const ValueSpan
     doc_.DisplayTexts.push_back(spans_ && !pending ? ItemText::View(text) : ItemText(text));
     TTextItem& item = doc_.TextItems.emplace_back(n_, ItemText());
     cleaned_.assign(text);
-    NormalizeText(cleaned_, doc_.Encoding, item.LeadingSpace, item.TrailingSpace);
+    bool leading = false, trailing = false;
+    NormalizeText(cleaned_, doc_.Encoding, leading, trailing);
+    item.LeadingSpace = leading;
+    item.TrailingSpace = trailing;
     item.IsImage = value.Kind == std::string_view("image");
     item.IsContent = value.Kind == std::string_view("content");
     item.IsBehaviour = item.IsContent && !IsReadingMeta(tag);

@@ -222,14 +222,20 @@ bool CleansToItself(std::string_view raw, std::string_view& text, bool& leading,
 
 bool TTextItem::Normalize(Encoding encoding) {
     std::string text(Text);
-    const bool left = NormalizeText(text, encoding, LeadingSpace, TrailingSpace);
+    bool leading = LeadingSpace, trailing = TrailingSpace;
+    const bool left = NormalizeText(text, encoding, leading, trailing);
+    LeadingSpace = leading;
+    TrailingSpace = trailing;
     Text = text;
     return left;
 }
 
 bool TTextItem::NormalizePreformatted(Encoding encoding) {
     std::string text(Text);
-    const bool left = NormalizePreformattedText(text, encoding, LeadingSpace, TrailingSpace);
+    bool leading = LeadingSpace, trailing = TrailingSpace;
+    const bool left = NormalizePreformattedText(text, encoding, leading, trailing);
+    LeadingSpace = leading;
+    TrailingSpace = trailing;
     Text = text;
     return left;
 }

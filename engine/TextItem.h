@@ -3,6 +3,7 @@
 #include "engine/ItemText.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,7 +14,8 @@ namespace ravelto {
 // an alternative-text, content or other attribute that readers meet.
 class TTextItem {
 public:
-    TTextItem(std::size_t index, ItemText text) : Index(index), Text(std::move(text)) {}
+    TTextItem(std::size_t index, ItemText text)
+        : Index(static_cast<std::uint32_t>(index)), Text(std::move(text)) {}
 
     // Cleans a raw text: &nbsp; and tabs become blanks, runs of blanks one
     // blank, one blank taken from each edge (and remembered in the flags),
@@ -25,16 +27,19 @@ public:
     // at the edges are taken (setting the flags), the entities decoded.
     bool NormalizePreformatted(Encoding encoding = Encoding::Windows1252);
 
-    std::size_t Index;
+    // Its place in the list (a page of fewer than 2^32 texts, which a page
+    // below 16 GB is), the flags in one byte and the text: 24 bytes an item.
+    std::uint32_t Index;
+    bool IsImage : 1 = false;
+    bool IsContent : 1 = false;
+    bool IsAttribute : 1 = false;    // the value of title, placeholder, aria-label, value or label
+    bool IsBehaviour : 1 = false;    // a content value that is no text (only with EarlierContent)
+    bool IsPreformatted : 1 = false; // a line of pre, textarea, listing or xmp text
+    bool IsSentence : 1 =
+        false; // a block's text with its inline tags as <c1>...</c1> (TagSentences)
+    bool TrailingSpace : 1 = false;
+    bool LeadingSpace : 1 = false;
     ItemText Text;
-    bool IsImage = false;
-    bool IsContent = false;
-    bool IsAttribute = false;    // the value of title, placeholder, aria-label, value or label
-    bool IsBehaviour = false;    // a content value that is no text (only with EarlierContent)
-    bool IsPreformatted = false; // a line of pre, textarea, listing or xmp text
-    bool IsSentence = false; // a block's text with its inline tags as <c1>...</c1> (TagSentences)
-    bool TrailingSpace = false;
-    bool LeadingSpace = false;
 };
 
 // Normalize and NormalizePreformatted of a text held in text, setting the
