@@ -454,6 +454,13 @@ constexpr std::pair<std::string_view, const char*> german[] = {
     {"DOCUMENT FOLDER", "DOKUMENT ORDNER"},
     {"DOCUMENT TEXTFILE", "DOKUMENT TEXTDATEI"},
     {"TEXTFILE TEMPLATE DESTINATION", "TEXTDATEI VORLAGE ZIEL"},
+    {"The PostgreSQL server of the team's memory, such as "
+     "postgresql://host/database?sslmode=require; empty for none. Its password goes in ~/.pgpass "
+     "or PGPASSWORD, never here. Where RAVELTO_MEMORY is set, that memory is used instead.",
+     "Der PostgreSQL-Server des Team-Gedächtnisses, etwa "
+     "postgresql://host/datenbank?sslmode=require; "
+     "leer für keinen. Sein Passwort gehört in ~/.pgpass oder PGPASSWORD, nie hierher. Wo "
+     "RAVELTO_MEMORY gesetzt ist, wird stattdessen dieses Gedächtnis benutzt."},
     {"Usage: ravelto-cli export [--tags MASK|--web] DOCUMENT FOLDER\n"
      "       ravelto-cli combine [--text-encoding NAME] [--lang CODE] TEXTFILE TEMPLATE\n"
      "                           DESTINATION\n"
@@ -554,11 +561,22 @@ constexpr std::pair<std::string_view, const char*> german[] = {
     {"not well-formed XML: %s", "kein wohlgeformtes XML: %s"},
     {"only PO files in UTF-8 are read into the memory",
      "nur PO-Dateien in UTF-8 werden ins Gedächtnis gelesen"},
+    {"team memory does not answer: the local replica is used",
+     "Team-Gedächtnis antwortet nicht: das lokale Abbild wird benutzt"},
+    {"team memory not reachable: the local replica is used",
+     "Team-Gedächtnis nicht erreichbar: das lokale Abbild wird benutzt"},
+    {"team memory reachable again", "Team-Gedächtnis wieder erreichbar"},
+    {"team memory refuses the connection: the local replica is used",
+     "Team-Gedächtnis verweigert die Verbindung: das lokale Abbild wird benutzt"},
     {"text %d: %s", "Text %d: %s"},
     {"the < at character %d begins no tag (a < of the text is written &lt;)",
      "das < an Zeichen %d beginnt kein Tag (ein < des Textes wird &lt; geschrieben)"},
     {"the URL %s of the original is missing or changed",
      "die URL %s des Originals fehlt oder ist verändert"},
+    {"the address %s holds a password, which Ravelto does not keep in its settings: put the "
+     "password in ~/.pgpass or PGPASSWORD and the address without it here",
+     "die Adresse %s enthält ein Passwort, das Ravelto nicht in seinen Einstellungen aufbewahrt: "
+     "schreiben Sie das Passwort in ~/.pgpass oder PGPASSWORD und die Adresse ohne es hierher"},
     {"the brackets %s do not match", "die Klammern %s passen nicht zueinander"},
     {"the e-mail address %s of the original is missing or changed",
      "die E-Mail-Adresse %s des Originals fehlt oder ist verändert"},
@@ -613,6 +631,10 @@ constexpr std::pair<std::string_view, const char*> german[] = {
      "die target-language „%s“ von %s ist nicht die „%s“ der <file> davor"},
     {"the team memory %s cannot be used: %s",
      "das Team-Gedächtnis %s kann nicht benutzt werden: %s"},
+    {"the team memory %s does not answer: the local replica is used, and its new units are sent "
+     "when the server is back",
+     "das Team-Gedächtnis %s antwortet nicht: das lokale Abbild wird benutzt, und seine neuen "
+     "Einheiten werden gesendet, sobald der Server zurück ist"},
     {"the team memory %s is not reachable (%s): the local replica is used, and its new units are "
      "sent when the server is back",
      "das Team-Gedächtnis %s ist nicht erreichbar (%s): das lokale Abbild wird benutzt, und seine "
@@ -625,6 +647,9 @@ constexpr std::pair<std::string_view, const char*> german[] = {
      "das Team-Gedächtnis %s wurde von einer neueren Version von Ravelto angelegt (seine Version "
      "%d; "
      "diese kennt %d): es bleibt, wie es ist"},
+    {"the team memory's server is an address such as postgresql://host/database, not %s",
+     "der Server des Team-Gedächtnisses ist eine Adresse wie postgresql://host/datenbank, nicht "
+     "%s"},
     {"the template %s may belong to %s or %s; give the folder the templates were exported to, so "
      "that their names tell",
      "die Vorlage %s kann zu %s oder zu %s gehören; geben Sie den Ordner an, in den die Vorlagen "

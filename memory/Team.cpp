@@ -31,6 +31,19 @@ constexpr int Batch = 5000;
 // smaller one committed later.
 constexpr const char* LockKey = "726176656c746f";
 
+// The team whose pull (or import) this thread is putting into the replica:
+// those units came from the server, or go there by the queue already, and
+// are not queued again. Per thread, so that a window's own unit put in
+// while another thread pulls is queued as it should be.
+thread_local const void* pullingInto = nullptr;
+
+struct Pulling {
+    explicit Pulling(const void* team) { pullingInto = team; }
+    ~Pulling() { pullingInto = nullptr; }
+    Pulling(const Pulling&) = delete;
+    Pulling& operator=(const Pulling&) = delete;
+};
+
 std::int64_t Now() {
     return std::chrono::duration_cast<std::chrono::seconds>(
                std::chrono::system_clock::now().time_since_epoch())
@@ -242,10 +255,12 @@ Team::~Team() {
         PQfinish(server_);
     if (local_)
         sqlite3_close_v2(local_);
+    if (queue_)
+        sqlite3_close_v2(queue_);
 }
 
 std::unique_ptr<Memory> Team::Open(const std::string& address, const std::string& replicaPath,
-                                   std::vector<std::string>* notices) {
+                                   std::vector<std::string>* notices, bool connect) {
     std::unique_ptr<Memory> replica = Memory::Open(replicaPath, notices);
     if (replica->ReadOnly())
         throw Error(Say("the memory %s cannot be written: it cannot be the replica of a team's "
@@ -278,7 +293,7 @@ std::unique_ptr<Memory> Team::Open(const std::string& address, const std::string
         }
         LocalExec(team->local_, "COMMIT");
     }
-    if (team->Connect(true)) {
+    if (connect && team->Connect(true)) {
         try {
             team->atOpen_.Pulled = team->Pull();
             team->atOpen_.Pushed = team->Push();
@@ -302,10 +317,15 @@ void Team::Lost(const std::string& why) {
         PQfinish(server_);
     server_ = nullptr;
     if (!told_)
-        notices_.push_back(Say("the team memory %s is not reachable (%s): the local replica is "
-                               "used, and its new units are sent when the server is back",
-                               {ShownAddress(address_), why}));
+        Tell(Say("the team memory %s is not reachable (%s): the local replica is "
+                 "used, and its new units are sent when the server is back",
+                 {ShownAddress(address_), why}));
     told_ = true;
+}
+
+void Team::Tell(std::string notice) {
+    const std::lock_guard lock(noticeMutex_);
+    notices_.push_back(std::move(notice));
 }
 
 bool Team::Connect(bool fatalRefusal) {
@@ -348,7 +368,7 @@ bool Team::Connect(bool fatalRefusal) {
         return false;
     }
     if (told_)
-        notices_.push_back(Say("the team memory %s is reachable again", {ShownAddress(address_)}));
+        Tell(Say("the team memory %s is reachable again", {ShownAddress(address_)}));
     told_ = false;
     return true;
 }
@@ -442,14 +462,10 @@ std::int64_t Team::Pull() {
             unit.Created = rows.Int(i, 10);
             units.push_back(std::move(unit));
         }
-        pulling_ = true;
-        try {
+        {
+            const Pulling here(this);
             replica_.AddUnits(units, true);
-        } catch (...) {
-            pulling_ = false;
-            throw;
         }
-        pulling_ = false;
         pulled += static_cast<std::int64_t>(units.size());
         LocalStatement keep(local_, "INSERT INTO team_pulled (server, change) VALUES (?, ?) ON "
                                     "CONFLICT (server) DO UPDATE SET change = excluded.change");
@@ -515,13 +531,13 @@ std::int64_t Team::Push() {
     return pushed;
 }
 
-void Team::Enqueue(const std::vector<Unit>& units) {
+void Team::Enqueue(sqlite3* db, const std::vector<Unit>& units) {
     const std::int64_t now = Now();
-    LocalExec(local_, "BEGIN IMMEDIATE");
+    LocalExec(db, "BEGIN IMMEDIATE");
     try {
         LocalStatement add(
-            local_, "INSERT INTO team_queue (id, source_lang, target_lang, source, target, "
-                    "page, text_number, origin, created) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
+            db, "INSERT INTO team_queue (id, source_lang, target_lang, source, target, "
+                "page, text_number, origin, created) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
         for (const Unit& unit : units) {
             add.Bind(1, NewId())
                 .Bind(2, unit.SourceLanguage)
@@ -535,9 +551,9 @@ void Team::Enqueue(const std::vector<Unit>& units) {
             add.Step();
             add.Reset();
         }
-        LocalExec(local_, "COMMIT");
+        LocalExec(db, "COMMIT");
     } catch (...) {
-        sqlite3_exec(local_, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
         throw;
     }
 }
@@ -549,10 +565,17 @@ std::int64_t Team::QueueSize() {
 }
 
 void Team::Added(const std::vector<Unit>& units) {
-    const std::lock_guard lock(mutex_);
-    if (pulling_ || units.empty())
+    if (pullingInto == this || units.empty())
         return;
-    Enqueue(units);
+    if (queueOnly_) {
+        // The Sync that may be waiting for the server holds mutex_ and the
+        // replica's connection; the queue has a connection of its own.
+        const std::lock_guard lock(queueMutex_);
+        Enqueue(queue_, units);
+        return;
+    }
+    const std::lock_guard lock(mutex_);
+    Enqueue(local_, units);
     // A server that was gone is asked again now and then, not at every unit.
     if (!Reachable() && Now() - lastTry_ < 5)
         return;
@@ -602,16 +625,12 @@ ImportCount Team::Import(const std::string& file, const ImportOptions& options) 
         count);
     // Queued first, so that a unit the replica holds is never one the server
     // will not get; then the whole queue in one transaction.
-    Enqueue(units);
-    pulling_ = true;
+    Enqueue(local_, units);
     std::vector<Receipt> receipts;
-    try {
+    {
+        const Pulling here(this);
         receipts = replica_.AddUnits(units, true);
-    } catch (...) {
-        pulling_ = false;
-        throw;
     }
-    pulling_ = false;
     for (const Receipt& receipt : receipts)
         ++(receipt.Created ? count.Added : count.Known);
     if (Connect(true)) {
@@ -653,8 +672,7 @@ void Team::SyncEvery(std::chrono::milliseconds period) {
             try {
                 Sync();
             } catch (const std::exception& e) {
-                const std::lock_guard team(mutex_);
-                notices_.push_back(e.what());
+                Tell(e.what());
             }
             lock.lock();
         }
@@ -662,8 +680,24 @@ void Team::SyncEvery(std::chrono::milliseconds period) {
 }
 
 std::vector<std::string> Team::TakeNotices() {
-    const std::lock_guard lock(mutex_);
+    const std::lock_guard lock(noticeMutex_);
     return std::exchange(notices_, {});
+}
+
+void Team::QueueOnly() {
+    const std::lock_guard lock(queueMutex_);
+    if (!queue_) {
+        const std::string path = replica_.Path();
+        if (sqlite3_open_v2(path.c_str(), &queue_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
+                            nullptr) != SQLITE_OK) {
+            const std::string what = sqlite3_errmsg(queue_);
+            sqlite3_close_v2(queue_);
+            queue_ = nullptr;
+            throw Error(Say("the memory %s cannot be opened: %s", {path, what}));
+        }
+        sqlite3_busy_timeout(queue_, 10000);
+    }
+    queueOnly_ = true;
 }
 
 } // namespace ravelto::memory

@@ -10,6 +10,7 @@
 // variables and ~/.pgpass; Ravelto keeps no password.
 #include "memory/Memory.h"
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -58,8 +59,11 @@ public:
     // pulled, what waits here sent. A server that cannot be reached leaves
     // the replica to work alone (said once in notices); a refused
     // connection (password, database) and a newer schema throw Error.
+    // Without connect the server is first asked by the first Sync, so that a
+    // window opens its memory without waiting for the network.
     static std::unique_ptr<Memory> Open(const std::string& address, const std::string& replicaPath,
-                                        std::vector<std::string>* notices = nullptr);
+                                        std::vector<std::string>* notices = nullptr,
+                                        bool connect = true);
     ~Team() override;
 
     const std::string& Address() const { return address_; }
@@ -75,8 +79,13 @@ public:
     // (a window's program calls it once); what it has to tell waits in
     // TakeNotices.
     void SyncEvery(std::chrono::milliseconds period);
-    // What happened since the last call that the user should be told.
+    // What happened since the last call that the user should be told; never
+    // waits for a Sync.
     std::vector<std::string> TakeNotices();
+    // From now on the units put in are only queued, and sent by the next
+    // Sync: a caller that syncs on a thread of its own never waits for the
+    // server when it puts a unit in, not even for one that hangs.
+    void QueueOnly();
 
     void Added(const std::vector<Unit>& units) override;
 
@@ -86,19 +95,24 @@ private:
     void MakeSchema();
     std::int64_t Pull();
     std::int64_t Push();
-    void Enqueue(const std::vector<Unit>& units);
+    void Enqueue(sqlite3* db, const std::vector<Unit>& units);
     std::int64_t QueueSize();
     void Lost(const std::string& why);
+    void Tell(std::string notice);
 
     std::string address_;
     Memory& replica_;
     sqlite3* local_ = nullptr;
+    sqlite3* queue_ = nullptr; // the queue's own connection for QueueOnly
+    std::mutex queueMutex_;
     pg_conn* server_ = nullptr;
     std::string serverId_, clientId_;
-    bool pulling_ = false, told_ = false;
+    bool told_ = false;
+    std::atomic<bool> queueOnly_{false};
     std::int64_t lastTry_ = 0;
     SyncCount atOpen_; // what opening moved, told by the first Sync
     std::vector<std::string> notices_;
+    std::mutex noticeMutex_;
     std::recursive_mutex mutex_;
     std::thread syncer_;
     std::mutex stopMutex_;

@@ -91,6 +91,7 @@ constexpr StringEntry kStrings[] = {
     {73, "Suggestions from the memory and MT (Ctrl+1 ... Ctrl+5)"},
     {74, "The preview was stopped: the page kept the processor busy and did not answer."},
     {75, "The preview stopped: the page's process ended."},
+    {76, "Team ser&ver:"},
     {77, "The settings were damaged and could not be read. Ravelto starts with the default "
          "settings; the damaged file was kept as %s."},
     {78, "%s of %s texts changed · %s of %s words"},
@@ -197,6 +198,7 @@ constexpr StringEntry kStrings[] = {
     {174, "Die Vorschau wurde angehalten: die Seite hielt den Prozessor beschäftigt und "
           "antwortete nicht."},
     {175, "Die Vorschau ist stehen geblieben: der Prozess der Seite hat sich beendet."},
+    {176, "Team-Ser&ver:"},
     {177, "Die Einstellungen waren beschädigt und konnten nicht gelesen werden. Ravelto startet "
           "mit den Standardeinstellungen; die beschädigte Datei wurde als %s aufbewahrt."},
     {178, "%s von %s Texten geändert · %s von %s Wörtern"},

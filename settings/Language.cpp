@@ -136,6 +136,7 @@ void TForm1::ApplyLanguage() {
     OptionsDlg->ui->fillidentical->setText(S(79));
     OptionsDlg->ui->TargetLabel->setText(S(28));
     OptionsDlg->ui->ThresholdLabel->setText(S(29));
+    OptionsDlg->ui->TeamLabel->setText(S(76));
     OptionsDlg->BadTargetText = S(39);
     OptionsDlg->ui->CancelBtn->setText(S(54));
     // 10. The wizard; its caption is built from the title at each showing.

@@ -182,8 +182,9 @@ void SaveWindowLayout(const WindowLayout& layout) {
 
 namespace ravelto {
 
-// "SourceLanguage" (for pages without a lang), "TargetLanguage" and
-// "MemoryThreshold" beside them; a missing or unfit value gives the default.
+// "SourceLanguage" (for pages without a lang), "TargetLanguage",
+// "MemoryThreshold" and "TeamMemory" beside them; a missing or unfit value
+// gives the default.
 MemorySettings LoadMemorySettings() {
     MemorySettings settings;
     TRegistry reg;
@@ -199,6 +200,8 @@ MemorySettings LoadMemorySettings() {
             reg.ReadInteger(QStringLiteral("MemoryThreshold")))
         if (*threshold >= 30 && *threshold <= 100)
             settings.Threshold = static_cast<int>(*threshold);
+    if (const std::optional<QString> team = reg.ReadString(QStringLiteral("TeamMemory")))
+        settings.TeamServer = team->trimmed();
     return settings;
 }
 
@@ -210,6 +213,7 @@ void SaveMemorySettings(const MemorySettings& settings) {
     reg.WriteString(QStringLiteral("TargetLanguage"), settings.TargetLanguage);
     reg.WriteInteger(QStringLiteral("MemoryThreshold"),
                      static_cast<std::uint32_t>(settings.Threshold));
+    reg.WriteString(QStringLiteral("TeamMemory"), settings.TeamServer);
 }
 
 } // namespace ravelto

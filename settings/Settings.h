@@ -57,11 +57,13 @@ void SaveFillIdentical(bool FillIdentical);
 
 // The translation memory's pair and threshold: the language of a page
 // without a lang attribute, the language translated into, and the least
-// score a suggestion has (30..100).
+// score a suggestion has (30..100); and the team memory's server
+// (postgresql://..., never with a password; empty for none).
 struct MemorySettings {
     QString SourceLanguage = QStringLiteral("en");
     QString TargetLanguage = QStringLiteral("de");
     int Threshold = 75;
+    QString TeamServer;
 };
 MemorySettings LoadMemorySettings();
 void SaveMemorySettings(const MemorySettings& settings);

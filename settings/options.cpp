@@ -5,6 +5,8 @@
 
 #include "engine/Document.h"
 #include "engine/Errors.h"
+#include "engine/Messages.h"
+#include "memory/Team.h"
 #include "settings/ReplaceFile.h"
 #include "settings/Settings.h"
 #include "settings/wininfo.h"
@@ -56,6 +58,26 @@ bool IsLanguageTag(const QString& text) {
     return tag.match(text).hasMatch();
 }
 
+// What is wrong with a team memory's address for the settings file, in the
+// window's language; empty where it may be stored (none, or one without a
+// password).
+QString TeamServerFault(const QString& address) {
+    if (address.isEmpty())
+        return {};
+    const std::string text = address.toStdString();
+    if (!ravelto::memory::IsServerAddress(text))
+        return QString::fromStdString(ravelto::Say(
+            "the team memory's server is an address such as postgresql://host/database, not %s",
+            {text}));
+    if (ravelto::memory::ShownAddress(text) != text)
+        return QString::fromStdString(
+            ravelto::Say("the address %s holds a password, which Ravelto does not keep in its "
+                         "settings: put the password in ~/.pgpass or PGPASSWORD and the address "
+                         "without it here",
+                         {ravelto::memory::ShownAddress(text)}));
+    return {};
+}
+
 } // namespace
 
 TOptionsDlg::TOptionsDlg(std::uint8_t& tagMask, QWidget* parent)
@@ -94,17 +116,30 @@ void TOptionsDlg::FormActivate() {
     const ravelto::MemorySettings memory = ravelto::LoadMemorySettings();
     ui->TargetEdit->setText(memory.TargetLanguage);
     ui->ThresholdSpin->setValue(memory.Threshold);
+    ui->TeamEdit->setText(memory.TeamServer);
+    ui->TeamEdit->setToolTip(QString::fromStdString(ravelto::Say(
+        "The PostgreSQL server of the team's memory, such as "
+        "postgresql://host/database?sslmode=require; empty for none. Its password goes in "
+        "~/.pgpass or PGPASSWORD, never here. Where RAVELTO_MEMORY is set, that memory is used "
+        "instead.")));
 }
 
-// A target language that is no tag keeps the dialog open with the error box
-// and changes nothing; otherwise the memory's target and threshold are
-// stored beside the kinds of text.
+// A target language that is no tag, or a team memory's address that is none
+// or holds a password, keeps the dialog open with the error box and changes
+// nothing; otherwise the memory's target, threshold and server are stored
+// beside the kinds of text.
 void TOptionsDlg::OKBtnClick() {
     const QString target = ui->TargetEdit->text().trimmed();
     if (!IsLanguageTag(target)) {
         ShowErrorBox(BadTargetText);
         ui->TargetEdit->setFocus();
         ui->TargetEdit->selectAll();
+        return;
+    }
+    const QString team = ui->TeamEdit->text().trimmed();
+    if (const QString fault = TeamServerFault(team); !fault.isEmpty()) {
+        ShowErrorBox(fault);
+        ui->TeamEdit->setFocus();
         return;
     }
     std::uint8_t mask = tagMask_;
@@ -121,6 +156,7 @@ void TOptionsDlg::OKBtnClick() {
     ravelto::MemorySettings memory = ravelto::LoadMemorySettings();
     memory.TargetLanguage = target;
     memory.Threshold = ui->ThresholdSpin->value();
+    memory.TeamServer = team;
     ravelto::SaveMemorySettings(memory);
     done(ResultOK);
 }

@@ -10,6 +10,7 @@
 #include "ui/Legend.h"
 #include "ui/Main.h"
 #include "ui/Preview.h"
+#include "ui/TeamSync.h"
 #include "ui/TextBox.h"
 #include "ui_Main.h"
 
@@ -28,6 +29,8 @@ void TForm1::mOptionsClick() {
     OptionsDlg->ConfirmKinds = [this](std::uint8_t mask) { return ConfirmKinds(mask); };
     const int result = OptionsDlg->exec();
     OptionsDlg->ConfirmKinds = nullptr;
+    if (result == TOptionsDlg::ResultOK)
+        FollowMemorySettings(*this);
     if (result == TOptionsDlg::ResultOK && Doc.TagMask != before && ui->mClose->isEnabled())
         ApplyKinds();
     rescanned_.reset();

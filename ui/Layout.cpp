@@ -6,6 +6,7 @@
 #include "settings/Strings.h"
 #include "ui/Codec.h"
 #include "ui/Edit.h"
+#include "ui/EditField.h"
 #include "ui/Main.h"
 #include "ui/TextBox.h"
 #include "ui_Main.h"
@@ -69,21 +70,31 @@ void LayOutBand(TForm1& form) {
     // there, not halfway through a line.
     label->setContentsMargins(0, 0, 0, std::max(labelHeight - lines * lineHeight, 0));
 
-    const int editTop = label->geometry().bottom() + 1 + 8;
-    const int editHeight = ui.Edit1->height();
-    ui.Edit1->setGeometry(8, editTop, 577 + dw, editHeight);
-    const int listTop = editTop + editHeight + 3;
-
     // The find row: the find field, and the filter at its right while the
     // field is open or a filter is on.
     const bool findShown = !ui.FindEdit->isHidden();
     const bool filterShown = findShown || form.Filter != TRowFilter::All;
+    const int rowTop = height - GripHeight - 21;
+    const int listBottom = findShown || filterShown ? rowTop - 2 : height - GripHeight;
+    const int legendTop = height - 70;
+
+    // The edit field takes the lines its text needs, as far as the band has
+    // room for them: the list keeps its few rows, the OK button its least
+    // height above the legend; a longer text scrolls in the field. The
+    // preview's share of the page stays as it is.
+    const int editTop = label->geometry().bottom() + 1 + 8;
+    const int editWidth = 577 + dw;
+    const int room = std::min(listBottom - SmallestList - 3, legendTop - 3 - 24 - 2) - editTop;
+    int editLines = ui.Edit1->WantedLines(editWidth);
+    while (editLines > 1 && ui.Edit1->HeightForLines(editLines) > room)
+        --editLines;
+    const int editHeight = ui.Edit1->HeightForLines(editLines);
+    ui.Edit1->setGeometry(8, editTop, editWidth, editHeight);
+    const int listTop = editTop + editHeight + 3;
+
     form.FilterBox->setVisible(filterShown);
     const int listWidth = 473 + dw;
-    const int rowTop = height - GripHeight - 21;
-    int listBottom = height - GripHeight;
     if (findShown || filterShown) {
-        listBottom = rowTop - 2;
         const int filterWidth = filterShown ? std::min(form.FilterBox->sizeHint().width(), 160) : 0;
         if (filterShown)
             form.FilterBox->setGeometry(8 + listWidth - filterWidth, rowTop, filterWidth, 21);
@@ -92,8 +103,8 @@ void LayOutBand(TForm1& form) {
     ui.TextBox->setGeometry(8, listTop, listWidth, std::max(listBottom - listTop, SmallestList));
 
     // The legend keeps to the band's lower edge; the OK button stands below
-    // the field, or just above the legend where the label takes more lines.
-    const int legendTop = height - 70;
+    // the field, or just above the legend where the label or the field take
+    // more lines.
     ui.GroupBox1->move(488 + dw, legendTop);
     const int okTop =
         std::max(std::min(editTop + editHeight + 11, legendTop - 41 - 7), editTop + editHeight + 2);

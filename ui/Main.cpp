@@ -7,6 +7,7 @@
 #include "settings/Strings.h"
 #include "ui/About.h"
 #include "ui/Application.h"
+#include "ui/EditField.h"
 #include "ui/Layout.h"
 #include "ui/Preview.h"
 #include "ui/Suggestions.h"
@@ -20,7 +21,6 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLineEdit>
 #include <QListView>
 #include <QScreen>
 #include <QShortcut>
@@ -65,8 +65,8 @@ void UseToolTipColours(QWidget* memo) {
 }
 
 // The edit field shows its selection also while another control has the
-// focus: a line edit drops it when it loses the focus, so it is put back.
-void DeliverKeepingSelection(QLineEdit* edit, QEvent* focusOut) {
+// focus: should the field drop it when it loses the focus, it is put back.
+void DeliverKeepingSelection(TEditField* edit, QEvent* focusOut) {
     const int start = edit->selectionStart();
     const int length = edit->selectionLength();
     const bool cursorAtStart = edit->cursorPosition() == start;
@@ -162,6 +162,8 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent), ui(new Ui::TForm1) {
     TagField = new TTagField(
         ui->Edit1, [this] { return ChosenSentence(); },
         [this] { return ravelto::LoadStr(LanguageBase + 84); }, this);
+    // The band makes room for the lines the field's text takes.
+    connect(ui->Edit1, &TEditField::LinesChanged, this, &TForm1::LayOut);
     SetUpMemory(*this);
     connect(ui->mFillMemory, &QAction::triggered, this, [this] { FillFromMemory(*this); });
 }

@@ -1,9 +1,14 @@
 #include "ui/MemoryLink.h"
 
+#include "memory/Team.h"
+#include "settings/Settings.h"
+#include "ui/TeamSync.h"
+
 #include <QPointer>
 #include <QRegularExpression>
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
+#include <cstdlib>
 #include <exception>
 
 using ravelto::memory::Match;
@@ -11,19 +16,57 @@ using ravelto::memory::Memory;
 using ravelto::memory::Receipt;
 using ravelto::memory::Unit;
 
+std::string ChosenMemory() {
+    if (const char* memory = std::getenv("RAVELTO_MEMORY"); memory && *memory)
+        return memory;
+    const QString team = ravelto::LoadMemorySettings().TeamServer;
+    if (!team.isEmpty())
+        return team.toStdString();
+    return ravelto::memory::DefaultPath();
+}
+
+// The settings are not read here: the window reads them first, when it is
+// shown, and sets a damaged store aside; the team memory they name follows
+// then (FollowSettings).
 TMemoryLink::TMemoryLink(QObject* parent) : QObject(parent) {
     Reopen(ravelto::memory::DefaultPath());
+}
+
+bool TMemoryLink::FollowSettings() {
+    const QString team = ravelto::LoadMemorySettings().TeamServer;
+    if (team == teamSetting_)
+        return false;
+    teamSetting_ = team;
+    const std::string chosen = ChosenMemory();
+    if (chosen == opened_)
+        return false;
+    Reopen(chosen);
+    return true;
 }
 
 TMemoryLink::~TMemoryLink() = default;
 
 void TMemoryLink::Reopen(const std::string& path) {
     ++asked_;
+    delete team_;
+    team_ = nullptr;
     memory_.reset();
     notices_.clear();
+    opened_ = path;
     std::vector<std::string> notices;
     try {
-        memory_ = std::shared_ptr<Memory>(Memory::Open(path, &notices));
+        if (ravelto::memory::IsServerAddress(path)) {
+            memory_ = std::shared_ptr<Memory>(
+                ravelto::memory::Team::Open(path, ravelto::memory::ReplicaPath(), &notices, false));
+            team_ = new TTeamSync(memory_, this);
+            connect(team_, &TTeamSync::Pulled, this, &TMemoryLink::TeamPulled);
+            connect(team_, &TTeamSync::Note, this, &TMemoryLink::TeamNote);
+            connect(team_, &TTeamSync::Refused, this, &TMemoryLink::TeamRefused);
+            // The pull at the start, off the window's thread.
+            team_->Soon();
+        } else {
+            memory_ = std::shared_ptr<Memory>(Memory::Open(path, &notices));
+        }
     } catch (const std::exception& e) {
         notices.emplace_back(e.what());
     }
@@ -45,7 +88,11 @@ void TMemoryLink::Reopen(const std::string& path) {
 std::vector<Receipt> TMemoryLink::Put(const std::vector<Unit>& units) {
     if (!memory_ || units.empty())
         return {};
-    return memory_->AddUnits(units);
+    std::vector<Receipt> receipts = memory_->AddUnits(units);
+    // Queued in the replica; sent at once by a sync of its own.
+    if (team_ != nullptr)
+        team_->Soon();
+    return receipts;
 }
 
 void TMemoryLink::TakeBack(const std::vector<Receipt>& receipts) {

@@ -3,6 +3,7 @@
 // (its index built on a thread of its own), the units an accept puts in and
 // an Undo takes back, and the lookups for the chosen row, run off the
 // window's thread. A lookup overtaken by the next row change is dropped.
+// A team memory's replica is synced by a TTeamSync of its own.
 #include "memory/Memory.h"
 
 #include <QObject>
@@ -13,16 +14,34 @@
 #include <string>
 #include <vector>
 
+class TTeamSync;
+
+// The memory the window opens: $RAVELTO_MEMORY where set, else the team
+// memory's server of the settings where one is named, else the user's file.
+std::string ChosenMemory();
+
 class TMemoryLink : public QObject {
     Q_OBJECT
 public:
-    // Opens the memory at memory::DefaultPath(); a memory that cannot be
-    // opened leaves the window without one (Notices says why).
+    // Opens the memory at memory::DefaultPath() ($RAVELTO_MEMORY or the
+    // user's file); a memory that cannot be opened leaves the window without
+    // one (Notices says why). A team memory's server of the settings is
+    // opened by the first FollowSettings.
     explicit TMemoryLink(QObject* parent = nullptr);
     ~TMemoryLink() override;
 
-    // Opens the memory at path instead (the tests' own memory).
+    // Opens the memory at path instead (the tests' own memory). A server's
+    // address opens the team memory's replica without waiting for the
+    // server: the first sync, at once on a thread of its own, reaches it.
     void Reopen(const std::string& path);
+    // What was opened last: a file or a server's address.
+    const std::string& Opened() const { return opened_; }
+    // The syncs of a team memory's replica; nullptr for a memory of one's own.
+    TTeamSync* TeamSync() const { return team_; }
+    // Where the team memory's server of the settings is not the one chosen
+    // last (none at the start), the memory is opened anew at
+    // ChosenMemory(); true where it was.
+    bool FollowSettings();
     ravelto::memory::Memory* Get() const { return memory_.get(); }
     const QStringList& Notices() const { return notices_; }
 
@@ -46,9 +65,16 @@ public:
 
 signals:
     void Found(int row, QString text, std::vector<ravelto::memory::Match> matches);
+    // Passed on from the team memory's syncs (TTeamSync).
+    void TeamPulled(qint64 units);
+    void TeamNote(const QString& text, const QString& details, bool lasting);
+    void TeamRefused(const QString& message);
 
 private:
     std::shared_ptr<ravelto::memory::Memory> memory_;
+    TTeamSync* team_ = nullptr;
+    std::string opened_;
+    QString teamSetting_;
     QStringList notices_;
     std::uint64_t asked_ = 0;
 };

@@ -15,6 +15,7 @@
 #include "ui/MemoryLink.h"
 #include "ui/Preview.h"
 #include "ui/TagMarks.h"
+#include "ui/TeamSync.h"
 #include "ui/TextBox.h"
 #include "ui_Main.h"
 
@@ -57,7 +58,11 @@ QListWidgetItem* AddLine(QListWidget* list, const QString& html) {
 // A target of the memory (a reader's text) as the edit field shows a row's
 // text: in the page's own form, its references written as the page writes
 // them.
-QString EditFormOf(const TForm1& form, const std::string& target) {
+QString EditFormOf(const TForm1& form, std::size_t row, const std::string& target) {
+    // A sentence's unit holds the field's own form (its tags as <c1> and its
+    // references as the page writes them), which must not be escaped again.
+    if (row < form.Doc.TextItems.size() && form.Doc.TextItems[row].IsSentence)
+        return FromUtf8(target);
     const ravelto::PageForms forms(form.Doc);
     return FromUtf8(
         ravelto::PageFormOf(target, ravelto::Encoding::Utf8, ravelto::Quoting::Text, &forms));
@@ -170,9 +175,7 @@ void TSuggestions::ShowMachine(int row, const std::string& text) {
     // A sentence is translated in the page's form, placeholders and
     // references as the edit field shows them; another text as a reader
     // reads it.
-    const auto k = static_cast<std::size_t>(row);
-    const bool sentence = k < form_.Doc.TextItems.size() && form_.Doc.TextItems[k].IsSentence;
-    machineEdit_ = sentence ? FromUtf8(text) : EditFormOf(form_, text);
+    machineEdit_ = EditFormOf(form_, static_cast<std::size_t>(row), text);
     Draw();
 }
 
@@ -222,7 +225,8 @@ std::optional<QString> TSuggestions::Suggestion(int k) const {
         return std::nullopt;
     const std::size_t memory = MemoryShown();
     if (static_cast<std::size_t>(k) < memory)
-        return EditFormOf(form_, matches_[static_cast<std::size_t>(k)].Target);
+        return EditFormOf(form_, static_cast<std::size_t>(row_),
+                          matches_[static_cast<std::size_t>(k)].Target);
     if (machine_ && static_cast<std::size_t>(k) == memory)
         return machineEdit_;
     return std::nullopt;
@@ -416,7 +420,7 @@ void FillFromMemory(TForm1& form) {
             continue;
         }
         const std::string text =
-            ravelto::EncodeText(EditFormOf(form, targets.Targets.front()), form.Doc.Encoding);
+            ravelto::EncodeText(EditFormOf(form, k, targets.Targets.front()), form.Doc.Encoding);
         if (text == form.Doc.TextItems[k].Text)
             continue;
         step.Changes.push_back({k, form.Doc.TextItems[k].Text, form.Doc.DisplayTexts[k], text});
@@ -455,6 +459,7 @@ void SetUpMemory(TForm1& form) {
     form.MemoryLink = new TMemoryLink(&form);
     for (const QString& notice : form.MemoryLink->Notices())
         ShowErrorBox(notice);
+    SetUpTeamMemory(form);
     form.Suggestions = new TSuggestions(form, *form.MemoryLink, form.ui->Translate);
     // Below the edit field and the list, above the page; as wide as the
     // window.

@@ -1,22 +1,17 @@
 #include "ui/TagMarks.h"
 
 #include "engine/InlineTags.h"
+#include "ui/EditField.h"
 
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFontMetrics>
 #include <QFrame>
-#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPainter>
-#include <QTextCharFormat>
 #include <algorithm>
 
-namespace {
-
-// The mark's font: a little smaller than the words around it.
 QFont MarkFont(const QFont& font) {
     QFont small = font;
     if (font.pixelSize() > 0)
@@ -25,6 +20,8 @@ QFont MarkFont(const QFont& font) {
         small.setPointSizeF(std::max(font.pointSizeF() * 0.8, 6.0));
     return small;
 }
+
+namespace {
 
 constexpr int MarkPadding = 3; // on each side of the label
 constexpr int MarkGap = 1;     // between a mark and the words beside it
@@ -125,7 +122,7 @@ void DrawMarkedText(QPainter* painter, const QRect& rect, const QString& text) {
     painter->restore();
 }
 
-TTagField::TTagField(QLineEdit* field, std::function<std::optional<QString>()> source,
+TTagField::TTagField(TEditField* field, std::function<std::optional<QString>()> source,
                      std::function<QString()> tip, QObject* parent)
     : QObject(parent), field_(field), source_(std::move(source)), tip_(std::move(tip)) {
     frame_ = new QFrame(field_);
@@ -143,51 +140,19 @@ TTagField::TTagField(QLineEdit* field, std::function<std::optional<QString>()> s
                                         "border: 1px solid #d00000; padding: 0 3px; }"));
     note_->hide();
     field_->installEventFilter(this);
-    connect(field_, &QLineEdit::textChanged, this, [this] {
+    connect(field_, &TEditField::TextChanged, this, [this] {
         ClearFault();
         Reformat();
     });
-    connect(field_, &QLineEdit::cursorPositionChanged, this, &TTagField::KeepCaretOutOfTags);
+    connect(field_, &TEditField::CaretMoved, this, &TTagField::KeepCaretOutOfTags);
 }
 
 void TTagField::Reformat() {
     const bool sentence = IsSentence();
     field_->setToolTip(sentence && tip_ ? tip_() : QString());
-    if (!sentence && !formatted_)
-        return;
-    QList<QInputMethodEvent::Attribute> formats;
-    if (sentence) {
-        // The tag's name on the mark's grey in the mark's ink; its "<" and
-        // ">" (and the "/" of "/>") in the grey itself, so that they read as
-        // the mark's ends.
-        QTextCharFormat name;
-        name.setBackground(MarkFill);
-        name.setForeground(MarkInk);
-        name.setFont(MarkFont(field_->font()));
-        QTextCharFormat end = name;
-        end.setForeground(MarkFill);
-        // Narrow: only a little room at each end of the name.
-        QFont narrow = field_->font();
-        narrow.setPixelSize(5);
-        end.setFont(narrow);
-        const QString text = field_->text();
-        const int cursor = field_->cursorPosition();
-        for (const TMarkPiece& piece : MarkPieces(text)) {
-            if (!piece.IsTag)
-                continue;
-            const int closing = text.at(piece.End - 2) == QLatin1Char('/') ? 2 : 1;
-            formats.append({QInputMethodEvent::TextFormat, piece.Begin - cursor, 1, end});
-            formats.append({QInputMethodEvent::TextFormat, piece.Begin + 1 - cursor,
-                            piece.End - piece.Begin - 1 - closing, name});
-            formats.append(
-                {QInputMethodEvent::TextFormat, piece.End - closing - cursor, closing, end});
-        }
-    }
-    // The formats reach the field's layout as an input method's would: no
-    // text is committed, so the text, its undo and the selection stay.
-    QInputMethodEvent event(QString(), formats);
-    QCoreApplication::sendEvent(field_, &event);
-    formatted_ = sentence;
+    // The field draws the marks over the tags' characters, which stay in
+    // its text as they are.
+    field_->SetMarksShown(sentence);
 }
 
 void TTagField::KeepCaretOutOfTags(int before, int now) {

@@ -15,8 +15,8 @@
 class QFont;
 class QFrame;
 class QLabel;
-class QLineEdit;
 class QPainter;
+class TEditField;
 
 // A piece of a sentence's text: a run of words, or a tag, [Begin, End) in
 // the text's characters. A tag's Label is what its mark shows: "c1", "/c1",
@@ -41,6 +41,9 @@ struct TMarkBox {
 std::vector<TMarkBox> LayoutMarks(const QString& text, const QFont& font, int left, int top,
                                   int height);
 
+// The mark's font: a little smaller than the words around it.
+QFont MarkFont(const QFont& font);
+
 // Draws text into rect: its words in the painter's pen and font, its tags
 // as grey rounded marks with their names. Nothing is drawn right of rect.
 void DrawMarkedText(QPainter* painter, const QRect& rect, const QString& text);
@@ -55,8 +58,8 @@ inline const QColor MarkInk{70, 74, 84};
 inline const QKeySequence TagKey{Qt::CTRL | Qt::Key_T};
 
 // The edit field of a sentence: Source tells the chosen row's original text
-// when that row is a sentence (nothing otherwise, and the field is a plain
-// line edit). For a sentence the field shows its tags as marks, the caret
+// when that row is a sentence (nothing otherwise, and the field edits a
+// plain text). For a sentence the field shows its tags as marks, the caret
 // steps over a tag as over one character (Backspace and Delete take it
 // whole), and Ctrl+T inserts the next tag the translation lacks at the
 // caret; with a selection, it puts the first tag pair that the translation
@@ -66,7 +69,7 @@ class TTagField : public QObject {
     Q_OBJECT
 public:
     // tip: the field's tooltip for a sentence, in the window's language.
-    TTagField(QLineEdit* field, std::function<std::optional<QString>()> source,
+    TTagField(TEditField* field, std::function<std::optional<QString>()> source,
               std::function<QString()> tip, QObject* parent = nullptr);
 
     // Whether the chosen row is a sentence.
@@ -93,11 +96,10 @@ protected:
 private:
     void KeepCaretOutOfTags(int before, int now);
 
-    QLineEdit* field_;
+    TEditField* field_;
     std::function<std::optional<QString>()> source_;
     std::function<QString()> tip_;
     QFrame* frame_ = nullptr;
     QLabel* note_ = nullptr;
     bool moving_ = false;
-    bool formatted_ = false;
 };

@@ -9,6 +9,7 @@
 #include "ui/ChangedElsewhere.h"
 #include "ui/Codec.h"
 #include "ui/Edit.h"
+#include "ui/EditField.h"
 #include "ui/Legend.h"
 #include "ui/Main.h"
 #include "ui/Preview.h"
@@ -18,7 +19,6 @@
 #include "ui/Warnings.h"
 #include "ui_Main.h"
 
-#include <QLineEdit>
 #include <QListView>
 #include <QPainter>
 #include <QRect>
@@ -54,14 +54,12 @@ int NextShownRow(const TForm1& form, int row, int step) {
     return -1;
 }
 
-// The edit field takes a row's text whole, however long (the form lifts the
-// line edit's usual limit, which would cut a long text and the accept would
-// then write the cut one), selected as a whole so that typing replaces it,
-// and shows it from its start: the cursor stands at the start of the
-// selection. A sentence's field draws its tags as marks and names the tag
-// key in its tooltip.
+// The edit field takes a row's text whole, however long, selected as a
+// whole so that typing replaces it, and shows it from its start: the
+// cursor stands at the start of the selection. A sentence's field draws
+// its tags as marks and names the tag key in its tooltip.
 void FillEditField(TForm1& form, const QString& text) {
-    QLineEdit* edit = form.ui->Edit1;
+    TEditField* edit = form.ui->Edit1;
     edit->setText(text);
     edit->setSelection(static_cast<int>(text.size()), -static_cast<int>(text.size()));
     form.TagField->ClearFault();

@@ -101,6 +101,7 @@ TEST_F(OptionsTest, form_controlsAtTheirPlacesWithTheirCaptions) {
          {8, 242, 120, 17},
          {128, 240, 64, 21},
          "&Memory threshold:"},
+        {"TeamLabel", "TeamEdit", {8, 268, 120, 17}, {128, 266, 346, 21}, "Team ser&ver:"},
     };
     for (const auto& f : fields) {
         auto* label = Get<QLabel>(f.label);
@@ -114,7 +115,7 @@ TEST_F(OptionsTest, form_controlsAtTheirPlacesWithTheirCaptions) {
     EXPECT_EQ(Get<QSpinBox>("ThresholdSpin")->maximum(), 100);
 
     Show();
-    EXPECT_EQ(dlg.size(), QSize(487, 271));
+    EXPECT_EQ(dlg.size(), QSize(487, 295));
     EXPECT_EQ(dlg.minimumSize(), dlg.maximumSize());
     EXPECT_EQ(dlg.font().family(), QStringLiteral("MS Sans Serif"));
     EXPECT_EQ(dlg.font().pixelSize(), 11);
@@ -204,7 +205,8 @@ TEST_F(OptionsTest, captionsOfBothLanguages_fit) {
     }
     // The memory's labels in both languages fit before their fields.
     for (const int base : {0, 100}) {
-        for (const auto& [name, number] : {std::pair{"TargetLabel", 28}, {"ThresholdLabel", 29}}) {
+        for (const auto& [name, number] :
+             {std::pair{"TargetLabel", 28}, {"ThresholdLabel", 29}, {"TeamLabel", 76}}) {
             QLabel* label = Get<QLabel>(name);
             label->setText(ravelto::LoadStr(base + number));
             ASSERT_FALSE(label->text().isEmpty()) << name;
@@ -213,6 +215,7 @@ TEST_F(OptionsTest, captionsOfBothLanguages_fit) {
         }
     }
     EXPECT_TRUE(dlg.rect().contains(Get<QWidget>("ThresholdSpin")->geometry()));
+    EXPECT_TRUE(dlg.rect().contains(Get<QWidget>("TeamEdit")->geometry()));
     EXPECT_TRUE(dlg.rect().contains(group->geometry()));
     EXPECT_TRUE(dlg.rect().contains(Get<QWidget>("GroupBox2")->geometry()));
     EXPECT_GE(Button("OKBtn")->y(), group->geometry().bottom());
@@ -321,6 +324,60 @@ TEST_F(OptionsTest, targetLanguageThatIsNoTag_refusedByOK_nothingStored) {
     QTest::mouseClick(Button("OKBtn"), Qt::LeftButton);
     EXPECT_EQ(dlg.result(), 1);
     EXPECT_EQ(ravelto::LoadMemorySettings().TargetLanguage, QString(35, QLatin1Char('a')));
+}
+
+// The team memory's server: stored by OK, shown at the next showing, empty
+// for none; an address with a password (in its user part or as a
+// parameter) or no server's address at all is refused with the error box,
+// which names it without the password, and nothing is stored.
+TEST_F(OptionsTest, teamServer_storedWithoutPassword_oneWithAPasswordRefused) {
+    QStringList errors;
+    ErrorBoxHook = [&](const QString& message) { errors << message; };
+    auto* team = Get<QLineEdit>("TeamEdit");
+    Show();
+    EXPECT_TRUE(team->text().isEmpty());
+    EXPECT_TRUE(team->toolTip().contains(QLatin1String("RAVELTO_MEMORY")))
+        << team->toolTip().toStdString();
+    EXPECT_TRUE(team->toolTip().contains(QLatin1String("~/.pgpass")));
+    const char* good = "postgresql://anna@db.example.org:5433/team?sslmode=require";
+    team->setText(QString::fromLatin1(good));
+    QTest::mouseClick(Button("OKBtn"), Qt::LeftButton);
+    EXPECT_EQ(dlg.result(), 1);
+    EXPECT_TRUE(errors.isEmpty());
+    EXPECT_EQ(ravelto::LoadMemorySettings().TeamServer, QString::fromLatin1(good));
+    Show();
+    EXPECT_EQ(team->text(), QString::fromLatin1(good));
+
+    const struct {
+        const char* address;
+        const char* says;
+    } refused[] = {
+        {"postgresql://anna:s3cr3t@db.example.org/team", "~/.pgpass"},
+        {"postgres://anna:s3cr3t@/team?host=/run/postgresql", "~/.pgpass"},
+        {"postgresql://db.example.org/team?sslmode=require&password=s3cr3t", "~/.pgpass"},
+        {"db.example.org/team", "postgresql://"},
+        {"mysql://db.example.org/team", "postgresql://"},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.address);
+        errors.clear();
+        Show();
+        team->setText(QString::fromLatin1(c.address));
+        QTest::mouseClick(Button("OKBtn"), Qt::LeftButton);
+        ASSERT_EQ(errors.size(), 1);
+        EXPECT_TRUE(errors[0].contains(QLatin1String(c.says))) << errors[0].toStdString();
+        EXPECT_FALSE(errors[0].contains(QLatin1String("s3cr3t"))) << errors[0].toStdString();
+        EXPECT_TRUE(dlg.isVisible());
+        EXPECT_EQ(ravelto::LoadMemorySettings().TeamServer, QString::fromLatin1(good));
+        dlg.reject();
+    }
+    // Emptied: no team memory.
+    Show();
+    team->setText(QStringLiteral("  "));
+    QTest::mouseClick(Button("OKBtn"), Qt::LeftButton);
+    EXPECT_EQ(dlg.result(), 1);
+    EXPECT_TRUE(ravelto::LoadMemorySettings().TeamServer.isEmpty());
+    ErrorBoxHook = nullptr;
 }
 
 TEST_F(OptionsTest, enter_pressesOK) {

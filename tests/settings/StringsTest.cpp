@@ -87,7 +87,7 @@ TEST(StringsTest, samplesOfBothLanguages_readAsWritten) {
 }
 
 TEST(StringsTest, numbersWithoutText_giveTheEmptyText) {
-    for (int number : {-1, 60, 80, 176, 200, 998, 1000, 1099})
+    for (int number : {-1, 60, 80, 200, 998, 1000, 1099, 1500})
         EXPECT_TRUE(LoadStr(number).isEmpty()) << number;
 }
 
@@ -99,7 +99,7 @@ TEST(StringsTest, languagesHaveTheSameNumbers) {
         EXPECT_EQ(LoadStr(k).isEmpty(), LoadStr(100 + k).isEmpty()) << k;
         texts += LoadStr(k).isEmpty() ? 0 : 1;
     }
-    EXPECT_EQ(texts, 94);
+    EXPECT_EQ(texts, 95);
     for (int number = 200; number < 2000; ++number) {
         if (number != 999) {
             EXPECT_TRUE(LoadStr(number).isEmpty()) << number;

@@ -143,6 +143,10 @@ void WalkWindow(Walk& walk, QWidget* window, const QString& where) {
 // letter is no word.
 QStringList WordsOf(QString text) {
     static const QRegularExpression word(QStringLiteral("\\p{L}{2,}"));
+    // The name of an environment variable (RAVELTO_MEMORY) is no word of
+    // either language.
+    static const QRegularExpression variable(QStringLiteral("\\b[A-Z][A-Z0-9]*_[A-Z0-9_]+\\b"));
+    text.remove(variable);
     text.remove(u'&');
     QStringList words;
     for (const QRegularExpressionMatch& m : word.globalMatch(text))

@@ -5,6 +5,7 @@
 #include "settings/Strings.h"
 #include "settings/options.h"
 #include "ui/Application.h"
+#include "ui/EditField.h"
 #include "ui/Main.h"
 
 #include <QAbstractButton>
@@ -187,7 +188,7 @@ TEST_F(LanguageTest, switch_withADocument_showsItsCountsAndKeepsTheRest) {
     Form1->Doc.ItemCount = 2;
     auto* notebook = Form1->findChild<QStackedWidget*>(QStringLiteral("Notebook"));
     notebook->setCurrentIndex(1);
-    auto* edit = Form1->findChild<QLineEdit*>(QStringLiteral("Edit1"));
+    auto* edit = Form1->findChild<TEditField*>(QStringLiteral("Edit1"));
     edit->setText(QStringLiteral("half typed"));
     Form1->setWindowTitle(QStringLiteral("Ravelto - /docs/page.htm"));
 
@@ -225,7 +226,7 @@ TEST_F(LanguageTest, baseOf50_takesTextsAtThatBase_keepsMarksAndMemo) {
         // Text 73 (23 is the count of text blocks), without a number to put in.
         EXPECT_EQ(TextOf(Widget("Item1")),
                   QStringLiteral("Suggestions from the memory and MT (Ctrl+1 ... Ctrl+5)"));
-        EXPECT_EQ(TextOf(Widget("Item3")), QString());
+        EXPECT_EQ(TextOf(Widget("Item3")), QStringLiteral("Team ser&ver:")); // 76
         EXPECT_EQ(OptionsDlg->windowTitle(), QString());
         EXPECT_EQ(WizardDlg->NextCaption, QStringLiteral("Ravelto"));   // 101
         EXPECT_EQ(WizardDlg->FinishCaption, QStringLiteral("Info...")); // 103

@@ -8,6 +8,7 @@
 #include "ui/About.h"
 #include "ui/Application.h"
 #include "ui/Codec.h"
+#include "ui/EditField.h"
 #include "ui/Legend.h"
 #include "ui/Main.h"
 #include "ui/TextBox.h"
@@ -568,7 +569,7 @@ TEST_F(MainWindowTest, setUp_runsOnce_notAgainAfterModalWindowsOrAShow) {
 
 TEST_F(MainWindowTest, help_returnsToThePageItCameFrom) {
     ShowAndActivate();
-    auto* edit = Find<QLineEdit>("Edit1");
+    auto* edit = Find<TEditField>("Edit1");
     auto* ok = Find<QPushButton>("CloseHelpBtn");
     for (int from : {0, 1}) {
         for (int helps : {1, 2, 3}) {
@@ -630,7 +631,7 @@ TEST_F(MainWindowTest, listAndEditField_wiredToTheirHandlers) {
     }
     Form1->TextBoxModel->EndChange();
     auto* list = Find<QListView>("TextBox");
-    auto* edit = Find<QLineEdit>("Edit1");
+    auto* edit = Find<TEditField>("Edit1");
 
     list->setFocus();
     QTest::keyClick(list, Qt::Key_Down); // no row yet: the first one

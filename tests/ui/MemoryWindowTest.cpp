@@ -230,3 +230,33 @@ TEST_F(MemoryWindowTest, anOvertakenLookupIsDropped) {
     EXPECT_EQ(Form1->Suggestions->List->count(), 0);
     ASSERT_EQ(Suggested(1), 1);
 }
+
+// A sentence's unit holds the field's form: its tags come back as tags (not
+// "&lt;b1>") through a suggestion and through Fill from memory, and the
+// page gets its <b> again.
+TEST_F(MemoryWindowTest, aSentencesTranslationComesBackWithItsTags) {
+    const std::string page = "<html lang=\"en\"><body>\n"
+                             "<p>Open <b>the</b> window &amp; the door.</p>\n"
+                             "</body></html>\n";
+    Form1->Doc.TagMask = 3 | ravelto::TagSentences;
+    const QString first = WriteFile(QStringLiteral("first.html"), page);
+    Open(first);
+    ASSERT_EQ(Rows(), 1);
+    ClickRow(0);
+    const QString german = QStringLiteral("\u00d6ffne <b1>das</b1> Fenster & die T\u00fcr.");
+    Accept(german);
+    ASSERT_TRUE(Errors.isEmpty()) << Errors.join(QLatin1Char('\n')).toStdString();
+    ASSERT_NE(ReadFile(first).find("<b>das</b>"), std::string::npos) << ReadFile(first);
+
+    const QString second = WriteFile(QStringLiteral("second.html"), page);
+    Open(second);
+    ASSERT_EQ(Suggested(0), 1);
+    WindowKey(Qt::Key_1, Qt::ControlModifier);
+    EXPECT_EQ(ui->Edit1->text(), german);
+
+    Command([] { Form1->ui->mFillMemory->trigger(); });
+    ASSERT_TRUE(Errors.isEmpty()) << Errors.join(QLatin1Char('\n')).toStdString();
+    const std::string filled = ReadFile(second);
+    EXPECT_NE(filled.find("<b>das</b> Fenster &amp; die T"), std::string::npos) << filled;
+    EXPECT_EQ(filled.find("&lt;"), std::string::npos) << filled;
+}

@@ -2,10 +2,10 @@
 // the marks drawn into a picture, and the edit field's tag key, caret and
 // Backspace, on a line edit of their own.
 #include "ui/TagMarks.h"
+#include "ui/EditField.h"
 
 #include <QApplication>
 #include <QImage>
-#include <QLineEdit>
 #include <QPainter>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -123,7 +123,7 @@ protected:
     }
 
     std::optional<QString> source = QStringLiteral("Use <c1>x</c1> and <a2><b3>y</b3></a2><br4/>.");
-    QLineEdit field;
+    TEditField field;
     TTagField tags{&field, [this] { return source; }, [] { return QStringLiteral("tip"); }};
 };
 
