@@ -408,6 +408,22 @@ std::vector<std::string> Addresses(const Analysed& a) {
 
 } // namespace
 
+std::vector<Stretch> MisspeltWords(std::string_view translation, std::string_view source,
+                                   const Speller& speller) {
+    std::vector<Stretch> misspelt;
+    for (const Stretch& word : WordsToCheck(translation)) {
+        const std::string text(translation.substr(word.Begin, word.End - word.Begin));
+        if (speller.Check(text) || Contains(source, text))
+            continue;
+        // An abbreviation is in the dictionary with its full stop.
+        if (word.End < translation.size() && translation[word.End] == '.' &&
+            speller.Check(text + "."))
+            continue;
+        misspelt.push_back(word);
+    }
+    return misspelt;
+}
+
 std::vector<Finding> CheckPair(std::string_view source, std::string_view translation,
                                const CheckOptions& options) {
     std::vector<Finding> findings;
@@ -541,15 +557,9 @@ std::vector<Finding> CheckPair(std::string_view source, std::string_view transla
 
     if (Wanted(options, "spelling") && options.Spelling) {
         std::set<std::string> told;
-        for (const Stretch& word : WordsToCheck(translation)) {
-            const std::string text(translation.substr(word.Begin, word.End - word.Begin));
-            // A word the original has too is a name or a command kept as it is.
-            // An abbreviation is in the dictionary with its full stop ("usw.").
-            const bool abbreviation = word.End < translation.size() &&
-                                      translation[word.End] == '.' &&
-                                      options.Spelling->Check(text + ".");
-            if (!options.Spelling->Check(text) && !abbreviation && !Contains(source, text) &&
-                told.insert(text).second)
+        for (const Stretch& word : MisspeltWords(translation, source, *options.Spelling)) {
+            std::string text(translation.substr(word.Begin, word.End - word.Begin));
+            if (told.insert(text).second)
                 add("spelling", Say("%s is not in the dictionary", {text}));
         }
     }

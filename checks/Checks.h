@@ -3,6 +3,8 @@
 // one text of the original with its translation and says what looks wrong,
 // in the language of messages. Only "tags" refuses a translation; every
 // other finding is a warning.
+#include "checks/Words.h"
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,6 +40,14 @@ const std::vector<std::string>& CheckNames();
 // lookups are const).
 std::vector<Finding> CheckPair(std::string_view source, std::string_view translation,
                                const CheckOptions& options);
+
+// The words of translation that the speller does not know, each place it
+// stands, in order: those of WordsToCheck that are not in the dictionary,
+// not an abbreviation the dictionary has with its full stop ("usw."), and
+// not in source as a whole word (a name or a command kept as it is). What
+// "spelling" warns of, and what the window underlines.
+std::vector<Stretch> MisspeltWords(std::string_view translation, std::string_view source,
+                                   const Speller& speller);
 
 // The numbers of text as values ("1,000.5" in English and "1.000,5" in
 // German both "1000.5"; "1.2.3" stays as it is), outside tags and addresses.

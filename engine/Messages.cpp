@@ -268,6 +268,8 @@ constexpr std::pair<std::string_view, const char*> german[] = {
      "           PostgreSQL-Server, die lokale Datei sein Abbild; die Verbindung ist die von\n"
      "           libpq (die Adresse, PG*-Variablen, ~/.pgpass). memory stats gibt dann die\n"
      "           Einheiten des Servers, die des Abbilds und die wartenden aus.\n"},
+    {"(looking for suggestions…)", "(Vorschläge werden gesucht…)"},
+    {"(no suggestions)", "(keine Vorschläge)"},
     {"%d of %d pages: %s", "%d von %d Seiten: %s"},
     {"%d of %d texts filled from the memory", "%d von %d Texten aus dem Gedächtnis gefüllt"},
     {"%d units pulled from the team memory, %d sent to it, %d waiting to be sent",
@@ -542,6 +544,7 @@ constexpr std::pair<std::string_view, const char*> german[] = {
     {"no XLIFF file: it has no root element", "keine XLIFF-Datei: sie hat kein Wurzelelement"},
     {"no XLIFF file: its root element is <%s>", "keine XLIFF-Datei: ihr Wurzelelement ist <%s>"},
     {"no command given", "kein Befehl angegeben"},
+    {"no dictionary for %s: install %s", "kein Wörterbuch für %s: %s installieren"},
     {"no random numbers: %s", "keine Zufallszahlen: %s"},
     {"not a PO file", "keine PO-Datei"},
     {"no answer within %d seconds", "keine Antwort binnen %d Sekunden"},
@@ -665,6 +668,7 @@ constexpr std::pair<std::string_view, const char*> german[] = {
      "die Übersetzung endet mit einem Leerraum, den das Original nicht hat"},
     {"the translation is the original unchanged", "die Übersetzung ist das unveränderte Original"},
     {"the word %s stands twice in a row", "das Wort %s steht zweimal hintereinander"},
+    {"the dictionary for %s cannot be read", "das Wörterbuch für %s kann nicht gelesen werden"},
     {"there is no spelling dictionary for %s; the Debian package %s gives it",
      "es gibt kein Wörterbuch für %s; das Debian-Paket %s bringt es mit"},
     {"the translations are not kept in the memory: %s",

@@ -87,6 +87,8 @@ constexpr StringEntry kStrings[] = {
     {67, "Find &previous"},
     {68, "Search wrapped"},
     {69, "%s was written only in part; its complete new contents are in %s"},
+    {70, "&Add to dictionary"},
+    {71, "&Ignore"},
     {72, "The preview was stopped: the page took more than %d MB of memory."},
     {73, "Suggestions from the memory and MT (Ctrl+1 ... Ctrl+5)"},
     {74, "The preview was stopped: the page kept the processor busy and did not answer."},
@@ -193,6 +195,8 @@ constexpr StringEntry kStrings[] = {
     {167, "Rückwärts s&uchen"},
     {168, "Suche fortgesetzt"},
     {169, "Datei %s wurde nur zum Teil geschrieben; ihr vollständiger neuer Inhalt steht in %s"},
+    {170, "Zum &Wörterbuch hinzufügen"},
+    {171, "&Ignorieren"},
     {172, "Die Vorschau wurde angehalten: die Seite belegte mehr als %d MB Speicher."},
     {173, "Vorschläge aus dem Speicher und MT (Strg+1 ... Strg+5)"},
     {174, "Die Vorschau wurde angehalten: die Seite hielt den Prozessor beschäftigt und "

@@ -7,6 +7,7 @@
 #include "ui/Codec.h"
 #include "ui/Legend.h"
 #include "ui/Main.h"
+#include "ui/Spelling.h"
 #include "ui/Suggestions.h"
 #include "ui/TagMarks.h"
 #include "ui/TextBox.h"
@@ -108,6 +109,7 @@ void TForm1::ApplyLanguage() {
     }
     UpdateProgress();
     ApplyWarningsLanguage(*this);
+    ApplySpellingLanguage(*this);
     // The find field is named by the Find entry, without its access key.
     ui->FindEdit->setPlaceholderText(QString(S(65)).remove(QLatin1Char('&')));
     if (auto* note = ui->FindEdit->findChild<QLabel*>(QStringLiteral("FindNote")))

@@ -10,6 +10,7 @@
 #include "ui/Legend.h"
 #include "ui/Main.h"
 #include "ui/Preview.h"
+#include "ui/Spelling.h"
 #include "ui/TeamSync.h"
 #include "ui/TextBox.h"
 #include "ui_Main.h"
@@ -29,8 +30,10 @@ void TForm1::mOptionsClick() {
     OptionsDlg->ConfirmKinds = [this](std::uint8_t mask) { return ConfirmKinds(mask); };
     const int result = OptionsDlg->exec();
     OptionsDlg->ConfirmKinds = nullptr;
-    if (result == TOptionsDlg::ResultOK)
+    if (result == TOptionsDlg::ResultOK) {
         FollowMemorySettings(*this);
+        ApplySpellingSettings(*this);
+    }
     if (result == TOptionsDlg::ResultOK && Doc.TagMask != before && ui->mClose->isEnabled())
         ApplyKinds();
     rescanned_.reset();

@@ -10,6 +10,7 @@
 #include "ui/EditField.h"
 #include "ui/Layout.h"
 #include "ui/Preview.h"
+#include "ui/Spelling.h"
 #include "ui/Suggestions.h"
 #include "ui/TagMarks.h"
 #include "ui/TextBox.h"
@@ -165,6 +166,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent), ui(new Ui::TForm1) {
     // The band makes room for the lines the field's text takes.
     connect(ui->Edit1, &TEditField::LinesChanged, this, &TForm1::LayOut);
     SetUpMemory(*this);
+    SetUpSpelling(*this);
     connect(ui->mFillMemory, &QAction::triggered, this, [this] { FillFromMemory(*this); });
 }
 

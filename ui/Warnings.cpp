@@ -6,6 +6,7 @@
 #include "settings/Strings.h"
 #include "ui/Codec.h"
 #include "ui/Main.h"
+#include "ui/Spelling.h"
 #include "ui/TextBox.h"
 #include "ui_Main.h"
 
@@ -67,6 +68,11 @@ std::vector<ravelto::Finding> Findings(TForm1& form, std::size_t row, bool accep
     ravelto::CheckOptions options;
     // A sentence's tags are checked before the accept, which they refuse.
     options.WholeSentences = false;
+    // The speller that underlines the edit field's words.
+    if (const TSpelling* spelling = SpellingOf(form)) {
+        options.TargetLanguage = Utf8(spelling->Language());
+        options.Spelling = spelling->Speller();
+    }
     return ravelto::CheckPair(source, now, options);
 }
 
@@ -188,6 +194,15 @@ void CheckAccepted(TForm1& form, int acceptedRow) {
                           Findings(form, static_cast<std::size_t>(acceptedRow), true));
         form.ui->TextBox->viewport()->update();
     }
+    ShowCount(form);
+}
+
+void CheckWarnedAgain(TForm1& form) {
+    const std::size_t rows = form.Doc.TextItems.size();
+    for (std::size_t row = 0; row < rows; ++row)
+        if (form.Warnings.Has(row))
+            form.Warnings.Set(row, Findings(form, row, true));
+    form.ui->TextBox->viewport()->update();
     ShowCount(form);
 }
 

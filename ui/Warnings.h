@@ -42,5 +42,8 @@ void ApplyWarningsLanguage(TForm1& form);
 // The accepted row's findings, also where its text is the one loaded; the
 // rows whose text changes are checked as they change.
 void CheckAccepted(TForm1& form, int acceptedRow);
+// The warned rows checked again, as accepted (a word was added to the
+// dictionary or ignored since).
+void CheckWarnedAgain(TForm1& form);
 // The mark at the right end of a warned row.
 void DrawWarningMark(TForm1& form, QPainter* painter, int row, const QRect& rect);

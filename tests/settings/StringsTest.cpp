@@ -99,7 +99,7 @@ TEST(StringsTest, languagesHaveTheSameNumbers) {
         EXPECT_EQ(LoadStr(k).isEmpty(), LoadStr(100 + k).isEmpty()) << k;
         texts += LoadStr(k).isEmpty() ? 0 : 1;
     }
-    EXPECT_EQ(texts, 95);
+    EXPECT_EQ(texts, 97);
     for (int number = 200; number < 2000; ++number) {
         if (number != 999) {
             EXPECT_TRUE(LoadStr(number).isEmpty()) << number;

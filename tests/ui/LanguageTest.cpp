@@ -221,8 +221,8 @@ TEST_F(LanguageTest, baseOf50_takesTextsAtThatBase_keepsMarksAndMemo) {
         EXPECT_EQ(TextOf(Widget("VersionLabel")), QStringLiteral("< Back 2.1")); // 52 and 999
         EXPECT_EQ(TextOf(Widget("mFile")), QString());
         EXPECT_EQ(TextOf(Action("mLoad")), QString());
-        EXPECT_EQ(TextOf(Widget("TextLabel")), QString());
-        EXPECT_EQ(Form1->OpenDialog.Filter, QString());
+        EXPECT_EQ(TextOf(Widget("TextLabel")), QStringLiteral("&Add to dictionary")); // 70
+        EXPECT_EQ(Form1->OpenDialog.Filter, QStringLiteral("&Ignore"));               // 71
         // Text 73 (23 is the count of text blocks), without a number to put in.
         EXPECT_EQ(TextOf(Widget("Item1")),
                   QStringLiteral("Suggestions from the memory and MT (Ctrl+1 ... Ctrl+5)"));
