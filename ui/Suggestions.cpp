@@ -255,7 +255,7 @@ std::string MemorySource(const TForm1& form, std::size_t k) {
     if (k < form.MemoryOriginals.size() && !form.MemoryOriginals[k].empty())
         return form.MemoryOriginals[k];
     if (k >= form.Doc.Spans.size())
-        return k < form.Doc.TextItems.size() ? form.Doc.TextItems[k].Text : std::string();
+        return k < form.Doc.TextItems.size() ? form.Doc.TextItems[k].Text.str() : std::string();
     const std::string loaded =
         Utf8(ravelto::DecodeText(ravelto::LoadedText(form.Doc, k), form.Doc.Encoding));
     if (form.Doc.TextItems[k].IsSentence)
