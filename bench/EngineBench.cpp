@@ -1,5 +1,5 @@
-// Load and save of real and generated pages, next to the floor of reading the
-// same file and splitting it into lines. Run by bench/run; not a test.
+// Load and save of real and generated pages, next to the floors of reading the
+// same file and splitting it into lines, or finding its tags. Run by bench/run; not a test.
 //
 //   bench_engine [--sizes=1,10,100] [--nul-sizes=1,2,4,8] [--page=PATH]...
 //                [benchmark flags]
@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -46,6 +47,32 @@ void Floor(benchmark::State& state, const Page& page) {
         benchmark::DoNotOptimize(lines.data());
     }
     state.SetBytesProcessed(state.iterations() * page.Size);
+}
+
+// The floor of a scan: reading the page and finding the "<" and ">" of
+// every tag over the whole buffer, which no scanner can do without.
+void ScanFloor(benchmark::State& state, const Page& page) {
+    std::size_t tags = 0;
+    for (auto _ : state) {
+        const std::string bytes = ReadFileBytes(page.Path);
+        const char* at = bytes.data();
+        const char* const end = at + bytes.size();
+        tags = 0;
+        while (at < end) {
+            const void* open = std::memchr(at, '<', static_cast<std::size_t>(end - at));
+            if (!open)
+                break;
+            const char* o = static_cast<const char*>(open) + 1;
+            const void* close = std::memchr(o, '>', static_cast<std::size_t>(end - o));
+            if (!close)
+                break;
+            ++tags;
+            at = static_cast<const char*>(close) + 1;
+        }
+        benchmark::DoNotOptimize(tags);
+    }
+    state.SetBytesProcessed(state.iterations() * page.Size);
+    state.counters["tags"] = static_cast<double>(tags);
 }
 
 void Load(benchmark::State& state, const Page& page) {
@@ -173,6 +200,7 @@ void Register(const Page& page, const fs::path& folder) {
             ->UseRealTime();
     };
     add("Floor", Floor);
+    add("ScanFloor", ScanFloor);
     add("Load", Load);
     add("Read", Read);
     add("Prepare", Prepare);

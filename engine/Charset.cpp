@@ -1,6 +1,8 @@
 #include "engine/Charset.h"
 
 #include <cerrno>
+#include <cstdint>
+#include <cstring>
 #include <iconv.h>
 #include <map>
 #include <memory>
@@ -203,8 +205,57 @@ const Charset* CharsetNamed(std::string_view name) {
     return made.emplace(std::string(name), std::move(charset)).first->second.get();
 }
 
+bool WellFormedUtf8(std::string_view bytes) {
+    const auto* at = reinterpret_cast<const unsigned char*>(bytes.data());
+    const auto* const end = at + bytes.size();
+    while (at < end) {
+        // Eight ASCII bytes at a time where they come in runs.
+        if (end - at >= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, at, 8);
+            if ((word & 0x8080808080808080ull) == 0) {
+                at += 8;
+                continue;
+            }
+        }
+        const unsigned char lead = *at;
+        if (lead < 0x80) {
+            ++at;
+            continue;
+        }
+        // The lead byte tells the length and the range of the second byte
+        // that keeps the form shortest, below the surrogates and U+10FFFF.
+        std::size_t length = 0;
+        unsigned char low = 0x80, high = 0xBF;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 2;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3;
+            low = lead == 0xE0 ? 0xA0 : 0x80;
+            high = lead == 0xED ? 0x9F : 0xBF;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4;
+            low = lead == 0xF0 ? 0x90 : 0x80;
+            high = lead == 0xF4 ? 0x8F : 0xBF;
+        } else {
+            return false;
+        }
+        if (static_cast<std::size_t>(end - at) < length || at[1] < low || at[1] > high)
+            return false;
+        for (std::size_t k = 2; k < length; ++k)
+            if ((at[k] & 0xC0) != 0x80)
+                return false;
+        at += length;
+    }
+    return true;
+}
+
 std::optional<std::string> ConvertToUtf8(std::string_view bytes, const char* iconvName,
                                          bool replace) {
+    // Most pages are UTF-8 already: opening a conversion for each text would
+    // cost more than the text.
+    if (std::strcmp(iconvName, "UTF-8") == 0 && WellFormedUtf8(bytes))
+        return std::string(bytes);
     Converter converter("UTF-8", iconvName);
     if (!converter.Ok())
         return std::nullopt;

@@ -27,8 +27,13 @@ std::optional<std::string> EncodingNameOf(std::string_view label);
 // run; nullptr for the names above and for one iconv cannot convert.
 const Charset* CharsetNamed(std::string_view name);
 
+// Whether bytes are well-formed UTF-8: shortest forms only, no surrogates,
+// nothing above U+10FFFF.
+bool WellFormedUtf8(std::string_view bytes);
+
 // bytes from iconvName into UTF-8. Bytes that are not valid in it become
 // U+FFFD when replace is set; otherwise the conversion fails (nothing).
+// Well-formed UTF-8 from "UTF-8" is copied as it is, without iconv.
 std::optional<std::string> ConvertToUtf8(std::string_view bytes, const char* iconvName,
                                          bool replace);
 // UTF-8 into iconvName; a character it lacks becomes a numeric character

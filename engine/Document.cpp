@@ -44,7 +44,7 @@ std::string_view TextAsLoaded(const Document& doc, std::size_t k) {
 
 bool TextChanged(const Document& doc, std::size_t k) {
     const TextSpan& span = doc.Spans[k];
-    const std::string& text = doc.TextItems[k].Text;
+    const std::string_view text = doc.TextItems[k].Text;
     if (span.Loaded != 0)
         return text != doc.LoadedTexts[span.Loaded - 1];
     return doc.Source.compare(span.Begin, span.End - span.Begin, text) != 0;

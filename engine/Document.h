@@ -74,11 +74,11 @@ struct Sentence {
 // The template is the page with each item's span replaced by its
 // placeholder "%_N_%" (TemplateFileBytes writes it); it needs no list of its
 // own.
-struct Document {
+struct DocumentParts {
     std::string Source;                    // the page's bytes as read
     std::vector<LineSpan> LineBuffer;      // the page's lines, cleaned by PrepareLines
     std::vector<TTextItem> TextItems;      // position equals Index
-    std::vector<std::string> DisplayTexts; // one row text per item
+    std::vector<ItemText> DisplayTexts;    // one row text per item
     std::vector<TextSpan> Spans;           // one per item, where its text stands in Source
     std::vector<std::string> LoadedTexts;  // loaded texts that differ from their bytes
     std::vector<Sentence> Sentences;       // the items that are sentences, by Item
@@ -99,6 +99,52 @@ struct Document {
     std::string_view Line(std::size_t i) const {
         return std::string_view(Source).substr(LineBuffer[i].Begin,
                                                LineBuffer[i].End - LineBuffer[i].Begin);
+    }
+};
+
+// The texts of items and rows look into Source where they are its bytes
+// (ItemText): a copy or a move of the document takes them along into its own
+// Source.
+struct Document : DocumentParts {
+    Document() = default;
+    Document(const Document& other) : DocumentParts(other) {
+        MoveViews(other.Source.data(), other.Source.size(), Source.data());
+    }
+    Document(Document&& other) noexcept
+        : Document(std::move(other), other.Source.data(), other.Source.size()) {}
+    Document& operator=(const Document& other) {
+        if (this != &other) {
+            DocumentParts::operator=(other);
+            MoveViews(other.Source.data(), other.Source.size(), Source.data());
+        }
+        return *this;
+    }
+    Document& operator=(Document&& other) noexcept {
+        if (this != &other) {
+            const char* const was = other.Source.data();
+            const std::size_t size = other.Source.size();
+            DocumentParts::operator=(std::move(other));
+            MoveViews(was, size, Source.data());
+        }
+        return *this;
+    }
+    ~Document() = default;
+
+    // The views of the texts into the bytes [from, from + size) look at the
+    // same bytes at to.
+    void MoveViews(const char* from, std::size_t size, const char* to) noexcept {
+        if (from == to)
+            return;
+        for (TTextItem& item : TextItems)
+            item.Text.MoveView(from, size, to);
+        for (ItemText& text : DisplayTexts)
+            text.MoveView(from, size, to);
+    }
+
+private:
+    Document(Document&& other, const char* was, std::size_t size) noexcept
+        : DocumentParts(std::move(other)) {
+        MoveViews(was, size, Source.data());
     }
 };
 

@@ -470,6 +470,12 @@ std::string Utf8(std::u32string_view text) {
 }
 
 std::string TextToUtf8(std::string_view text, Encoding encoding) {
+    // ASCII is the same in UTF-8 and Windows-1252 (the legacy sets are left
+    // to iconv); UTF-8 itself is copied by ConvertToUtf8.
+    if (encoding == Encoding::Windows1252 && std::all_of(text.begin(), text.end(), [](char c) {
+            return static_cast<unsigned char>(c) < 0x80;
+        }))
+        return std::string(text);
     const char* from = encoding.Which() == Encoding::Kind::Legacy
                            ? encoding.Set()->IconvName.c_str()
                        : encoding == Encoding::Utf8 ? "UTF-8"

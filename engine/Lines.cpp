@@ -109,23 +109,29 @@ bool WriteAll(int fd, std::string_view bytes) {
     return true;
 }
 
-// An Output into a file that hashes what it writes; the first failed write
-// ends the writing.
+// An Output into a file that counts what it writes, and hashes it where
+// the caller keeps a stamp of the file; the first failed write ends the
+// writing.
 class FileOutput final : public Output {
 public:
-    explicit FileOutput(int fd) : fd_(fd) {}
+    FileOutput(int fd, bool hash) : fd_(fd), hashing_(hash) {}
     bool Ok() const { return ok_; }
     const ByteHash& Hash() const { return hash_; }
+    std::uint64_t Size() const { return size_; }
 
 protected:
     void Put(std::string_view bytes) override {
         ok_ = ok_ && WriteAll(fd_, bytes);
-        hash_.Add(bytes);
+        size_ += bytes.size();
+        if (hashing_)
+            hash_.Add(bytes);
     }
 
 private:
     int fd_;
+    bool hashing_;
     bool ok_ = true;
+    std::uint64_t size_ = 0;
     ByteHash hash_;
 };
 
@@ -232,12 +238,12 @@ bool CopyIntoExisting(int from, std::uint64_t size, const Destination& dest,
 
 // The file as it now stands: its size, and the hash of what was written;
 // nothing known when its size is not what was written.
-void Stamp(int fd, const ByteHash& hash, FileStamp* written) {
+void Stamp(int fd, const FileOutput& out, FileStamp* written) {
     if (!written)
         return;
     struct stat st {};
-    *written = StampOf(hash);
-    if (::fstat(fd, &st) != 0 || static_cast<std::uint64_t>(st.st_size) != hash.Size())
+    *written = StampOf(out.Hash());
+    if (::fstat(fd, &st) != 0 || static_cast<std::uint64_t>(st.st_size) != out.Size())
         *written = {};
 }
 
@@ -250,21 +256,21 @@ void Stamp(int fd, const ByteHash& hash, FileStamp* written) {
 // cases the new file stays beside it with the complete new contents (a
 // failing write names it), so that nothing is lost for good.
 void WriteIntoExisting(const std::string& path, Destination& dest, TempFile& temp,
-                       const ByteHash& hash, FileStamp* written) {
+                       const FileOutput& out, FileStamp* written) {
     dest.WriteFd = ::open(dest.Target.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     struct stat now {};
     if (dest.WriteFd < 0 || ::fstat(dest.WriteFd, &now) != 0 || now.st_dev != dest.Old.st_dev ||
         now.st_ino != dest.Old.st_ino)
         ThrowCannotCreate(path);
-    if (!ReserveRoom(dest, hash.Size()))
+    if (!ReserveRoom(dest, out.Size()))
         ThrowCannotCreate(path);
     temp.BeginCritical();
-    if (!CopyIntoExisting(temp.Fd(), hash.Size(), dest)) {
+    if (!CopyIntoExisting(temp.Fd(), out.Size(), dest)) {
         temp.Keep();
         temp.EndCritical();
         ThrowPartlyWritten(path, temp.Path());
     }
-    Stamp(dest.WriteFd, hash, written);
+    Stamp(dest.WriteFd, out, written);
     temp.Remove();
     temp.EndCritical();
 }
@@ -291,7 +297,7 @@ void WriteFileAtomic(const std::string& path, const std::function<void(Output&)>
     if (!keepsFile && !dest.Exists)
         ThrowCannotCreate(path);
 
-    FileOutput out(fd);
+    FileOutput out(fd, written != nullptr);
     write(out); // what it throws leaves the new file to be removed
     out.Drain();
     if (!out.Ok() || ::fsync(fd) != 0)
@@ -299,7 +305,7 @@ void WriteFileAtomic(const std::string& path, const std::function<void(Output&)>
 
     if (!intoExisting) {
         FileStamp stamp;
-        Stamp(fd, out.Hash(), &stamp);
+        Stamp(fd, out, written ? &stamp : nullptr);
         if (!temp.Close())
             ThrowCannotCreate(path);
         temp.BeginCritical();
@@ -314,7 +320,7 @@ void WriteFileAtomic(const std::string& path, const std::function<void(Output&)>
         return;
     }
 
-    WriteIntoExisting(path, dest, temp, out.Hash(), written);
+    WriteIntoExisting(path, dest, temp, out, written);
 }
 
 void RefuseUnwritable(const std::string& path) {
@@ -418,7 +424,7 @@ StagedFile StageFile(const std::string& path, const NameStaged& names,
                      const std::function<void(Output&)>& write) {
     int fd = -1;
     const StagedFile staged = NewStagedFile(path, names, fd);
-    FileOutput out(fd);
+    FileOutput out(fd, false);
     try {
         write(out);
     } catch (...) {

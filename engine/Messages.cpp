@@ -476,6 +476,7 @@ constexpr std::pair<std::string_view, const char*> german[] = {
      "                          DOKUMENT TEXTDATEI\n"
      "        ravelto-cli --help | --version\n"},
     {"a <tuv> without xml:lang", "ein <tuv> ohne xml:lang"},
+    {"a check warns:", "eine Prüfung warnt:"},
     {"a meta tag", "einem Meta-Tag"},
     {"a wrong call of the many-page or PO/XLIFF forms",
      "ein falscher Aufruf der Formen für viele Seiten oder PO/XLIFF"},
@@ -502,6 +503,7 @@ constexpr std::pair<std::string_view, const char*> german[] = {
      "%s, das Journal dieses Laufs, kann nicht geschrieben werden (%s)"},
     {"cannot write the run's journal %s: %s",
      "das Journal %s des Laufs kann nicht geschrieben werden: %s"},
+    {"changed since the load", "seit dem Laden geändert"},
     {"check of a page needs --export FOLDER, the folder its export wrote its texts to",
      "die Prüfung einer Seite braucht --export ORDNER, den Ordner, in den ihr Export ihre Texte "
      "schrieb"},
@@ -522,6 +524,8 @@ constexpr std::pair<std::string_view, const char*> german[] = {
     {"finished a run that was killed before it ended (%s): %d files put into place",
      "einen Lauf zu Ende geführt, der vor seinem Ende abgebrochen wurde (%s): %d Dateien an ihren "
      "Platz gesetzt"},
+    {"from the memory", "aus dem Speicher"},
+    {"from the memory, the translation of %s", "aus dem Speicher, die Übersetzung von %s"},
     {"holds a control character", "enthält ein Steuerzeichen"},
     {"is a file with %d hard links, not all of them in %s, so it is a file outside as well",
      "ist eine Datei mit %d harten Verknüpfungen, nicht alle davon in %s, also auch eine Datei "
@@ -564,6 +568,8 @@ constexpr std::pair<std::string_view, const char*> german[] = {
     {"not well-formed XML: %s", "kein wohlgeformtes XML: %s"},
     {"only PO files in UTF-8 are read into the memory",
      "nur PO-Dateien in UTF-8 werden ins Gedächtnis gelesen"},
+    {"state: changed since the load, from the memory, a check warns",
+     "Stand: seit dem Laden geändert, aus dem Speicher, eine Prüfung warnt"},
     {"team memory does not answer: the local replica is used",
      "Team-Gedächtnis antwortet nicht: das lokale Abbild wird benutzt"},
     {"team memory not reachable: the local replica is used",

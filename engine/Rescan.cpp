@@ -141,9 +141,12 @@ Rescanned Rescan(const Document& old, std::uint8_t tagMask) {
             const std::size_t i = result.NewIndex[k];
             if (i == Rescanned::Gone)
                 continue;
-            doc.TextItems[i].Text = old.TextItems[k].Text;
-            if (k < old.DisplayTexts.size() && i < doc.DisplayTexts.size())
-                doc.DisplayTexts[i] = old.DisplayTexts[k];
+            // A text that looks into the old page goes over as a copy.
+            if (doc.TextItems[i].Text != old.TextItems[k].Text)
+                doc.TextItems[i].Text = old.TextItems[k].Text.view();
+            if (k < old.DisplayTexts.size() && i < doc.DisplayTexts.size() &&
+                doc.DisplayTexts[i] != old.DisplayTexts[k])
+                doc.DisplayTexts[i] = old.DisplayTexts[k].view();
         }
         // A sentence whose tags the new lists part differently cannot be
         // written: that, too, is no result to take.

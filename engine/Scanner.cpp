@@ -200,7 +200,6 @@ public:
     void Line(std::string_view line, bool lastLine, std::size_t offset);
     void Finish();
     std::size_t Items() const { return n_; }
-    std::size_t Words() const { return words_; }
 
 private:
     void Append(std::string_view text, bool atLineStart);
@@ -220,8 +219,8 @@ private:
     std::size_t NextNul(std::string_view line, std::size_t from);
     std::size_t NextMarkup(std::string_view line, std::size_t from);
     std::size_t SourceAt(std::string_view text, bool pending, std::size_t pos) const;
-    void AddSpan(std::string_view text, bool pending, std::size_t start, std::size_t length,
-                 const std::string& loaded, Quoting quote = Quoting::Text);
+    ItemText AddSpan(std::string_view text, bool pending, std::size_t start, std::size_t length,
+                     const std::string& loaded, Quoting quote = Quoting::Text);
 
     // Where a piece of P came from: its first character stands at At in P
     // and at Source in the page.
@@ -248,7 +247,6 @@ private:
     std::string_view rawName_;     // in raw contents: the element whose end tag ends them
     std::size_t preformatted_ = 0; // open pre, textarea, listing and xmp elements
     std::size_t n_ = 0;            // the next item number
-    std::size_t words_ = 0;        // the word count of the items' texts so far
     std::size_t nul_ = 0;          // the line's next NUL byte at or after the last look, or npos
     std::size_t markup_ = 0;       // the same for its next "<" that opens markup
     // The elements that turn translation off (translate="no", the class
@@ -261,6 +259,7 @@ private:
     };
     std::vector<Marked> marked_;
     std::vector<ValueSpan> values_; // a tag's values to become items, reused
+    std::string cleaned_;           // the text being cleaned, reused
     SentenceJoiner* joiner_;
     std::size_t markBegin_ = 0; // where the tag or comment being read began in Source
 };
@@ -341,11 +340,13 @@ std::size_t Scan::SourceAt(std::string_view text, bool pending, std::size_t pos)
     return piece->Source + (pos - piece->At);
 }
 
-// The span of an item whose raw text is text[start, start + length).
-void Scan::AddSpan(std::string_view text, bool pending, std::size_t start, std::size_t length,
-                   const std::string& loaded, Quoting quote) {
+// The span of an item whose raw text is text[start, start + length), and
+// the item's text: its bytes in the page where the cleaned text loaded is
+// just those, else a copy.
+ItemText Scan::AddSpan(std::string_view text, bool pending, std::size_t start, std::size_t length,
+                       const std::string& loaded, Quoting quote) {
     if (!spans_)
-        return;
+        return ItemText(loaded);
     const TextBounds proper = TextProper(text.substr(start, length));
     TextSpan span;
     span.Quote = quote;
@@ -355,23 +356,43 @@ void Scan::AddSpan(std::string_view text, bool pending, std::size_t start, std::
         span.Begin = SourceAt(text, pending, start + proper.Begin);
         span.End = SourceAt(text, pending, start + proper.End - 1) + 1;
     }
-    if (doc_.Source.compare(span.Begin, span.End - span.Begin, loaded) != 0) {
+    const std::string_view bytes =
+        std::string_view(doc_.Source).substr(span.Begin, span.End - span.Begin);
+    if (bytes != loaded) {
         doc_.LoadedTexts.push_back(loaded);
         span.Loaded = static_cast<std::uint32_t>(doc_.LoadedTexts.size());
+        doc_.Spans.push_back(span);
+        return ItemText(loaded);
     }
     doc_.Spans.push_back(span);
+    return ItemText::View(bytes);
 }
 
 void Scan::MakeTextItem(std::string_view run, bool pending) {
-    TTextItem item(n_, std::string(run));
-    if (!(preformatted_ ? item.NormalizePreformatted(doc_.Encoding)
-                        : item.Normalize(doc_.Encoding)))
-        return;
+    TTextItem item(n_, {});
+    bool leading = false, trailing = false;
+    std::string_view asItStands;
+    if (!preformatted_ && spans_ && !pending &&
+        CleansToItself(run, asItStands, leading, trailing)) {
+        // Most runs: the text is its bytes in the line, without a copy.
+        if (asItStands.empty())
+            return;
+        TextSpan span;
+        span.Begin = SourceAt(run, false, static_cast<std::size_t>(asItStands.data() - run.data()));
+        span.End = span.Begin + asItStands.size();
+        doc_.Spans.push_back(span);
+        item.Text =
+            ItemText::View(std::string_view(doc_.Source).substr(span.Begin, asItStands.size()));
+    } else {
+        cleaned_.assign(run);
+        if (!(preformatted_ ? NormalizePreformattedText(cleaned_, doc_.Encoding, leading, trailing)
+                            : NormalizeText(cleaned_, doc_.Encoding, leading, trailing)))
+            return;
+        item.Text = AddSpan(run, pending, 0, run.size(), cleaned_);
+    }
+    item.LeadingSpace = leading;
+    item.TrailingSpace = trailing;
     item.IsPreformatted = preformatted_ > 0;
-    AddSpan(run, pending, 0, run.size(), item.Text);
-    // The words of sentences are counted once they are joined.
-    if (!joiner_)
-        words_ += WordCount(item.Text);
     const bool preformatted = item.IsPreformatted;
     doc_.DisplayTexts.push_back(item.Text);
     doc_.TextItems.push_back(std::move(item));
@@ -386,15 +407,20 @@ void Scan::MakeAttributeItem(std::string_view tag, bool pending, const ValueSpan
     if (value.Length == 0)
         return;
     const std::string_view text = tag.substr(value.Start, value.Length);
-    doc_.DisplayTexts.emplace_back(text);
-    TTextItem& item = doc_.TextItems.emplace_back(n_, std::string(text));
-    item.Normalize(doc_.Encoding);
+    // The row shows the value as it stands; a tag read from its line is in
+    // the page, one that went on over lines was joined.
+    doc_.DisplayTexts.push_back(spans_ && !pending ? ItemText::View(text) : ItemText(text));
+    TTextItem& item = doc_.TextItems.emplace_back(n_, ItemText());
+    cleaned_.assign(text);
+    bool leading = false, trailing = false;
+    NormalizeText(cleaned_, doc_.Encoding, leading, trailing);
+    item.LeadingSpace = leading;
+    item.TrailingSpace = trailing;
     item.IsImage = value.Kind == std::string_view("image");
     item.IsContent = value.Kind == std::string_view("content");
     item.IsBehaviour = item.IsContent && !IsReadingMeta(tag);
     item.IsAttribute = value.Kind == std::string_view("attribute");
-    words_ += WordCount(item.Text);
-    AddSpan(tag, pending, value.Start, value.Length, item.Text, value.Quote);
+    item.Text = AddSpan(tag, pending, value.Start, value.Length, cleaned_, value.Quote);
     ++n_;
 }
 
@@ -782,6 +808,13 @@ void TakeSource(Document& doc, std::string read) {
     std::string bytes = std::move(page.Text);
     const bool bom = encoding == Encoding::Utf8 && bytes.starts_with(Utf8Bom);
     std::vector<LineSpan>().swap(doc.LineBuffer); // the old lines go before the new come
+    // The items' texts look into the old bytes: they go with them.
+    doc.TextItems.clear();
+    doc.DisplayTexts.clear();
+    doc.Spans.clear();
+    doc.LoadedTexts.clear();
+    doc.Sentences.clear();
+    doc.SentenceTags.clear();
     doc.Source = std::move(bytes);
     const std::size_t start = bom ? Utf8Bom.size() : 0;
     ForEachLine(std::string_view(doc.Source).substr(start),
@@ -826,12 +859,15 @@ ExtractStats ExtractItems(Document& doc, const Progress& progress) {
     doc.LoadedTexts.clear();
     doc.Sentences.clear();
     doc.SentenceTags.clear();
-    // Room for as many items as a page of this size usually holds; what is
-    // reserved and never used is never touched.
-    const std::size_t expected = doc.Source.size() / 16 + 16;
-    doc.TextItems.reserve(expected);
-    doc.DisplayTexts.reserve(expected);
-    doc.Spans.reserve(expected);
+
+    // A text run ends at a tag: a page has hardly more items than "<"s, so
+    // the lists take room for that many at once instead of growing (and
+    // copying themselves) step by step; room never used is never touched.
+    const std::size_t tags =
+        static_cast<std::size_t>(std::count(doc.Source.begin(), doc.Source.end(), '<')) + 1;
+    doc.TextItems.reserve(tags);
+    doc.DisplayTexts.reserve(tags);
+    doc.Spans.reserve(tags);
 
     const bool sentences = (doc.TagMask & TagSentences) && (doc.TagMask & TagPlainText);
     std::optional<SentenceJoiner> joiner;
@@ -848,10 +884,10 @@ ExtractStats ExtractItems(Document& doc, const Progress& progress) {
     if (sentences) {
         joiner->Finish();
         doc.ItemCount = doc.TextItems.size();
-        return {doc.ItemCount, CountWords(doc.TextItems)};
+        return {doc.ItemCount};
     }
     doc.ItemCount = scan.Items();
-    return {doc.ItemCount, scan.Words()};
+    return {doc.ItemCount};
 }
 
 AttributeText ExtractAttributeText(std::string_view tag, std::uint8_t tagMask) {
@@ -867,7 +903,7 @@ AttributeText ExtractAttributeText(std::string_view tag, std::uint8_t tagMask) {
 
 ExtractStats LoadDocument(Document& doc, const std::string& path) {
     ClearDocument(doc);
-    ReadLines(doc, path);
+    TakeSource(doc, ReadFileBytes(path));
     PrepareLines(doc);
     return ExtractItems(doc);
 }

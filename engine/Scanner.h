@@ -28,14 +28,13 @@ void ReadLinesFromBytes(Document& doc, std::string_view bytes);
 // Removes empty lines and the leading characters of code 32 or less.
 void PrepareLines(Document& doc, const Progress& progress = {});
 
+// The word count, which only the window shows, is CountWords of the items.
 struct ExtractStats {
     std::size_t Items = 0;
-    std::size_t Words = 0;
 };
 
 // Scans LineBuffer into TextItems, DisplayTexts and Spans, each started
-// afresh; sets ItemCount. Returns the number of items and the word count of
-// their texts.
+// afresh; sets ItemCount. Returns the number of items.
 ExtractStats ExtractItems(Document& doc, const Progress& progress = {});
 
 struct AttributeText {
@@ -48,7 +47,10 @@ struct AttributeText {
 // a content value only in a meta tag of reading matter (IsReadingMeta).
 AttributeText ExtractAttributeText(std::string_view tag, std::uint8_t tagMask);
 
-// ClearDocument, ReadLines, PrepareLines and ExtractItems in one call.
+// ClearDocument, ReadLines, PrepareLines and ExtractItems in one call, but
+// that the file's bytes are not hashed into OnDisk: a caller that saves the
+// page only after checking that no other program changed it (ChangedOnDisk)
+// reads it with ReadLines.
 ExtractStats LoadDocument(Document& doc, const std::string& path);
 // The same for bytes in memory.
 ExtractStats LoadDocumentFromBytes(Document& doc, std::string_view bytes);

@@ -416,7 +416,7 @@ void SentenceJoiner::Join(std::size_t n) {
 // the run and those after it move, which were made last.
 void SentenceJoiner::Place(Joined& s) {
     std::vector<TTextItem>& items = doc_.TextItems;
-    std::vector<std::string>& display = doc_.DisplayTexts;
+    std::vector<ItemText>& display = doc_.DisplayTexts;
     std::vector<TextSpan>& spans = doc_.Spans;
     const std::size_t first = s.FirstItem;
     std::size_t from = first;

@@ -86,7 +86,7 @@ private:
     std::vector<unsigned long> number_;
     std::vector<std::size_t> members_; // the items of the sentence being joined, ascending
     std::vector<TTextItem> heldItems_;
-    std::vector<std::string> heldDisplay_;
+    std::vector<ItemText> heldDisplay_;
     std::vector<TextSpan> heldSpans_;
 };
 

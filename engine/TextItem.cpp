@@ -1,7 +1,5 @@
 #include "engine/TextItem.h"
 
-#include "engine/ReplaceAll.h"
-
 #include <algorithm>
 #include <bit>
 #include <cstdint>
@@ -77,28 +75,73 @@ bool NeedsCollapse(std::string_view text, bool& ampersand) {
     return ampersand && text.find(Nbsp) != std::string_view::npos;
 }
 
-// The entities Normalize decodes, in their order; a letter the page's
-// encoding lacks stays an entity.
-void DecodeEntities(std::string& text, Encoding encoding) {
-    const auto letter = [&](std::string_view entity, unsigned char cp1252) {
-        const std::string_view bytes = CharBytes(cp1252, encoding);
-        if (!bytes.empty())
-            ReplaceAll(text, entity, bytes);
-    };
-    letter("&uuml;", 0xFC);
-    letter("&auml;", 0xE4);
-    letter("&ouml;", 0xF6);
-    letter("&Uuml;", 0xDC);
-    letter("&Auml;", 0xC4);
-    letter("&Ouml;", 0xD6);
-    ReplaceAll(text, "&quot;", "\"");
-    ReplaceAll(text, "&amp;", "&");
-    ReplaceAll(text, "&lt;", "<");
-    ReplaceAll(text, "&gt;", ">");
-    letter("&szlig;", 0xDF);
+// Whether text at i holds word.
+bool At(std::string_view text, std::size_t i, std::string_view word) {
+    return text.compare(i, word.size(), word) == 0;
 }
 
 } // namespace
+
+// One pass over the text; the result is that of replacing, in this order
+// and each until none is left, &uuml; &auml; &ouml; &Uuml; &Auml; &Ouml;
+// &quot; &amp; &lt; &gt; and &szlig;. So "&amp;amp;" is "&", and an "&"
+// that "&amp;" leaves still forms "&lt;", "&gt;" or "&szlig;" with what
+// follows it, but no entity replaced before "&amp;".
+void DecodeEntities(std::string& text, Encoding encoding) {
+    struct Entity {
+        std::string_view Name; // without its "&"
+        unsigned char Cp1252;  // the letter's code, or 0 for a character
+        char Character;
+    };
+    static constexpr Entity Before[] = {
+        {"uuml;", 0xFC, 0}, {"auml;", 0xE4, 0}, {"ouml;", 0xF6, 0}, {"Uuml;", 0xDC, 0},
+        {"Auml;", 0xC4, 0}, {"Ouml;", 0xD6, 0}, {"quot;", 0, '"'},
+    };
+    static constexpr Entity After[] = {{"lt;", 0, '<'}, {"gt;", 0, '>'}, {"szlig;", 0xDF, 0}};
+    const std::string_view in(text);
+    std::string out;
+    std::size_t from = 0; // what is not yet in out
+    // The entity of list at in[i], if the page's encoding has its letter:
+    // appends it and returns where in goes on, else returns i.
+    const auto take = [&](const auto& list, std::size_t i) {
+        for (const Entity& e : list) {
+            if (!At(in, i, e.Name))
+                continue;
+            if (e.Cp1252 == 0) {
+                out += e.Character;
+                return i + e.Name.size();
+            }
+            const std::string_view bytes = CharBytes(e.Cp1252, encoding);
+            if (bytes.empty())
+                return i;
+            out += bytes;
+            return i + e.Name.size();
+        }
+        return i;
+    };
+    for (std::size_t amp = in.find('&'); amp != std::string_view::npos; amp = in.find('&', from)) {
+        if (out.empty())
+            out.reserve(in.size());
+        out.append(in, from, amp - from);
+        std::size_t next = take(Before, amp + 1);
+        if (next == amp + 1) {
+            std::size_t after = amp + 1;
+            while (At(in, after, "amp;"))
+                after += 4;
+            next = take(After, after);
+            if (next == after) {
+                // No entity follows the "&" that stands or that "&amp;" left.
+                out += '&';
+                next = after;
+            }
+        }
+        from = next;
+    }
+    if (from == 0)
+        return;
+    out.append(in, from);
+    text = std::move(out);
+}
 
 TextBounds TextProper(std::string_view raw) {
     std::size_t begin = 0;
@@ -124,41 +167,77 @@ TextBounds TextProper(std::string_view raw) {
     return {begin, end};
 }
 
-bool TTextItem::Normalize(Encoding encoding) {
+bool NormalizeText(std::string& text, Encoding encoding, bool& leading, bool& trailing) {
     bool ampersand = false;
-    if (NeedsCollapse(Text, ampersand)) {
-        CollapseBlanks(Text);
-        ampersand = Text.find('&') != std::string::npos;
+    if (NeedsCollapse(text, ampersand)) {
+        CollapseBlanks(text);
+        ampersand = text.find('&') != std::string::npos;
     }
-    if (!Text.empty() && Text.front() == ' ') {
-        std::copy(Text.begin() + 1, Text.end(), Text.begin());
-        Text.pop_back();
-        LeadingSpace = true;
+    if (!text.empty() && text.front() == ' ') {
+        text.erase(0, 1);
+        leading = true;
     }
-    if (Text.empty())
+    if (text.empty())
         return false;
-    if (Text.back() == ' ') {
-        Text.pop_back();
-        TrailingSpace = true;
+    if (text.back() == ' ') {
+        text.pop_back();
+        trailing = true;
     }
     if (ampersand)
-        DecodeEntities(Text, encoding);
+        DecodeEntities(text, encoding);
     return true;
 }
 
-bool TTextItem::NormalizePreformatted(Encoding encoding) {
-    const TextBounds proper = TextProper(Text);
-    LeadingSpace = LeadingSpace || proper.Begin > 0;
+bool NormalizePreformattedText(std::string& text, Encoding encoding, bool& leading,
+                               bool& trailing) {
+    const TextBounds proper = TextProper(text);
+    leading = leading || proper.Begin > 0;
     if (proper.Begin == proper.End) {
-        Text.clear();
+        text.clear();
         return false;
     }
-    TrailingSpace = TrailingSpace || proper.End < Text.size();
-    Text.erase(proper.End);
-    Text.erase(0, proper.Begin);
-    if (Text.find('&') != std::string::npos)
-        DecodeEntities(Text, encoding);
+    trailing = trailing || proper.End < text.size();
+    text.erase(proper.End);
+    text.erase(0, proper.Begin);
+    if (text.find('&') != std::string::npos)
+        DecodeEntities(text, encoding);
     return true;
+}
+
+bool CleansToItself(std::string_view raw, std::string_view& text, bool& leading, bool& trailing) {
+    bool ampersand = false;
+    if (NeedsCollapse(raw, ampersand) || ampersand)
+        return false;
+    if (!raw.empty() && raw.front() == ' ') {
+        raw.remove_prefix(1);
+        leading = true;
+    }
+    if (!raw.empty() && raw.back() == ' ') {
+        raw.remove_suffix(1);
+        trailing = true;
+    }
+    text = raw;
+    return true;
+}
+
+bool TTextItem::Normalize(Encoding encoding) {
+    std::string text(Text);
+    bool leading = LeadingSpace, trailing = TrailingSpace;
+    const bool left = NormalizeText(text, encoding, leading, trailing);
+    LeadingSpace = leading;
+    TrailingSpace = trailing;
+    Text = text;
+    return left;
+}
+
+bool TTextItem::NormalizePreformatted(Encoding encoding) {
+    std::string text(Text);
+    bool leading = LeadingSpace, trailing = TrailingSpace;
+    const bool left = NormalizePreformattedText(text, encoding, leading, trailing);
+    LeadingSpace = leading;
+    TrailingSpace = trailing;
+    Text = text;
+    return left;
 }
 
 namespace {

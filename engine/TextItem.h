@@ -1,7 +1,9 @@
 #pragma once
 #include "engine/Encoding.h"
+#include "engine/ItemText.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,7 +14,8 @@ namespace ravelto {
 // an alternative-text, content or other attribute that readers meet.
 class TTextItem {
 public:
-    TTextItem(std::size_t index, std::string text) : Index(index), Text(std::move(text)) {}
+    TTextItem(std::size_t index, ItemText text)
+        : Index(static_cast<std::uint32_t>(index)), Text(std::move(text)) {}
 
     // Cleans a raw text: &nbsp; and tabs become blanks, runs of blanks one
     // blank, one blank taken from each edge (and remembered in the flags),
@@ -24,17 +27,30 @@ public:
     // at the edges are taken (setting the flags), the entities decoded.
     bool NormalizePreformatted(Encoding encoding = Encoding::Windows1252);
 
-    std::size_t Index;
-    std::string Text;
-    bool IsImage = false;
-    bool IsContent = false;
-    bool IsAttribute = false;    // the value of title, placeholder, aria-label, value or label
-    bool IsBehaviour = false;    // a content value that is no text (only with EarlierContent)
-    bool IsPreformatted = false; // a line of pre, textarea, listing or xmp text
-    bool IsSentence = false; // a block's text with its inline tags as <c1>...</c1> (TagSentences)
-    bool TrailingSpace = false;
-    bool LeadingSpace = false;
+    // Its place in the list (a page of fewer than 2^32 texts, which a page
+    // below 16 GB is), the flags in one byte and the text: 24 bytes an item.
+    std::uint32_t Index;
+    bool IsImage : 1 = false;
+    bool IsContent : 1 = false;
+    bool IsAttribute : 1 = false;    // the value of title, placeholder, aria-label, value or label
+    bool IsBehaviour : 1 = false;    // a content value that is no text (only with EarlierContent)
+    bool IsPreformatted : 1 = false; // a line of pre, textarea, listing or xmp text
+    bool IsSentence : 1 =
+        false; // a block's text with its inline tags as <c1>...</c1> (TagSentences)
+    bool TrailingSpace : 1 = false;
+    bool LeadingSpace : 1 = false;
+    ItemText Text;
 };
+
+// Normalize and NormalizePreformatted of a text held in text, setting the
+// two flags; the scanner cleans its texts in a buffer of its own with these.
+bool NormalizeText(std::string& text, Encoding encoding, bool& leading, bool& trailing);
+bool NormalizePreformattedText(std::string& text, Encoding encoding, bool& leading, bool& trailing);
+
+// Whether cleaning raw (NormalizeText) only takes a blank from either edge,
+// as it does for most texts: then text is raw without them (empty where
+// nothing is left) and the flags are set, with no copy made.
+bool CleansToItself(std::string_view raw, std::string_view& text, bool& leading, bool& trailing);
 
 // Where the text proper of a raw text starts and ends: without the blanks,
 // tabs and "&nbsp;" at its edges. Both are the text's size when nothing is
@@ -44,6 +60,11 @@ struct TextBounds {
     std::size_t End = 0;
 };
 TextBounds TextProper(std::string_view raw);
+
+// Decodes the entities the cleaning of a text decodes: &uuml; &auml; &ouml;
+// &Uuml; &Auml; &Ouml; &szlig; (where the encoding has the letter), &quot;
+// &amp; &lt; &gt;.
+void DecodeEntities(std::string& text, Encoding encoding);
 
 // Words of one text: separators are blank, comma and full stop.
 std::size_t WordCount(std::string_view text);

@@ -385,11 +385,13 @@ bool PutReaderTexts(Document& doc, const std::vector<std::optional<std::string>>
     std::size_t at = 0;    // in source
     std::ptrdiff_t by = 0; // how far the spans after the last put moved
     std::size_t next = 0;  // the next put
+    std::vector<std::ptrdiff_t> moved(doc.Spans.size()); // how far each span moved
     for (std::size_t k = 0; k < doc.Spans.size(); ++k) {
         TextSpan& span = doc.Spans[k];
         const std::size_t begin = span.Begin;
         span.Begin = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(span.Begin) + by);
         span.End = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(span.End) + by);
+        moved[k] = by;
         if (next == puts.size() || puts[next].Item != k)
             continue;
         Put& put = puts[next++];
@@ -408,7 +410,17 @@ bool PutReaderTexts(Document& doc, const std::vector<std::optional<std::string>>
         span.Loaded = static_cast<std::uint32_t>(doc.LoadedTexts.size());
     }
     written.append(source.substr(at));
+    // The texts that look into the page look at their bytes where they moved.
+    const char* const was = doc.Source.data();
+    const std::size_t size = doc.Source.size();
     doc.Source = std::move(written);
+    for (std::size_t k = 0; k < moved.size(); ++k) {
+        const char* const to = doc.Source.data() + moved[k];
+        if (k < doc.TextItems.size())
+            doc.TextItems[k].Text.MoveView(was, size, to);
+        if (k < doc.DisplayTexts.size())
+            doc.DisplayTexts[k].MoveView(was, size, to);
+    }
     return changed;
 }
 

@@ -303,7 +303,8 @@ TargetsByPlace(const Document& doc, const std::string& path, const std::string& 
             content.ReaderTexts
                 ? CleanAcceptedText(TypedText(*target, current), item.IsPreformatted)
                 : WrittenText(doc, item, *target);
-        if (written.empty() || written == (content.ReaderTexts ? current : item.Text) ||
+        if (written.empty() ||
+            written == (content.ReaderTexts ? std::string_view(current) : item.Text.view()) ||
             *target == current)
             continue;
         if (options.Overwrite ||

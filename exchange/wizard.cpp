@@ -6,6 +6,7 @@
 #include "engine/Messages.h"
 #include "exchange/Combine.h"
 #include "exchange/ExportFiles.h"
+#include "ui/Pictures.h"
 #include "ui_wizard.h"
 
 #include <QFile>
@@ -56,7 +57,7 @@ TWizardDlg::TWizardDlg(QWidget* parent) : QDialog(parent), ui(new Ui::TWizardDlg
     heading.setPixelSize(19);
     heading.setBold(true);
     ui->wizHeading->setFont(heading);
-    ui->Image1->setPixmap(QPixmap(QStringLiteral(":/wizard.png")));
+    ui->Image1->setPixmap(ResourcePicture(QStringLiteral(":/wizard.png"), devicePixelRatioF()));
 
     ui->wizOutput->setMode(TFileEdit::Mode::Folder);
     ui->wizText->setFilter(QStringLiteral("*.txt|*.txt"));

@@ -263,9 +263,10 @@ void CheckRefused(const Document& first) {
     }
     const std::size_t k = first.Sentences.front().Item;
     Document broken = first;
-    std::string& text = broken.TextItems[k].Text;
+    std::string text = broken.TextItems[k].Text;
     const InlineTag tag = ScanTags(text).Tags.front();
     text.erase(tag.Begin, tag.End - tag.Begin);
+    broken.TextItems[k].Text = text;
     bool refused = false;
     try {
         SaveToBytes(broken);

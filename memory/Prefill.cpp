@@ -4,12 +4,15 @@
 #include "engine/Lines.h"
 #include "engine/Messages.h"
 #include "engine/Output.h"
+#include "exchange/PoWriter.h"
 
 #include <cstdio>
 #include <gettext-po.h>
 #include <memory>
 #include <pugixml.hpp>
+#include <string_view>
 #include <unistd.h>
+#include <vector>
 
 namespace ravelto::memory {
 
@@ -55,6 +58,56 @@ std::string TextOf(pugi::xml_node node) {
             text += TextOf(child);
     }
     return text;
+}
+
+// The lines of a comment as the library gives them, each ended by "\n".
+std::vector<std::string> LinesOf(const char* text) {
+    std::vector<std::string> lines;
+    std::string_view rest = text ? text : "";
+    while (!rest.empty()) {
+        const std::size_t newline = rest.find('\n');
+        lines.emplace_back(rest.substr(0, newline));
+        rest.remove_prefix(newline == std::string_view::npos ? rest.size() : newline + 1);
+    }
+    return lines;
+}
+
+// The file's messages as the direct writer takes them; false where one holds
+// what it does not write. The references' names stay the file's.
+bool EntriesOf(po_file_t file, std::vector<PoEntry>& entries) {
+    const std::unique_ptr<std::remove_pointer_t<po_message_iterator_t>,
+                          void (*)(po_message_iterator_t)>
+        it(po_message_iterator(file, nullptr), po_message_iterator_free);
+    while (const po_message_t message = po_next_message(it.get())) {
+        if (po_message_is_obsolete(message) || po_message_msgctxt(message) ||
+            po_message_msgid_plural(message) || po_message_prev_msgctxt(message) ||
+            po_message_prev_msgid_plural(message))
+            return false;
+        int low = 0, high = 0;
+        if (po_message_is_range(message, &low, &high))
+            return false;
+        for (const char* const* format = po_format_list(); *format; ++format)
+            if (po_message_is_format(message, *format))
+                return false;
+        PoEntry& entry = entries.emplace_back();
+        entry.Comments = LinesOf(po_message_comments(message));
+        entry.Extracted = LinesOf(po_message_extracted_comments(message));
+        for (int i = 0;; ++i) {
+            const po_filepos_t at = po_message_filepos(message, i);
+            if (!at)
+                break;
+            const std::size_t line = po_filepos_start_line(at);
+            if (line == static_cast<std::size_t>(-1))
+                return false;
+            entry.References.push_back({po_filepos_file(at), line});
+        }
+        entry.Fuzzy = po_message_is_fuzzy(message) != 0;
+        if (const char* previous = po_message_prev_msgid(message))
+            entry.PreviousMsgid = previous;
+        entry.Msgid = po_message_msgid(message);
+        entry.Msgstr = po_message_msgstr(message);
+    }
+    return true;
 }
 
 } // namespace
@@ -113,20 +166,31 @@ PrefillCount PrefillPo(const std::string& path, const Memory& memory,
             }
         }
     }
-    // The file is written beside itself, then takes its place.
-    std::string temporary = path + ".XXXXXX";
-    const int fd = ::mkstemp(temporary.data());
-    if (fd < 0)
-        ThrowCannotCreate(path);
-    ::close(fd);
-    problem = {};
-    Problem = &problem;
-    const po_file_t written = po_file_write(file, temporary.c_str(), &Handler);
-    Problem = nullptr;
-    if (!written || !problem.First.empty() || std::rename(temporary.c_str(), path.c_str()) != 0) {
-        std::remove(temporary.c_str());
-        ThrowCannotCreate(path);
+    std::vector<PoEntry> entries;
+    if (!EntriesOf(file, entries)) {
+        // Something the export never writes (a context, plural forms, an
+        // obsolete entry, a flag besides fuzzy): the library lays it out.
+        std::string temporary = path + ".XXXXXX";
+        const int fd = ::mkstemp(temporary.data());
+        if (fd < 0)
+            ThrowCannotCreate(path);
+        ::close(fd);
+        problem = {};
+        Problem = &problem;
+        const po_file_t written = po_file_write(file, temporary.c_str(), &Handler);
+        Problem = nullptr;
+        if (!written || !problem.First.empty() ||
+            std::rename(temporary.c_str(), path.c_str()) != 0) {
+            std::remove(temporary.c_str());
+            ThrowCannotCreate(path);
+        }
+        return count;
     }
+    // The file is written beside itself, then takes its place.
+    WriteFileAtomic(path, [&](Output& out) {
+        if (!WritePoEntries(entries, out))
+            ThrowCannotCreate(path);
+    });
     return count;
 }
 

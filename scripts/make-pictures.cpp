@@ -3,6 +3,9 @@
 //   g++ -std=c++20 -fPIC scripts/make-pictures.cpp -o /tmp/make-pictures
 //       $(pkg-config --cflags --libs Qt6Gui)
 //   QT_QPA_PLATFORM=offscreen /tmp/make-pictures resources data/icons
+// Each picture is drawn twice: NAME.png at its size, and NAME@2x.png at
+// twice its size for screens of twice the pixels (the program's pictures
+// come from resources/, where Qt takes the @2x file on such a screen).
 // The PNGs are committed; this only needs running again to change a picture.
 // data/icons/scalable/ holds the same icon drawn as SVG by hand: change both.
 #include <QDir>
@@ -19,17 +22,28 @@
 namespace {
 
 QString Folder;
+// The scale the pictures are drawn at now: 1, then 2.
+int Scale = 1;
 
 void Write(const QImage& image, const char* name) {
-    const QString path = Folder + QLatin1Char('/') + QLatin1String(name);
+    QString file = QLatin1String(name);
+    if (Scale != 1)
+        file.insert(file.lastIndexOf(QLatin1Char('.')), QStringLiteral("@%1x").arg(Scale));
+    const QString path = Folder + QLatin1Char('/') + file;
     if (!image.save(path, "PNG"))
         std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
 }
 
+// An image of w by h at the scale drawn at; a painter on it draws in the
+// unscaled sizes once Scaled.
 QImage Blank(int w, int h, QColor fill = Qt::transparent) {
-    QImage image(w, h, QImage::Format_ARGB32);
+    QImage image(w * Scale, h * Scale, QImage::Format_ARGB32);
     image.fill(fill);
     return image;
+}
+
+void Scaled(QPainter& p) {
+    p.scale(Scale, Scale);
 }
 
 // A sheet of paper with a folded corner and grey lines of "text".
@@ -83,11 +97,12 @@ void DrawArrow(QPainter& p, QPointF from, QPointF to, QColor colour, qreal width
 void StartPicture() {
     QImage image = Blank(243, 196, Qt::black);
     QPainter p(&image);
+    Scaled(p);
     p.setRenderHint(QPainter::Antialiasing);
     QRadialGradient glow(QPointF(121, 120), 130);
     glow.setColorAt(0, QColor(20, 60, 120));
     glow.setColorAt(1, Qt::black);
-    p.fillRect(image.rect(), glow);
+    p.fillRect(QRect(0, 0, 243, 196), glow);
     DrawPage(p, QRectF(34, 62, 74, 100), QColor(250, 250, 240), QColor(120, 120, 120), 7);
     DrawPage(p, QRectF(136, 52, 74, 100), QColor(255, 255, 225), QColor(30, 90, 160), 7);
     DrawArrow(p, QPointF(86, 54), QPointF(150, 42), QColor(120, 200, 90), 4);
@@ -98,11 +113,12 @@ void StartPicture() {
 void WizardPicture() {
     QImage image = Blank(133, 200);
     QPainter p(&image);
+    Scaled(p);
     p.setRenderHint(QPainter::Antialiasing);
     QLinearGradient sky(0, 0, 0, 200);
     sky.setColorAt(0, QColor(10, 40, 110));
     sky.setColorAt(1, QColor(60, 130, 200));
-    p.fillRect(image.rect(), sky);
+    p.fillRect(QRect(0, 0, 133, 200), sky);
     DrawPage(p, QRectF(14, 70, 56, 78), QColor(250, 250, 240), QColor(120, 120, 120), 6);
     DrawPage(p, QRectF(62, 100, 56, 78), QColor(255, 255, 225), QColor(30, 90, 160), 6);
     DrawArrow(p, QPointF(50, 64), QPointF(98, 88), QColor(255, 220, 90), 3.5);
@@ -112,6 +128,7 @@ void WizardPicture() {
 void CheckMark(QColor colour, const char* name) {
     QImage image = Blank(20, 20);
     QPainter p(&image);
+    Scaled(p);
     p.setRenderHint(QPainter::Antialiasing);
     QPainterPath tick;
     tick.moveTo(2.5, 10.5);
@@ -127,6 +144,7 @@ void CheckMark(QColor colour, const char* name) {
 void HelpBook() {
     QImage image = Blank(16, 16);
     QPainter p(&image);
+    Scaled(p);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(QPen(QColor(20, 30, 90), 1));
     p.setBrush(QColor(40, 80, 180));
@@ -143,12 +161,12 @@ void HelpBook() {
     Write(image, "help.png");
 }
 
-// Drawn on a grid of 64 by 64, scaled to size.
+// Drawn on a grid of 64 by 64, scaled to size (the scale drawn at aside).
 QImage ProgramIcon(int size) {
     QImage image = Blank(size, size);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
-    p.scale(size / 64.0, size / 64.0);
+    p.scale(size * Scale / 64.0, size * Scale / 64.0);
     QLinearGradient ground(0, 0, 0, 64);
     ground.setColorAt(0, QColor(30, 80, 170));
     ground.setColorAt(1, QColor(10, 30, 90));
@@ -163,8 +181,33 @@ QImage ProgramIcon(int size) {
 }
 
 // 12 by 12: a capital on pale yellow inside a black frame one pixel wide.
-// The capitals are drawn pixel by pixel so that they stay crisp.
-void ItemIcon(const std::array<const char*, 7>& glyph, QColor colour, const char* name) {
+// The capitals are drawn pixel by pixel so that they stay crisp; at twice
+// the size the frame is two pixels wide and the capital is the bold
+// letter of the font, which has the pixels for its curves there.
+void ItemIcon(const std::array<const char*, 7>& glyph, QChar letter, QColor colour,
+              const char* name) {
+    if (Scale != 1) {
+        QImage image = Blank(12, 12, QColor(255, 255, 225));
+        QPainter p(&image);
+        p.setPen(Qt::NoPen);
+        p.setBrush(Qt::black);
+        const int s = image.width();
+        for (const QRect& edge : {QRect(0, 0, s, Scale), QRect(0, s - Scale, s, Scale),
+                                  QRect(0, 0, Scale, s), QRect(s - Scale, 0, Scale, s)})
+            p.drawRect(edge);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setRenderHint(QPainter::TextAntialiasing);
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setPixelSize(9 * Scale);
+        font.setBold(true);
+        font.setHintingPreference(QFont::PreferFullHinting);
+        p.setFont(font);
+        p.setPen(colour);
+        p.drawText(QRect(Scale, Scale, s - 2 * Scale, s - 2 * Scale), Qt::AlignCenter, letter);
+        p.end();
+        Write(image, name);
+        return;
+    }
     QImage image = Blank(12, 12, QColor(255, 255, 225));
     QPainter p(&image);
     p.setPen(Qt::black);
@@ -182,29 +225,31 @@ void ItemIcon(const std::array<const char*, 7>& glyph, QColor colour, const char
 int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
     Folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("resources");
-    StartPicture();
-    WizardPicture();
-    CheckMark(QColor(20, 160, 40), "ok.png");
-    CheckMark(QColor(150, 150, 150), "ok-disabled.png");
-    HelpBook();
-    Write(ProgramIcon(64), "ravelto.png");
-    if (argc > 2) {
-        const QString icons = QString::fromLocal8Bit(argv[2]);
-        for (int size : {48, 64, 128, 256}) {
-            const QString dir = QStringLiteral("%1/%2x%2").arg(icons).arg(size);
-            QDir().mkpath(dir);
-            const QString path = dir + QStringLiteral("/org.example.Ravelto.png");
-            if (!ProgramIcon(size).save(path, "PNG"))
-                std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+    for (Scale = 1; Scale <= 2; ++Scale) {
+        StartPicture();
+        WizardPicture();
+        CheckMark(QColor(20, 160, 40), "ok.png");
+        CheckMark(QColor(150, 150, 150), "ok-disabled.png");
+        HelpBook();
+        Write(ProgramIcon(64), "ravelto.png");
+        if (argc > 2 && Scale == 1) {
+            const QString icons = QString::fromLocal8Bit(argv[2]);
+            for (int size : {48, 64, 128, 256}) {
+                const QString dir = QStringLiteral("%1/%2x%2").arg(icons).arg(size);
+                QDir().mkpath(dir);
+                const QString path = dir + QStringLiteral("/org.example.Ravelto.png");
+                if (!ProgramIcon(size).save(path, "PNG"))
+                    std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+            }
         }
+        ItemIcon({"######", "######", "..##..", "..##..", "..##..", "..##..", "..##.."},
+                 QLatin1Char('T'), Qt::black, "item-text.png");
+        ItemIcon({".####.", "##..##", "##....", "##.###", "##..##", "##..##", ".####."},
+                 QLatin1Char('G'), QColor(0, 0, 255), "item-image.png");
+        ItemIcon({".####.", "##..##", "##....", "##....", "##....", "##..##", ".####."},
+                 QLatin1Char('C'), QColor(0, 128, 0), "item-content.png");
+        ItemIcon({"..##..", ".####.", "##..##", "##..##", "######", "##..##", "##..##"},
+                 QLatin1Char('A'), QColor(128, 0, 0), "item-attribute.png");
     }
-    ItemIcon({"######", "######", "..##..", "..##..", "..##..", "..##..", "..##.."}, Qt::black,
-             "item-text.png");
-    ItemIcon({".####.", "##..##", "##....", "##.###", "##..##", "##..##", ".####."},
-             QColor(0, 0, 255), "item-image.png");
-    ItemIcon({".####.", "##..##", "##....", "##....", "##....", "##..##", ".####."},
-             QColor(0, 128, 0), "item-content.png");
-    ItemIcon({"..##..", ".####.", "##..##", "##..##", "######", "##..##", "##..##"},
-             QColor(128, 0, 0), "item-attribute.png");
     return 0;
 }

@@ -70,21 +70,25 @@ void ApplyOld(Document& doc, const EditStep& step) {
 }
 
 void UndoSteps::Clear() {
+    ++generation_;
     undo_.clear();
     redo_.clear();
 }
 
 void UndoSteps::Record(EditStep step) {
+    ++generation_;
     redo_.clear();
     undo_.push_back(std::move(step));
 }
 
 void UndoSteps::Undone() {
+    ++generation_;
     redo_.push_back(std::move(undo_.back()));
     undo_.pop_back();
 }
 
 void UndoSteps::Redone() {
+    ++generation_;
     undo_.push_back(std::move(redo_.back()));
     redo_.pop_back();
 }
@@ -99,6 +103,7 @@ bool UndoSteps::Changes(std::size_t k) const {
 }
 
 void UndoSteps::MapItems(const std::vector<std::size_t>& newIndex, std::size_t items) {
+    ++generation_;
     const auto moved = [&](std::size_t k) {
         return k < newIndex.size() && newIndex[k] < items ? newIndex[k] : items;
     };

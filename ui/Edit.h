@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,6 +34,9 @@ struct EditStep {
     // them in did, for Undo to take back and Redo to put in again.
     std::vector<memory::Unit> Units{};
     std::vector<memory::Receipt> Receipts{};
+    // The texts came from the translation memory (Fill from memory, or a
+    // suggestion accepted as it was offered), not typed.
+    bool FromMemory = false;
 };
 
 // What accepting text on row makes of the document: the row's own item and,
@@ -66,6 +70,12 @@ public:
 
     // Whether a step changes item k.
     bool Changes(std::size_t k) const;
+    // The steps done, the first first (those Undo takes back, in turn from
+    // the last).
+    const std::vector<EditStep>& Done() const { return undo_; }
+    // Counts every change of the steps, so that what is derived from them
+    // knows when to be derived again.
+    std::uint64_t Generation() const { return generation_; }
     // The steps after the lists were made anew: item k is now item
     // newIndex[k], or none where that is past the new list (a number of
     // none, or k past newIndex). An item that is gone takes its changes
@@ -76,6 +86,7 @@ public:
 private:
     std::vector<EditStep> undo_;
     std::vector<EditStep> redo_;
+    std::uint64_t generation_ = 0;
 };
 
 // Whether row's current text, row string or text as loaded contains needle,

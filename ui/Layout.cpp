@@ -9,6 +9,7 @@
 #include "ui/EditField.h"
 #include "ui/Main.h"
 #include "ui/TextBox.h"
+#include "ui/WindowState.h"
 #include "ui_Main.h"
 
 #include <QComboBox>
@@ -237,6 +238,7 @@ void TForm1::RestoreLayout() {
     const ravelto::WindowLayout kept = ravelto::LoadWindowLayout();
     if (!kept.Place.isEmpty())
         restoreGeometry(kept.Place);
+    KeepMaximisedThroughNewWindows(this);
     ui->mSecondColumn->setChecked(kept.SecondColumn);
     ui->mPreviewShown->setChecked(kept.PreviewShown);
     if (kept.FirstColumn > 0)

@@ -84,7 +84,8 @@ void TForm1::LoadFile() {
         NotShown = ravelto::TextsNotShown(Doc);
         progress.Show();
         SetLegendText(ui->Item1, ravelto::FormatCount(ItemsFormat, stats.Items));
-        SetLegendText(ui->Item3, ravelto::FormatCount(WordsFormat, stats.Words));
+        SetLegendText(ui->Item3,
+                      ravelto::FormatCount(WordsFormat, ravelto::CountWords(Doc.TextItems)));
     } catch (...) {
         // The reading failed: the document's lists are empty, so the list
         // shows no rows, and the window is left as Close leaves it.

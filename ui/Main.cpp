@@ -9,8 +9,10 @@
 #include "ui/Application.h"
 #include "ui/EditField.h"
 #include "ui/Layout.h"
+#include "ui/Pictures.h"
 #include "ui/Preview.h"
 #include "ui/Spelling.h"
+#include "ui/RowState.h"
 #include "ui/Suggestions.h"
 #include "ui/TagMarks.h"
 #include "ui/Terms.h"
@@ -102,6 +104,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent), ui(new Ui::TForm1) {
 
     ui->Bevel1->setFixedHeight(2);
     PinToEdge(ui->Panel1, ui->Bevel1, Qt::TopEdge);
+    ui->Image1->setPixmap(ResourcePicture(QStringLiteral(":/start.png"), devicePixelRatioF()));
     ui->Image1->setFixedSize(243, 196);
     PinToEdge(ui->Panel3, ui->Image1, Qt::BottomEdge);
     UseToolTipColours(ui->Help_US);
@@ -169,6 +172,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent), ui(new Ui::TForm1) {
     SetUpMemory(*this);
     SetUpSpelling(*this);
     SetUpGlossary(*this);
+    SetUpRowState(*this);
     connect(ui->mFillMemory, &QAction::triggered, this, [this] { FillFromMemory(*this); });
 }
 

@@ -1,7 +1,9 @@
 #include "ui/OpenDialog.h"
 
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QStringList>
+#include <QTreeView>
 
 namespace {
 
@@ -29,6 +31,7 @@ bool TOpenDialog::Execute(QWidget* parent) {
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
         dialog.setOption(QFileDialog::HideNameFilterDetails);
         dialog.setNameFilter(QtFilter());
+        ShowColumnsWhole(dialog);
         if (!FileName.isEmpty())
             dialog.selectFile(FileName);
         if (dialog.exec() == QDialog::Accepted)
@@ -56,4 +59,18 @@ QString QtFileFilter(const QString& filter, bool anyCase) {
                        QLatin1Char(')');
     }
     return filters.join(QStringLiteral(";;"));
+}
+
+void ShowColumnsWhole(QFileDialog& dialog) {
+    // Qt's own dialog names its detail list "treeView"; a dialog of the
+    // desktop has none and sizes its columns itself.
+    auto* list = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+    if (list == nullptr)
+        return;
+    // The name takes the room the others leave.
+    QHeaderView* header = list->header();
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(0, QHeaderView::Stretch);
+    for (int column = 1; column < header->count(); ++column)
+        header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
 }

@@ -4,6 +4,7 @@
 #include <QString>
 #include <functional>
 
+class QFileDialog;
 class QWidget;
 
 class TOpenDialog {
@@ -22,6 +23,11 @@ public:
     // Filter in Qt's form, matching the patterns in any letter case.
     QString QtFilter() const;
 };
+
+// The file list's columns after the name (size, type, date) as wide as
+// their texts, which the dialog otherwise cuts ("107…KiB", "25 Dec…:30"),
+// and the name in the room they leave.
+void ShowColumnsWhole(QFileDialog& dialog);
 
 // A filter of the form "description|patterns[|description|patterns...]",
 // patterns separated by ";", in Qt's form "description (patterns);;...". With

@@ -14,6 +14,7 @@
 #include "ui/Main.h"
 #include "ui/MemoryLink.h"
 #include "ui/Preview.h"
+#include "ui/RowState.h"
 #include "ui/TagMarks.h"
 #include "ui/TeamSync.h"
 #include "ui/TextBox.h"
@@ -254,7 +255,7 @@ std::string MemorySource(const TForm1& form, std::size_t k) {
     if (k < form.MemoryOriginals.size() && !form.MemoryOriginals[k].empty())
         return form.MemoryOriginals[k];
     if (k >= form.Doc.Spans.size())
-        return k < form.Doc.TextItems.size() ? form.Doc.TextItems[k].Text : std::string();
+        return k < form.Doc.TextItems.size() ? form.Doc.TextItems[k].Text.str() : std::string();
     const std::string loaded =
         Utf8(ravelto::DecodeText(ravelto::LoadedText(form.Doc, k), form.Doc.Encoding));
     if (form.Doc.TextItems[k].IsSentence)
@@ -282,6 +283,7 @@ void AskMemory(TForm1& form, int row) {
 
 void KeepAccept(TForm1& form, ravelto::EditStep& step, const std::string& source,
                 const QString& accepted) {
+    step.FromMemory = AcceptsSuggestion(form, step.Row, accepted);
     if (form.MemoryLink == nullptr || step.Changes.empty() || source.empty())
         return;
     Unit unit;
@@ -435,6 +437,7 @@ void FillFromMemory(TForm1& form) {
     }
     if (step.Changes.empty())
         return;
+    step.FromMemory = true;
     ravelto::ApplyNew(form.Doc, step);
     for (const ravelto::TextChange& change : step.Changes)
         form.TextBoxModel->RowChanged(static_cast<int>(change.Item));

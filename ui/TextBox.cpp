@@ -5,6 +5,8 @@
 #include "ui/Codec.h"
 #include "ui/Edit.h"
 #include "ui/Main.h"
+#include "ui/Pictures.h"
+#include "ui/RowState.h"
 #include "ui/Suggestions.h"
 #include "ui/Warnings.h"
 
@@ -17,11 +19,19 @@
 #include <QStandardItemModel>
 #include <array>
 
+namespace {
+
+// The first column is never narrower than this.
+constexpr int SmallestColumn = 40;
+
+} // namespace
+
 const QPixmap& ImageListIcon(int index) {
-    static const std::array<QPixmap, 4> icons = {QPixmap(QStringLiteral(":/item-text.png")),
-                                                 QPixmap(QStringLiteral(":/item-image.png")),
-                                                 QPixmap(QStringLiteral(":/item-content.png")),
-                                                 QPixmap(QStringLiteral(":/item-attribute.png"))};
+    static const std::array<QPixmap, 4> icons = {
+        ResourcePicture(QStringLiteral(":/item-text.png")),
+        ResourcePicture(QStringLiteral(":/item-image.png")),
+        ResourcePicture(QStringLiteral(":/item-content.png")),
+        ResourcePicture(QStringLiteral(":/item-attribute.png"))};
     return icons.at(static_cast<std::size_t>(index));
 }
 
@@ -110,7 +120,10 @@ void TTextBoxDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     if (!selected && form_.RowTranslated(static_cast<std::size_t>(index.row())))
         painter->setPen(TranslatedInk);
     form_.TextBoxDrawItem(painter, index.row(), option.rect);
-    DrawWarningMark(form_, painter, index.row(), option.rect);
+    // With two columns the state column shows the warning.
+    const auto* box = qobject_cast<const TTextBox*>(option.widget);
+    if (box == nullptr || !box->TwoColumns())
+        DrawWarningMark(form_, painter, index.row(), option.rect);
     painter->restore();
     if (option.state & QStyle::State_HasFocus) {
         QStyleOptionFocusRect frame;
@@ -130,15 +143,20 @@ QSize TTextBoxDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&
 TTextBox::TTextBox(QWidget* parent) : QListView(parent) {
     header_ = new QHeaderView(Qt::Horizontal, this);
     header_->setObjectName(QStringLiteral("TextBoxHeader"));
-    auto* titles = new QStandardItemModel(0, 2, header_);
+    // The text as loaded, the row's state, the text now.
+    auto* titles = new QStandardItemModel(0, 3, header_);
     header_->setModel(titles);
     header_->setSectionsClickable(false);
     header_->setStretchLastSection(true);
-    header_->setMinimumSectionSize(40);
+    header_->setMinimumSectionSize(RowStateWidth);
     header_->setSectionResizeMode(QHeaderView::Interactive);
+    header_->setSectionResizeMode(1, QHeaderView::Fixed);
+    header_->resizeSection(1, RowStateWidth);
     // The second column stretches with the list; only a width the user
     // gives the first one is kept.
     connect(header_, &QHeaderView::sectionResized, this, [this](int section) {
+        if (section == 0 && header_->sectionSize(0) < SmallestColumn)
+            header_->resizeSection(0, SmallestColumn);
         userSized_ = userSized_ || (section == 0 && !placing_ &&
                                     (QGuiApplication::mouseButtons() & Qt::LeftButton));
         viewport()->update();
@@ -159,7 +177,7 @@ int TTextBox::FirstColumnWidth() const {
 
 void TTextBox::SetFirstColumnWidth(int width) {
     userSized_ = true;
-    header_->resizeSection(0, std::max(width, header_->minimumSectionSize()));
+    header_->resizeSection(0, std::max(width, SmallestColumn));
 }
 
 int TTextBox::UserColumnWidth() const {
@@ -168,7 +186,7 @@ int TTextBox::UserColumnWidth() const {
 
 void TTextBox::SetColumnTitles(const QString& first, const QString& second) {
     auto* titles = static_cast<QStandardItemModel*>(header_->model());
-    titles->setHorizontalHeaderLabels({first, second});
+    titles->setHorizontalHeaderLabels({first, QString(), second});
 }
 
 // The header stands above the rows, inside the list's frame; the first

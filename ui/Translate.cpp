@@ -13,6 +13,7 @@
 #include "ui/Legend.h"
 #include "ui/Main.h"
 #include "ui/Preview.h"
+#include "ui/RowState.h"
 #include "ui/Suggestions.h"
 #include "ui/TagMarks.h"
 #include "ui/TextBox.h"
@@ -281,30 +282,10 @@ QRect DrawRowText(QPainter* painter, const QRect& rect, std::string_view text, b
     return drawn;
 }
 
-// The state of a changed row at the start of its second column: a tick in a
-// round, drawn from lines so that it is sharp at every scale.
-void DrawChangedMark(QPainter* painter, const QRect& rect) {
-    painter->save();
-    painter->setRenderHint(QPainter::Antialiasing);
-    const QRectF round(rect.left() + 1.5, rect.top() + 1.5, 9, 9);
-    painter->setPen(Qt::NoPen);
-    painter->setBrush(TranslatedInk);
-    painter->drawEllipse(round);
-    QPen tick(Qt::white, 1.4);
-    tick.setCapStyle(Qt::RoundCap);
-    tick.setJoinStyle(Qt::RoundJoin);
-    painter->setPen(tick);
-    const QPointF points[] = {{round.left() + 2.2, round.top() + 4.6},
-                              {round.left() + 3.9, round.top() + 6.4},
-                              {round.left() + 6.9, round.top() + 2.7}};
-    painter->drawPolyline(points, 3);
-    painter->restore();
-}
-
 } // namespace
 
 // With two columns the first shows the kind icon and the text as loaded,
-// the second a changed row's mark and the text now; with one the row shows
+// the state column a changed row's marks, the last the text now; with one the row shows
 // the icon and the text now.
 void TForm1::TextBoxDrawItem(QPainter* painter, int Index, const QRect& Rect) {
     constexpr int IconWidth = 12;
@@ -324,9 +305,8 @@ void TForm1::TextBoxDrawItem(QPainter* painter, int Index, const QRect& Rect) {
         const int second = Rect.left() + box->FirstColumnWidth();
         DrawRowText(painter, QRect(left, Rect.top(), second - 4 - left, Rect.height()),
                     ravelto::LoadedText(Doc, k), item.IsSentence, Doc.Encoding);
-        if (ravelto::TextChanged(Doc, k))
-            DrawChangedMark(painter, QRect(second + 2, Rect.top(), IconWidth, Rect.height()));
-        const int now = second + IconWidth + 6;
+        DrawRowState(*this, painter, k, QRect(second, Rect.top(), RowStateWidth, Rect.height()));
+        const int now = second + RowStateWidth + 4;
         nowRect = QRect(now, Rect.top(), Rect.right() - now + 1, Rect.height());
         drawn = DrawRowText(painter, nowRect, item.Text, item.IsSentence, Doc.Encoding);
     }

@@ -208,7 +208,7 @@ void CheckWarnedAgain(TForm1& form) {
     ShowCount(form);
 }
 
-void DrawWarningMark(TForm1& form, QPainter* painter, int row, const QRect& rect) {
+void DrawWarningMark(const TForm1& form, QPainter* painter, int row, const QRect& rect) {
     if (row < 0 || !form.Warnings.Has(static_cast<std::size_t>(row)))
         return;
     // A small orange triangle with a dark "!" at the row's right end.

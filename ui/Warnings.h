@@ -46,4 +46,4 @@ void CheckAccepted(TForm1& form, int acceptedRow);
 // dictionary or ignored since).
 void CheckWarnedAgain(TForm1& form);
 // The mark at the right end of a warned row.
-void DrawWarningMark(TForm1& form, QPainter* painter, int row, const QRect& rect);
+void DrawWarningMark(const TForm1& form, QPainter* painter, int row, const QRect& rect);

@@ -1,8 +1,11 @@
 #include "engine/Encoding.h"
+#include "engine/Charset.h"
 #include "engine/Scanner.h"
 #include "engine/Writer.h"
 
 #include <gtest/gtest.h>
+
+#include <random>
 
 namespace ravelto {
 namespace {
@@ -61,6 +64,61 @@ Document LoadBytes(const std::string& bytes) {
     PrepareLines(doc);
     ExtractItems(doc);
     return doc;
+}
+
+// UTF-8 is copied without iconv where it is well-formed; everything else
+// still goes through iconv ("UTF8" is the same conversion under a name the
+// copy does not take), so both must agree on every input.
+TEST(ConvertToUtf8, copyOfWellFormedUtf8AgreesWithIconv) {
+    const std::pair<std::string, bool> cases[] = {
+        {"", true},
+        {"plain ASCII, eight bytes and more", true},
+        {std::string("a\0b", 3), true},
+        {"\x7F\xC2\x80\xDF\xBF", true},             // U+007F, U+0080, U+07FF
+        {"\xE0\xA0\x80\xEF\xBF\xBF", true},         // U+0800, U+FFFF
+        {"\xED\x9F\xBF\xEE\x80\x80", true},         // around the surrogates
+        {"\xF0\x90\x80\x80\xF4\x8F\xBF\xBF", true}, // U+10000, U+10FFFF
+        {"M\xC3\xBCller \xE4\xB8\xAD \xF0\x9F\x98\x80", true},
+        {"\xC0\x80", false}, // overlong
+        {"\xC1\xBF", false},
+        {"\xE0\x9F\xBF", false},
+        {"\xF0\x8F\xBF\xBF", false},
+        {"\xED\xA0\x80", false},     // a surrogate
+        {"\xF4\x90\x80\x80", false}, // above U+10FFFF
+        {"\xF5\x80\x80\x80", false},
+        {"\xFF", false},
+        {"abc\x80", false},      // a lone continuation byte
+        {"abcdefgh\xC3", false}, // cut short at the end
+        {"\xE4\xB8x", false},    // cut short inside
+        {"M\xFCller", false},    // Windows-1252
+    };
+    for (const auto& [bytes, wellFormed] : cases) {
+        SCOPED_TRACE(testing::PrintToString(bytes));
+        EXPECT_EQ(WellFormedUtf8(bytes), wellFormed);
+        for (const bool replace : {false, true})
+            EXPECT_EQ(ConvertToUtf8(bytes, "UTF-8", replace),
+                      ConvertToUtf8(bytes, "UTF8", replace));
+    }
+    // Random bytes, mostly ASCII with some of every lead and continuation.
+    std::mt19937 random(29);
+    std::uniform_int_distribution<int> length(0, 24), byte(0, 255), ascii(0, 3);
+    for (int n = 0; n < 3000; ++n) {
+        std::string bytes;
+        for (int k = length(random); k > 0; --k)
+            bytes += static_cast<char>(ascii(random) != 0 ? byte(random) & 0x7F : byte(random));
+        SCOPED_TRACE(testing::PrintToString(bytes));
+        EXPECT_EQ(ConvertToUtf8(bytes, "UTF-8", true), ConvertToUtf8(bytes, "UTF8", true));
+        EXPECT_EQ(ConvertToUtf8(bytes, "UTF-8", false), ConvertToUtf8(bytes, "UTF8", false));
+    }
+}
+
+// ASCII in a Windows-1252 page is copied as it is; iconv gives the same.
+TEST(TextToUtf8, asciiOfWindows1252AgreesWithIconv) {
+    std::string ascii;
+    for (int c = 0; c < 0x80; ++c)
+        ascii += static_cast<char>(c);
+    EXPECT_EQ(TextToUtf8(ascii, Encoding::Windows1252), ConvertToUtf8(ascii, "CP1252", true));
+    EXPECT_EQ(TextToUtf8("M\xFCller", Encoding::Windows1252), "M\xC3\xBCller");
 }
 
 TEST(Utf8Document, bomStaysOutOfItemsAndIsWrittenBackFirst) {

@@ -465,7 +465,7 @@ TEST(ExtractItems, nulByteEndsATextAndStaysInThePage) {
         ExpectScan(c);
         const Document doc = LoadBytes(c.html, c.mask);
         EXPECT_EQ(SaveToBytes(doc), c.html) << c.name;
-        for (const std::string& text : doc.DisplayTexts)
+        for (const ItemText& text : doc.DisplayTexts)
             EXPECT_EQ(text.find('\0'), std::string::npos) << c.name;
     }
 }
@@ -519,7 +519,7 @@ TEST(ExtractItems, noSixteenBitLimits) {
     EXPECT_EQ(saved.size(), page.size() - 8 + 12 - longWord.size() - 4 + 4);
 }
 
-TEST(ExtractItems, returnsItemsAndWordsAndReportsEachLine) {
+TEST(ExtractItems, returnsItemsAndReportsEachLine) {
     Document doc;
     ReadLinesFromBytes(doc, "<p>one two</p>\n\n  <img alt=\"three\">\n");
     std::vector<std::size_t> prepared, scanned;
@@ -529,7 +529,7 @@ TEST(ExtractItems, returnsItemsAndWordsAndReportsEachLine) {
     const ExtractStats stats = ExtractItems(doc, [&](std::size_t n) { scanned.push_back(n); });
     EXPECT_EQ(scanned, (std::vector<std::size_t>{0, 1}));
     EXPECT_EQ(stats.Items, 2u);
-    EXPECT_EQ(stats.Words, 3u);
+    EXPECT_EQ(CountWords(doc.TextItems), 3u);
 }
 
 TEST(PrepareLines, dropsEmptyLinesAndLeadingControlCharacters) {
@@ -560,10 +560,18 @@ TEST(ReadLines, loadsAFileFromDisk) {
     Document doc;
     LoadDocumentFromBytes(doc, "<p>stale</p><p>texts</p>");
     const ExtractStats stats = LoadDocument(doc, path.string());
-    std::filesystem::remove(path);
     EXPECT_EQ(stats.Items, 1u);
     EXPECT_EQ(TemplateFileBytes(doc), "<p>%_0_%</p>\r\n");
     EXPECT_EQ(doc.TextItems[0].Text, "a b");
+    // Only ReadLines, which the window reads a page with, keeps what the
+    // file held, to tell a change by another program before a save.
+    EXPECT_FALSE(doc.OnDisk.Known);
+    ReadLines(doc, path.string());
+    EXPECT_TRUE(doc.OnDisk.Known);
+    EXPECT_FALSE(ChangedOnDisk(doc.OnDisk, path.string()));
+    std::ofstream(path, std::ios::binary) << "<p>b\ra</p>\r\n";
+    EXPECT_TRUE(ChangedOnDisk(doc.OnDisk, path.string()));
+    std::filesystem::remove(path);
 }
 
 } // namespace

@@ -33,7 +33,7 @@ Lines TextLines(const Document& doc, std::size_t k, const std::string& text) {
     Lines lines;
     for (std::size_t i = 0; i < doc.TextItems.size(); ++i)
         lines.push_back("<" + std::to_string(i + 1) + ">" +
-                        (i == k ? text : doc.TextItems[i].Text) + "</>");
+                        (i == k ? text : doc.TextItems[i].Text.str()) + "</>");
     return lines;
 }
 

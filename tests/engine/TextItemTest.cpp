@@ -1,6 +1,10 @@
 #include "engine/TextItem.h"
+#include "engine/Charset.h"
+#include "engine/ReplaceAll.h"
 
 #include <gtest/gtest.h>
+
+#include <random>
 
 namespace ravelto {
 namespace {
@@ -89,6 +93,108 @@ TEST(Normalize, findsBlanksTabsAndEntitiesAtEveryPosition) {
         TTextItem item(0, text);
         ASSERT_TRUE(item.Normalize());
         EXPECT_EQ(item.Text, text);
+    }
+}
+
+// The entities as the cleaning decoded them before it did so in one pass:
+// eleven replacements, each repeated until none is left.
+std::string DecodedOneByOne(std::string text, Encoding encoding) {
+    const auto letter = [&](std::string_view entity, unsigned char cp1252) {
+        const std::string_view bytes = CharBytes(cp1252, encoding);
+        if (!bytes.empty())
+            ReplaceAll(text, entity, bytes);
+    };
+    letter("&uuml;", 0xFC);
+    letter("&auml;", 0xE4);
+    letter("&ouml;", 0xF6);
+    letter("&Uuml;", 0xDC);
+    letter("&Auml;", 0xC4);
+    letter("&Ouml;", 0xD6);
+    ReplaceAll(text, "&quot;", "\"");
+    ReplaceAll(text, "&amp;", "&");
+    ReplaceAll(text, "&lt;", "<");
+    ReplaceAll(text, "&gt;", ">");
+    letter("&szlig;", 0xDF);
+    return text;
+}
+
+TEST(DecodeEntities, onePassGivesWhatTheRepeatedReplacementsGave) {
+    // A page in ISO-8859-5 has none of the letters: they stay entities.
+    const Charset* cyrillic = CharsetNamed("iso-8859-5");
+    ASSERT_NE(cyrillic, nullptr);
+    const Encoding encodings[] = {Encoding::Windows1252, Encoding::Utf8, Encoding::Of(*cyrillic)};
+    const std::string cases[] = {
+        "",
+        "no entity",
+        "&",
+        "&&",
+        "a &amp; b &lt;c&gt; &quot;d&quot; Gr&ouml;&szlig;e &Uuml;ber &auml;&Auml;&Ouml;&uuml;",
+        "&amp;amp;amp;",
+        "&amp;lt; &amp;amp;gt; &amp;szlig; &amp;amp;szlig;",
+        "&amp;quot; &amp;uuml; &amp;amp;Ouml;",
+        "&&amp;amp; &am&amp;p; &a&amp;mp;lt;",
+        "&amp;&amp;lt; &lt;lt; &&lt;lt; &quot;quot;",
+        "&uuml &amp &lt &szlig",
+        "end &amp;",
+        "end &amp;s",
+        "&szlig;&szlig;&amp;szlig;",
+    };
+    for (const Encoding& encoding : encodings) {
+        SCOPED_TRACE(std::string(encoding.Name()));
+        for (const std::string& text : cases) {
+            std::string decoded = text;
+            DecodeEntities(decoded, encoding);
+            EXPECT_EQ(decoded, DecodedOneByOne(text, encoding)) << text;
+        }
+        // Texts made of the pieces entities are made of.
+        const std::string_view pieces[] = {"&",     "amp;",  "lt;",    "gt;",     "quot;",
+                                           "uuml;", "Ouml;", "szlig;", "a",       " ",
+                                           "&amp;", "l",     "t;",     "&amp;lt;"};
+        std::mt19937 random(7);
+        std::uniform_int_distribution<std::size_t> pick(0, std::size(pieces) - 1), count(0, 9);
+        for (int n = 0; n < 3000; ++n) {
+            std::string text;
+            for (std::size_t k = count(random); k > 0; --k)
+                text += pieces[pick(random)];
+            std::string decoded = text;
+            DecodeEntities(decoded, encoding);
+            ASSERT_EQ(decoded, DecodedOneByOne(text, encoding)) << text;
+        }
+    }
+}
+
+// Where the scanner takes a text as it stands, the full cleaning must give
+// the same text and flags.
+TEST(CleansToItself, agreesWithTheFullCleaning) {
+    const std::pair<std::string, bool> cases[] = {
+        {"plain", true},
+        {" one blank each side ", true},
+        {" ", true},
+        {"", true},
+        {"two  blanks", false},
+        {"\ttab", false},
+        {"a &amp; b", false},
+        {"x&nbsp;", false},
+        {"  ", false},
+        {"end blank ", true},
+        {"&", false},
+        {" a b c", true},
+    };
+    for (const auto& [raw, itself] : cases) {
+        std::string_view text;
+        bool leading = false, trailing = false;
+        ASSERT_EQ(CleansToItself(raw, text, leading, trailing), itself) << raw;
+        if (!itself)
+            continue;
+        std::string cleaned = raw;
+        bool fullLeading = false, fullTrailing = false;
+        const bool left = NormalizeText(cleaned, Encoding::Utf8, fullLeading, fullTrailing);
+        EXPECT_EQ(left, !text.empty()) << raw;
+        if (left) {
+            EXPECT_EQ(text, cleaned) << raw;
+            EXPECT_EQ(trailing, fullTrailing) << raw;
+        }
+        EXPECT_EQ(leading, fullLeading) << raw;
     }
 }
 

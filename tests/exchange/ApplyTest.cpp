@@ -72,7 +72,7 @@ TEST(ApplyTest, applyTextLines_putsEachCutCleanedLineIntoItsItem) {
     const std::vector<std::string> expected = {"eins", "zwei und", "three", "four",
                                                "f\xfcnf & <b>"};
     EXPECT_EQ(TextsOf(doc), expected);
-    EXPECT_EQ(doc.DisplayTexts, expected);
+    EXPECT_EQ(std::vector<std::string>(doc.DisplayTexts.begin(), doc.DisplayTexts.end()), expected);
     EXPECT_TRUE(doc.TextItems[1].LeadingSpace);
     EXPECT_TRUE(doc.TextItems[2].IsImage);
     EXPECT_EQ(doc.TextItems[4].Index, 4u);
@@ -88,7 +88,8 @@ TEST(ApplyTest, applyTextLines_tooFewLines_changesNothing) {
     }
     const std::vector<std::string> unchanged = {"one", "two", "three"};
     EXPECT_EQ(TextsOf(doc), unchanged);
-    EXPECT_EQ(doc.DisplayTexts, unchanged);
+    EXPECT_EQ(std::vector<std::string>(doc.DisplayTexts.begin(), doc.DisplayTexts.end()),
+              unchanged);
 }
 
 TEST(ApplyTest, applyTextLines_noItems_acceptsAnyTextFile) {

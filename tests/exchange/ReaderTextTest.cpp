@@ -146,6 +146,12 @@ TEST(ReaderTextTest, putReaderTexts_writesInThePagesForms_andLeavesEveryOtherByt
     EXPECT_EQ(ravelto::ReaderText(doc, 3), "Es ist's \"so\"");
     for (std::size_t k = 0; k < doc.TextItems.size(); ++k)
         EXPECT_FALSE(ravelto::TextChanged(doc, k)) << k;
+    // A text that stayed looks at its bytes in the new page, moved along.
+    const ravelto::ItemText& kept = doc.TextItems[4].Text;
+    EXPECT_EQ(kept, "Same &mdash;");
+    EXPECT_EQ(doc.DisplayTexts[4], "Same &mdash;");
+    EXPECT_TRUE(kept.IsView());
+    EXPECT_EQ(kept.data(), doc.Source.data() + doc.Source.find("Same &mdash;"));
 
     // Translations that are the page's texts change nothing.
     ravelto::Document same = Loaded("<p>A &#8212; B</p><p>C</p>\n");

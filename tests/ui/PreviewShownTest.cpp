@@ -6,6 +6,7 @@
 
 #include "settings/options.h"
 #include "ui/Preview.h"
+#include "ui/RowState.h"
 #include "ui/TextBox.h"
 
 #include <QCheckBox>
@@ -188,7 +189,8 @@ TEST_P(PreviewShownTest, theTitleRowIsNotShownAndLightsNothing) {
     EXPECT_EQ(greyAfter(textEnd), 0);
     // With two columns the note follows the text now, in the second one.
     ui->mSecondColumn->trigger();
-    const int nowEnd = static_cast<TTextBox*>(List())->FirstColumnWidth() + 18 +
+    // The text now stands after the state column.
+    const int nowEnd = static_cast<TTextBox*>(List())->FirstColumnWidth() + RowStateWidth + 4 +
                        List()->fontMetrics().horizontalAdvance(Heading) + 2;
     draw(0);
     EXPECT_GT(greyAfter(nowEnd), 20);
