@@ -386,6 +386,9 @@ std::string DefaultPath() {
     return std::string(home && *home ? home : ".") + "/.local/share/Ravelto/memory.sqlite";
 }
 
+// The memory this thread holds steady (Memory::HoldSteady), if any.
+thread_local const Memory::State* SteadyOnThisThread = nullptr;
+
 struct Memory::State {
     std::string Path;
     bool ReadOnly = false;
@@ -398,9 +401,13 @@ struct Memory::State {
     mutable std::unordered_map<std::string, PairIndex> Pairs;
     mutable std::unordered_map<std::int64_t, std::pair<PairIndex*, std::uint32_t>> ById;
     std::unique_ptr<Companion> Team;
+    // Asked before every lookup: prepared once, as a page's load asks for
+    // each of its texts.
+    mutable std::unique_ptr<Statement> DataVersionQuery;
 
     ~State() {
         Team.reset();
+        DataVersionQuery.reset();
         if (Db)
             sqlite3_close_v2(Db);
     }
@@ -446,14 +453,19 @@ struct Memory::State {
     }
 
     std::int64_t CurrentDataVersion() const {
-        Statement version(Db, "PRAGMA data_version");
-        version.Step();
-        return version.Int(0);
+        if (!DataVersionQuery)
+            DataVersionQuery = std::make_unique<Statement>(Db, "PRAGMA data_version");
+        DataVersionQuery->Step();
+        const std::int64_t version = DataVersionQuery->Int(0);
+        DataVersionQuery->Reset();
+        return version;
     }
 
     // The index, built or brought up to date with what other programs put
-    // in; DbMutex held.
+    // in; DbMutex held. Not while this thread holds the memory steady.
     void Refresh() const {
+        if (SteadyOnThisThread == this && Indexed)
+            return;
         const std::int64_t version = CurrentDataVersion();
         {
             std::shared_lock read(IndexMutex);
@@ -888,6 +900,25 @@ std::vector<Match> Memory::Lookup(std::string_view text, std::string_view source
     return matches;
 }
 
+Memory::Steady::Steady(const State* state) : before_(SteadyOnThisThread) {
+    SteadyOnThisThread = state;
+}
+
+Memory::Steady::~Steady() {
+    SteadyOnThisThread = before_;
+}
+
+Memory::Steady Memory::HoldSteady() const {
+    // A file that cannot be read now is told by the lookups themselves,
+    // which look again while the index is not built.
+    try {
+        const std::lock_guard lock(state_->DbMutex);
+        state_->Refresh();
+    } catch (const std::exception&) {
+    }
+    return Steady(state_.get());
+}
+
 ExactTargets Memory::ExactTarget(std::string_view text, std::string_view sourceLanguage,
                                  std::string_view targetLanguage) const {
     ExactTargets result;
@@ -922,6 +953,8 @@ ExactTargets Memory::ExactTarget(std::string_view text, std::string_view sourceL
     // Those of the very tags, when there are any.
     if (std::any_of(hits.begin(), hits.end(), [](const Hit& h) { return h.Same; }))
         std::erase_if(hits, [](const Hit& h) { return !h.Same; });
+    if (hits.empty())
+        return result;
     std::sort(hits.begin(), hits.end(), [](const Hit& a, const Hit& b) {
         return a.Used != b.Used ? a.Used > b.Used : a.Id > b.Id;
     });
@@ -975,6 +1008,8 @@ std::vector<Unit> Memory::SourcesOf(std::string_view target, std::string_view so
             return a.Same;
         return a.Used != b.Used ? a.Used > b.Used : a.Id > b.Id;
     });
+    if (hits.empty())
+        return units;
     const std::lock_guard lock(state_->DbMutex);
     Statement row(state_->Db,
                   (std::string("SELECT ") + UnitColumns + " FROM units WHERE id = ?").c_str());

@@ -104,6 +104,8 @@ public:
 
 class Memory {
 public:
+    struct State;
+
     // Opens the memory at path, making it (and its folder) when missing. A
     // file that is no memory or is damaged is moved aside to
     // path.damaged (path.damaged.2, ... when that exists) and a fresh memory
@@ -160,6 +162,23 @@ public:
     std::vector<PairCount> Stats() const;
     std::int64_t Size() const;
 
+    // While the guard lives, this thread's lookups take the memory as the
+    // guard found it, other programs' changes included: one look at the file
+    // instead of one per lookup, for a page that asks about each of its
+    // texts. This program's own writes are seen as ever.
+    class Steady {
+    public:
+        ~Steady();
+        Steady(const Steady&) = delete;
+        Steady& operator=(const Steady&) = delete;
+
+    private:
+        friend class Memory;
+        explicit Steady(const State* state);
+        const State* before_;
+    };
+    Steady HoldSteady() const; // never throws
+
     // Reads a TMX, PO or XLIFF file (by its ending) and keeps its units, all
     // in one transaction: a file that does not parse is refused with its
     // line and nothing of it kept; a failing write leaves the memory as it
@@ -179,8 +198,6 @@ public:
     // companion, which the memory keeps until it is closed.
     void Attach(std::unique_ptr<Companion> companion);
     Companion* Attached() const;
-
-    struct State;
 
 private:
     explicit Memory(std::unique_ptr<State> state);

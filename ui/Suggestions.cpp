@@ -361,6 +361,8 @@ void FindOriginals(TForm1& form) {
     if (form.MemoryLink->Get() == nullptr)
         return;
     const ravelto::memory::Memory& memory = *form.MemoryLink->Get();
+    // One look at the file for the whole page, not two for each text.
+    const ravelto::memory::Memory::Steady steady = memory.HoldSteady();
     for (std::size_t k = 0; k < form.Doc.TextItems.size(); ++k) {
         const std::string text = MemorySource(form, k);
         if (text.empty())
@@ -399,6 +401,7 @@ void FillFromMemory(TForm1& form) {
         !form.ui->mClose->isEnabled())
         return;
     const ravelto::memory::Memory& memory = *form.MemoryLink->Get();
+    const ravelto::memory::Memory::Steady steady = memory.HoldSteady();
     ravelto::EditStep step;
     step.Row = std::max(form.ui->TextBox->currentIndex().row(), 0);
     form.MemoryConflicts.assign(form.Doc.TextItems.size(), false);

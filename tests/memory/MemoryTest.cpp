@@ -211,6 +211,31 @@ TEST(MemoryUnits, AddTakeBackAndExactTargets) {
     EXPECT_EQ(memory->ExactTarget("Imprint", "en", "de").Targets.size(), 1u); // seen at once
 }
 
+// Held steady, a thread's lookups skip the look at the file: another
+// program's unit is seen once the guard is gone, the memory's own at once;
+// another thread is not held.
+TEST(MemoryUnits, HeldSteady_anotherProgramsUnitSeenAfterTheGuard) {
+    TempDir dir;
+    auto memory = Memory::Open(dir / "memory.sqlite");
+    auto second = Memory::Open(dir / "memory.sqlite");
+    memory->AddUnit(UnitOf("Home", "Startseite"));
+    {
+        const Memory::Steady steady = memory->HoldSteady();
+        EXPECT_TRUE(memory->ExactTarget("Home", "en", "de").One());
+        second->AddUnit(UnitOf("Imprint", "Impressum"));
+        EXPECT_TRUE(memory->ExactTarget("Imprint", "en", "de").Targets.empty());
+        std::size_t onAnotherThread = 0;
+        std::thread([&] {
+            onAnotherThread = memory->ExactTarget("Imprint", "en", "de").Targets.size();
+        }).join();
+        EXPECT_EQ(onAnotherThread, 1u);
+        memory->AddUnit(UnitOf("Contact", "Kontakt"));
+        EXPECT_EQ(memory->SourcesOf("Kontakt", "en", "de").size(), 1u);
+    }
+    EXPECT_EQ(memory->ExactTarget("Imprint", "en", "de").Targets,
+              std::vector<std::string>{"Impressum"});
+}
+
 TEST(MemoryUnits, SourcesOfATarget) {
     TempDir dir;
     auto memory = Memory::Open(dir / "memory.sqlite");
