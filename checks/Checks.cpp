@@ -324,8 +324,12 @@ Balance BalanceOf(const Analysed& a) {
     return balance;
 }
 
+// The end mark in quotes, so that a lone "." stands out of the message.
 std::string Named(char32_t end) {
-    return end == U'\u2026' ? std::string("\xE2\x80\xA6") : std::string(1, static_cast<char>(end));
+    return '"' +
+           (end == U'\u2026' ? std::string("\xE2\x80\xA6")
+                             : std::string(1, static_cast<char>(end))) +
+           '"';
 }
 
 // Whether text holds word as a whole word.

@@ -60,7 +60,7 @@ msgstr ""
 constexpr const char* Expected =
     "f.po:7: numbers: the number 15 of the original is missing\n"
     "f.po:7: numbers: the number 51 is not in the original\n"
-    "f.po:10: ends: the original ends with ., the translation does not\n"
+    "f.po:10: ends: the original ends with \".\", the translation does not\n"
     "f.po:13: blanks: the translation begins with a blank the original does not have\n"
     "f.po:16: unchanged: the translation is the original unchanged\n"
     "f.po:19: doubled: the word \u00f6ffnen stands twice in a row\n"
@@ -85,7 +85,7 @@ TEST(CheckCommandTest, poWithOneOfEachFault_printsExactlyThoseLinesAndExits1) {
                                {}, Environment(dir));
     EXPECT_EQ(some.out, "f.po:7: numbers: the number 15 of the original is missing\n"
                         "f.po:7: numbers: the number 51 is not in the original\n"
-                        "f.po:10: ends: the original ends with ., the translation does not\n"
+                        "f.po:10: ends: the original ends with \".\", the translation does not\n"
                         "f.po:38: numbers: the number 2 of the original is missing\n"
                         "f.po:38: numbers: the number 3 is not in the original\n");
     EXPECT_EQ(some.status, 1);
@@ -158,7 +158,7 @@ TEST(CheckCommandTest, xliff_andPagesAgainstTheirExport) {
 </xliff>
 )");
     const Result xliff = RunCli({"check", "t.xlf"}, dir.Path(), {}, Environment(dir));
-    EXPECT_EQ(xliff.out, "t.xlf:5: ends: the original ends with ?, the translation does not\n");
+    EXPECT_EQ(xliff.out, "t.xlf:5: ends: the original ends with \"?\", the translation does not\n");
     EXPECT_EQ(xliff.status, 1);
 
     // A page exported, then translated where it stands.
@@ -171,7 +171,7 @@ TEST(CheckCommandTest, xliff_andPagesAgainstTheirExport) {
     const Result page =
         RunCli({"check", "--export", "out", "p.html"}, dir.Path(), {}, Environment(dir));
     EXPECT_EQ(page.out,
-              "p.html:3: ends: text 2: the translation ends with ., the original does not\n");
+              "p.html:3: ends: text 2: the translation ends with \".\", the original does not\n");
     EXPECT_EQ(page.status, 1);
     const Result noExport = RunCli({"check", "p.html"}, dir.Path(), {}, Environment(dir));
     EXPECT_EQ(noExport.err,
@@ -218,7 +218,7 @@ TEST(CheckCommandTest, wrongCallsAndFilesThatDoNotParse) {
               "ravelto-cli: there is no spelling dictionary for xx; the Debian package "
               "hunspell-xx gives it\n");
     EXPECT_EQ(noDictionary.out,
-              "x.po:4: ends: the original ends with ., the translation does not\n");
+              "x.po:4: ends: the original ends with \".\", the translation does not\n");
 }
 
 } // namespace
