@@ -4,6 +4,7 @@
 #include "engine/Lines.h"
 #include "engine/Messages.h"
 #include "engine/Output.h"
+#include "exchange/PoLibrary.h"
 #include "exchange/PoWriter.h"
 
 #include <cstdio>
@@ -17,27 +18,6 @@
 namespace ravelto::memory {
 
 namespace {
-
-struct PoProblem {
-    std::string First;
-};
-PoProblem* Problem = nullptr;
-
-// The file is one the export has just written: a problem is told, and the
-// library's read goes on as it would.
-void NoteProblem(int severity, po_message_t, const char* filename, std::size_t lineno, std::size_t,
-                 int, const char* text) {
-    if (severity != PO_SEVERITY_WARNING && Problem && Problem->First.empty())
-        Problem->First = std::string(filename ? filename : "") + ":" +
-                         (lineno != static_cast<std::size_t>(-1) ? std::to_string(lineno) : "0") +
-                         ": " + (text ? text : "");
-}
-void NoteProblems(int severity, po_message_t message, const char* filename, std::size_t lineno,
-                  std::size_t column, int multiline, const char* text, po_message_t, const char*,
-                  std::size_t, std::size_t, int, const char*) {
-    NoteProblem(severity, message, filename, lineno, column, multiline, text);
-}
-const po_xerror_handler Handler = {NoteProblem, NoteProblems};
 
 // The best match of the text, if one scores min or more.
 std::optional<Match> Best(const Memory& memory, const std::string& text,
@@ -116,17 +96,8 @@ PrefillCount PrefillPo(const std::string& path, const Memory& memory,
                        const std::string& sourceLanguage, const std::string& targetLanguage,
                        int min, const MachineTranslation& machine) {
     PrefillCount count;
-    PoProblem problem;
-    Problem = &problem;
-    const po_file_t file = po_file_read(path.c_str(), &Handler);
-    Problem = nullptr;
-    if (!file || !problem.First.empty()) {
-        if (file)
-            po_file_free(file);
-        throw Error(problem.First.empty() ? Say("%s: not a PO file", {path}) : problem.First);
-    }
-    const std::unique_ptr<std::remove_pointer_t<po_file_t>, void (*)(po_file_t)> owner(
-        file, po_file_free);
+    const PoFile owner = ReadPoByLibrary(path, Say("%s: not a PO file", {path}));
+    const po_file_t file = owner.get();
     {
         const std::unique_ptr<std::remove_pointer_t<po_message_iterator_t>,
                               void (*)(po_message_iterator_t)>
@@ -175,11 +146,7 @@ PrefillCount PrefillPo(const std::string& path, const Memory& memory,
         if (fd < 0)
             ThrowCannotCreate(path);
         ::close(fd);
-        problem = {};
-        Problem = &problem;
-        const po_file_t written = po_file_write(file, temporary.c_str(), &Handler);
-        Problem = nullptr;
-        if (!written || !problem.First.empty() ||
+        if (!WritePoByLibrary(file, temporary) ||
             std::rename(temporary.c_str(), path.c_str()) != 0) {
             std::remove(temporary.c_str());
             ThrowCannotCreate(path);

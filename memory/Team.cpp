@@ -1,5 +1,7 @@
 #include "memory/Team.h"
 
+#include "memory/Sqlite.h"
+
 #include "engine/Errors.h"
 #include "engine/Messages.h"
 #include "memory/Files.h"
@@ -147,52 +149,6 @@ std::string Closed(std::string array) {
     return array.empty() ? "{}" : array + "}";
 }
 
-// The replica's own tables beside the units: the queue and what was pulled.
-void LocalExec(sqlite3* db, const char* sql) {
-    char* message = nullptr;
-    if (sqlite3_exec(db, sql, nullptr, nullptr, &message) != SQLITE_OK) {
-        const std::string what = message ? message : sqlite3_errmsg(db);
-        sqlite3_free(message);
-        throw Error(Say("the memory cannot be written: %s", {what}));
-    }
-}
-
-struct LocalStatement {
-    sqlite3_stmt* s = nullptr;
-    sqlite3* db;
-    LocalStatement(sqlite3* database, const char* sql) : db(database) {
-        if (sqlite3_prepare_v2(db, sql, -1, &s, nullptr) != SQLITE_OK)
-            throw Error(Say("the memory cannot be written: %s", {sqlite3_errmsg(db)}));
-    }
-    ~LocalStatement() { sqlite3_finalize(s); }
-    LocalStatement(const LocalStatement&) = delete;
-    LocalStatement& operator=(const LocalStatement&) = delete;
-    LocalStatement& Bind(int at, const std::string& text) {
-        sqlite3_bind_text(s, at, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
-        return *this;
-    }
-    LocalStatement& Bind(int at, std::int64_t value) {
-        sqlite3_bind_int64(s, at, value);
-        return *this;
-    }
-    bool Step() {
-        const int step = sqlite3_step(s);
-        if (step != SQLITE_ROW && step != SQLITE_DONE)
-            throw Error(Say("the memory cannot be written: %s", {sqlite3_errmsg(db)}));
-        return step == SQLITE_ROW;
-    }
-    void Reset() {
-        sqlite3_reset(s);
-        sqlite3_clear_bindings(s);
-    }
-    std::string Text(int column) const {
-        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s, column));
-        return text ? std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(s, column)))
-                    : std::string();
-    }
-    std::int64_t Int(int column) const { return sqlite3_column_int64(s, column); }
-};
-
 } // namespace
 
 bool IsServerAddress(std::string_view path) {
@@ -272,26 +228,26 @@ std::unique_ptr<Memory> Team::Open(const std::string& address, const std::string
         throw Error(
             Say("the memory %s cannot be opened: %s", {replicaPath, sqlite3_errmsg(team->local_)}));
     sqlite3_busy_timeout(team->local_, 10000);
-    LocalExec(team->local_, "PRAGMA synchronous = NORMAL"); // the file is in WAL mode
-    LocalExec(team->local_,
-              "CREATE TABLE IF NOT EXISTS team_queue (id TEXT PRIMARY KEY, source_lang TEXT NOT "
-              "NULL, target_lang TEXT NOT NULL, source TEXT NOT NULL, target TEXT NOT NULL, page "
-              "TEXT NOT NULL, text_number INTEGER NOT NULL, origin TEXT NOT NULL, created INTEGER "
-              "NOT NULL);"
-              "CREATE TABLE IF NOT EXISTS team_pulled (server TEXT PRIMARY KEY, change INTEGER NOT "
-              "NULL);"
-              "CREATE TABLE IF NOT EXISTS team_client (id TEXT NOT NULL);");
+    Exec(team->local_, "PRAGMA synchronous = NORMAL"); // the file is in WAL mode
+    Exec(team->local_,
+         "CREATE TABLE IF NOT EXISTS team_queue (id TEXT PRIMARY KEY, source_lang TEXT NOT "
+         "NULL, target_lang TEXT NOT NULL, source TEXT NOT NULL, target TEXT NOT NULL, page "
+         "TEXT NOT NULL, text_number INTEGER NOT NULL, origin TEXT NOT NULL, created INTEGER "
+         "NOT NULL);"
+         "CREATE TABLE IF NOT EXISTS team_pulled (server TEXT PRIMARY KEY, change INTEGER NOT "
+         "NULL);"
+         "CREATE TABLE IF NOT EXISTS team_client (id TEXT NOT NULL);");
     {
-        LocalExec(team->local_, "BEGIN IMMEDIATE");
-        LocalStatement client(team->local_, "SELECT id FROM team_client");
+        Exec(team->local_, "BEGIN IMMEDIATE");
+        Statement client(team->local_, "SELECT id FROM team_client");
         if (client.Step()) {
             team->clientId_ = client.Text(0);
         } else {
             team->clientId_ = NewId();
-            LocalStatement add(team->local_, "INSERT INTO team_client (id) VALUES (?)");
+            Statement add(team->local_, "INSERT INTO team_client (id) VALUES (?)");
             add.Bind(1, team->clientId_).Step();
         }
-        LocalExec(team->local_, "COMMIT");
+        Exec(team->local_, "COMMIT");
     }
     if (connect && team->Connect(true)) {
         try {
@@ -432,7 +388,7 @@ void Team::MakeSchema() {
 std::int64_t Team::Pull() {
     std::int64_t since = 0, pulled = 0;
     {
-        LocalStatement last(local_, "SELECT change FROM team_pulled WHERE server = ?");
+        Statement last(local_, "SELECT change FROM team_pulled WHERE server = ?");
         last.Bind(1, serverId_);
         if (last.Step())
             since = last.Int(0);
@@ -467,8 +423,8 @@ std::int64_t Team::Pull() {
             replica_.AddUnits(units, true);
         }
         pulled += static_cast<std::int64_t>(units.size());
-        LocalStatement keep(local_, "INSERT INTO team_pulled (server, change) VALUES (?, ?) ON "
-                                    "CONFLICT (server) DO UPDATE SET change = excluded.change");
+        Statement keep(local_, "INSERT INTO team_pulled (server, change) VALUES (?, ?) ON "
+                               "CONFLICT (server) DO UPDATE SET change = excluded.change");
         keep.Bind(1, serverId_).Bind(2, since).Step();
         if (rows.Rows() < Batch)
             break;
@@ -484,9 +440,9 @@ std::int64_t Team::Push() {
     Run(server_, "BEGIN");
     try {
         Run(server_, "SELECT pg_advisory_xact_lock(('x' || $1)::bit(64)::bigint)", {LockKey});
-        LocalStatement queued(local_, "SELECT id, source_lang, target_lang, source, target, page, "
-                                      "text_number, origin, created FROM team_queue ORDER BY "
-                                      "rowid");
+        Statement queued(local_, "SELECT id, source_lang, target_lang, source, target, page, "
+                                 "text_number, origin, created FROM team_queue ORDER BY "
+                                 "rowid");
         bool more = queued.Step();
         while (more) {
             std::string columns[9];
@@ -521,23 +477,22 @@ std::int64_t Team::Push() {
         throw;
     }
     // Sent: a unit sent again after a crash right here is known by its id.
-    LocalExec(local_, "BEGIN IMMEDIATE");
-    LocalStatement sent(local_, "DELETE FROM team_queue WHERE id = ?");
+    Exec(local_, "BEGIN IMMEDIATE");
+    Statement sent(local_, "DELETE FROM team_queue WHERE id = ?");
     for (const std::string& id : ids) {
         sent.Bind(1, id).Step();
         sent.Reset();
     }
-    LocalExec(local_, "COMMIT");
+    Exec(local_, "COMMIT");
     return pushed;
 }
 
 void Team::Enqueue(sqlite3* db, const std::vector<Unit>& units) {
     const std::int64_t now = Now();
-    LocalExec(db, "BEGIN IMMEDIATE");
+    Exec(db, "BEGIN IMMEDIATE");
     try {
-        LocalStatement add(
-            db, "INSERT INTO team_queue (id, source_lang, target_lang, source, target, "
-                "page, text_number, origin, created) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        Statement add(db, "INSERT INTO team_queue (id, source_lang, target_lang, source, target, "
+                          "page, text_number, origin, created) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
         for (const Unit& unit : units) {
             add.Bind(1, NewId())
                 .Bind(2, unit.SourceLanguage)
@@ -551,7 +506,7 @@ void Team::Enqueue(sqlite3* db, const std::vector<Unit>& units) {
             add.Step();
             add.Reset();
         }
-        LocalExec(db, "COMMIT");
+        Exec(db, "COMMIT");
     } catch (...) {
         sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
         throw;
@@ -559,7 +514,7 @@ void Team::Enqueue(sqlite3* db, const std::vector<Unit>& units) {
 }
 
 std::int64_t Team::QueueSize() {
-    LocalStatement count(local_, "SELECT count(*) FROM team_queue");
+    Statement count(local_, "SELECT count(*) FROM team_queue");
     count.Step();
     return count.Int(0);
 }
