@@ -11,18 +11,8 @@
 
 namespace ravelto {
 
-namespace {
-
-// The entity of a character of the table, given by its Windows-1252 code, or
-// empty. Only an ampersand before a blank is written as "&amp;" (below).
-std::string_view EntityOf(unsigned char byte) {
-    switch (byte) {
-    case '"':
-        return "&quot;";
-    case '<':
-        return "&lt;";
-    case '>':
-        return "&gt;";
+std::string_view LetterEntity(char32_t c) {
+    switch (c) {
     case 0xE4:
         return "&auml;";
     case 0xF6:
@@ -39,6 +29,23 @@ std::string_view EntityOf(unsigned char byte) {
         return "&szlig;";
     default:
         return {};
+    }
+}
+
+namespace {
+
+// The entity of a character of the table, given by its Windows-1252 code, or
+// empty. Only an ampersand before a blank is written as "&amp;" (below).
+std::string_view EntityOf(unsigned char byte) {
+    switch (byte) {
+    case '"':
+        return "&quot;";
+    case '<':
+        return "&lt;";
+    case '>':
+        return "&gt;";
+    default:
+        return LetterEntity(byte);
     }
 }
 

@@ -12,6 +12,10 @@ namespace ravelto {
 
 // The HTML text of one item: its edge blanks restored and the characters of
 // the entity table written as entities.
+// The entity of one of the letters the program has always written as
+// entities (ä ö ü Ä Ö Ü ß, by code point), or empty.
+std::string_view LetterEntity(char32_t c);
+
 std::string EncodeItem(const TTextItem& item, Encoding encoding = Encoding::Windows1252);
 
 // A text written as EncodeItem writes an item's text, without edge blanks;

@@ -1,5 +1,6 @@
 #include "exchange/ReaderText.h"
 
+#include "engine/Writer.h"
 #include "exchange/Apply.h"
 
 #include <algorithm>
@@ -178,29 +179,6 @@ std::string_view NeededReference(char32_t c, Quoting quote) {
         return "&#96;";
     case '>':
         return "&gt;";
-    default:
-        return {};
-    }
-}
-
-// The entity of one of the letters the program has always written as
-// entities (ä ö ü Ä Ö Ü ß), or empty.
-std::string_view LetterEntity(char32_t c) {
-    switch (c) {
-    case 0xE4:
-        return "&auml;";
-    case 0xF6:
-        return "&ouml;";
-    case 0xFC:
-        return "&uuml;";
-    case 0xC4:
-        return "&Auml;";
-    case 0xD6:
-        return "&Ouml;";
-    case 0xDC:
-        return "&Uuml;";
-    case 0xDF:
-        return "&szlig;";
     default:
         return {};
     }
