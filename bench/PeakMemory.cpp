@@ -5,8 +5,10 @@
 //   bench_peak FILE
 #include "engine/Scanner.h"
 
+#include <deque>
 #include <filesystem>
 #include <iostream>
+#include <string>
 #include <sys/resource.h>
 
 int main(int argc, char** argv) {
@@ -18,8 +20,21 @@ int main(int argc, char** argv) {
     ravelto::ExtractStats const stats = ravelto::LoadDocument(doc, argv[1]);
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
+    // What the items keep besides their records: the copies of the texts
+    // that cleaning changed and of the rows that show neither text nor value.
+    const auto held = [](const std::deque<std::string>& texts) {
+        std::size_t bytes = 0;
+        for (const std::string& text : texts)
+            bytes += sizeof(std::string) + (text.capacity() > 15 ? text.capacity() + 1 : 0);
+        return bytes;
+    };
     std::cout << "size_bytes=" << std::filesystem::file_size(argv[1])
               << " peak_kb=" << usage.ru_maxrss << " items=" << stats.Items
-              << " lines=" << doc.LineBuffer.size() << '\n';
+              << " lines=" << doc.LineBuffer.size()
+              << " record_bytes=" << sizeof(ravelto::TTextItem)
+              << " loaded_copies=" << doc.LoadedTexts.size()
+              << " loaded_bytes=" << held(doc.LoadedTexts)
+              << " row_copies=" << doc.DisplayCopies.size()
+              << " row_bytes=" << held(doc.DisplayCopies) << '\n';
     return 0;
 }

@@ -230,7 +230,7 @@ std::vector<Reported> CheckPage(const FoundFile& page, const CheckCall& call,
     std::vector<Reported> found;
     std::size_t line = 1, at = 0;
     for (std::size_t k = 0; k < doc.TextItems.size(); ++k) {
-        const std::size_t begin = doc.Spans[k].Begin;
+        const std::size_t begin = doc.TextItems[k].Begin;
         line += static_cast<std::size_t>(
             std::count(doc.Source.begin() + static_cast<std::ptrdiff_t>(at),
                        doc.Source.begin() + static_cast<std::ptrdiff_t>(begin), '\n'));

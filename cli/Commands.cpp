@@ -218,7 +218,7 @@ void Apply(const Call& call, const MemoryChoice& memory, std::ostream& err) {
                         "%s: line %d of %s stands for %s, which tells browsers what to do and is "
                         "no text; the page keeps its own value",
                         {page, std::to_string(k + 1), textPath,
-                         BehaviourMetaAround(doc.Source, doc.Spans[k].Begin)
+                         BehaviourMetaAround(doc.Source, doc.TextItems[k].Begin)
                              .value_or(Say("a meta tag"))}));
         }
     }

@@ -145,9 +145,7 @@ void Pretranslate(const MemoryArgs& call, Memory& memory, std::ostream& out, std
             ++filled;
             if (target == item.Text)
                 continue;
-            if (k < doc.DisplayTexts.size())
-                doc.DisplayTexts[k] = target;
-            item.Text = std::move(target);
+            doc.SetText(k, std::move(target));
             changed = true;
         }
         if (changed)

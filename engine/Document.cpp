@@ -1,5 +1,8 @@
 #include "engine/Document.h"
 
+#include "engine/Errors.h"
+#include "engine/Messages.h"
+
 #include <algorithm>
 #include <charconv>
 
@@ -36,18 +39,115 @@ std::span<const SentenceTag> TagsOf(const Document& doc, const Sentence& sentenc
 }
 
 std::string_view TextAsLoaded(const Document& doc, std::size_t k) {
-    const TextSpan& span = doc.Spans[k];
-    if (span.Loaded != 0)
-        return doc.LoadedTexts[span.Loaded - 1];
-    return std::string_view(doc.Source).substr(span.Begin, span.End - span.Begin);
+    const TTextItem& item = doc.TextItems[k];
+    if (item.Loaded != 0)
+        return doc.LoadedTexts[item.Loaded - 1];
+    return std::string_view(doc.Source).substr(item.Begin, item.End - item.Begin);
 }
 
 bool TextChanged(const Document& doc, std::size_t k) {
-    const TextSpan& span = doc.Spans[k];
-    const std::string_view text = doc.TextItems[k].Text;
-    if (span.Loaded != 0)
-        return text != doc.LoadedTexts[span.Loaded - 1];
-    return doc.Source.compare(span.Begin, span.End - span.Begin, text) != 0;
+    const TTextItem& item = doc.TextItems[k];
+    const std::string_view text = item.Text;
+    if (item.Loaded != 0)
+        return text != doc.LoadedTexts[item.Loaded - 1];
+    return doc.Source.compare(item.Begin, item.End - item.Begin, text) != 0;
+}
+
+std::string_view ValueAround(std::string_view source, std::size_t begin, std::size_t end) {
+    constexpr std::string_view nbsp = "&nbsp;";
+    while (begin > 0) {
+        if (source[begin - 1] == ' ' || source[begin - 1] == '\t')
+            --begin;
+        else if (begin >= nbsp.size() && source.substr(begin - nbsp.size(), nbsp.size()) == nbsp)
+            begin -= nbsp.size();
+        else
+            break;
+    }
+    while (end < source.size()) {
+        if (source[end] == ' ' || source[end] == '\t')
+            ++end;
+        else if (source.compare(end, nbsp.size(), nbsp) == 0)
+            end += nbsp.size();
+        else
+            break;
+    }
+    return source.substr(begin, end - begin);
+}
+
+namespace {
+
+std::string_view ValueOf(const DocumentParts& doc, const TTextItem& item) {
+    return ValueAround(doc.Source, item.Begin, item.End);
+}
+
+} // namespace
+
+std::string_view DocumentParts::DisplayText(std::size_t k) const {
+    const TTextItem& item = TextItems[k];
+    switch (item.Row) {
+    case RowText::Value:
+        return ValueOf(*this, item);
+    case RowText::Own:
+        return DisplayCopies[item.Shown];
+    case RowText::Text:
+        break;
+    }
+    return item.Text;
+}
+
+void DocumentParts::SetDisplayText(std::size_t k, std::string_view text) {
+    TTextItem& item = TextItems[k];
+    if (item.Row == RowText::Value && ValueOf(*this, item) == text)
+        return;
+    RowText row = RowText::Own;
+    if (item.Text == text)
+        row = RowText::Text;
+    else if (item.Placed() && (item.IsImage || item.IsContent || item.IsAttribute) &&
+             ValueOf(*this, item) == text)
+        row = RowText::Value;
+    if (row != RowText::Own) {
+        if (item.Row == RowText::Own)
+            std::string().swap(DisplayCopies[item.Shown]); // its room goes
+        item.Row = row;
+        return;
+    }
+    if (item.Row == RowText::Own) {
+        DisplayCopies[item.Shown].assign(text);
+        return;
+    }
+    DisplayCopies.emplace_back(text);
+    item.Shown = static_cast<std::uint32_t>(DisplayCopies.size() - 1);
+    item.Row = RowText::Own;
+}
+
+void DocumentParts::SetText(std::size_t k, ItemText text) {
+    TTextItem& item = TextItems[k];
+    item.Text = std::move(text);
+    if (item.Row == RowText::Own)
+        std::string().swap(DisplayCopies[item.Shown]);
+    item.Row = RowText::Text;
+}
+
+bool DocumentParts::Placed() const {
+    return std::all_of(TextItems.begin(), TextItems.end(),
+                       [](const TTextItem& item) { return item.Placed(); });
+}
+
+void Document::TakeViews(const Document& other) noexcept {
+    MoveViews(other.Source.data(), other.Source.size(), Source.data());
+    for (TTextItem& item : TextItems) {
+        if (item.Loaded == 0 || !item.Text.IsView())
+            continue;
+        const std::string& was = other.LoadedTexts[item.Loaded - 1];
+        if (item.Text.data() == was.data() && item.Text.size() == was.size())
+            item.Text = ItemText::View(LoadedTexts[item.Loaded - 1]);
+    }
+}
+
+void RefuseLargePage(std::size_t size) {
+    if (size >= TTextItem::Nowhere)
+        throw Error(Say("the page has %s bytes; pages of 4 GiB and more cannot be read",
+                        {std::to_string(size)}));
 }
 
 } // namespace ravelto

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <span>
 #include <string>
 #include <string_view>
@@ -38,18 +39,6 @@ struct LineSpan {
     std::size_t End = 0;
 };
 
-// Where an item's text stands in the page: the bytes [Begin, End) of Source,
-// the text proper without the blanks, tabs, line breaks and "&nbsp;" around
-// it. Loaded is 0 when the item's text as loaded is exactly those bytes, and
-// otherwise k for LoadedTexts[k - 1], so that a save can tell a changed text.
-// Quote tells what ends the span's place in the page.
-struct TextSpan {
-    std::size_t Begin = 0;
-    std::size_t End = 0;
-    std::uint32_t Loaded = 0;
-    ravelto::Quoting Quote = Quoting::Text;
-};
-
 // One inline tag of a sentence (TagSentences): the placeholder that stands
 // for it in the sentence's text and where its bytes stand in Source.
 struct SentenceTag {
@@ -73,14 +62,17 @@ struct Sentence {
 
 // The template is the page with each item's span replaced by its
 // placeholder "%_N_%" (TemplateFileBytes writes it); it needs no list of its
-// own.
+// own. Each item's record holds its span, its loaded state and how its row
+// shows (TTextItem): the row texts are derived (DisplayText), a copy kept
+// only for a row that shows neither its text nor its value as it stands.
 struct DocumentParts {
-    std::string Source;                    // the page's bytes as read
-    std::vector<LineSpan> LineBuffer;      // the page's lines, cleaned by PrepareLines
-    std::vector<TTextItem> TextItems;      // position equals Index
-    std::vector<ItemText> DisplayTexts;    // one row text per item
-    std::vector<TextSpan> Spans;           // one per item, where its text stands in Source
-    std::vector<std::string> LoadedTexts;  // loaded texts that differ from their bytes
+    std::string Source;               // the page's bytes as read
+    std::vector<LineSpan> LineBuffer; // the page's lines, cleaned by PrepareLines
+    std::vector<TTextItem> TextItems; // position equals Index
+    // The loaded texts that differ from their bytes, at which their items'
+    // texts look: a deque, whose texts stay where they are as it grows.
+    std::deque<std::string> LoadedTexts;
+    std::deque<std::string> DisplayCopies; // the rows' own texts (RowText::Own)
     std::vector<Sentence> Sentences;       // the items that are sentences, by Item
     std::vector<SentenceTag> SentenceTags; // their tags, sentence after sentence
     std::uint8_t TagMask = 3;
@@ -100,22 +92,29 @@ struct DocumentParts {
         return std::string_view(Source).substr(LineBuffer[i].Begin,
                                                LineBuffer[i].End - LineBuffer[i].Begin);
     }
+
+    // The row text of item k: the text of the list's row k.
+    std::string_view DisplayText(std::size_t k) const;
+    // The row of item k shows text from now on.
+    void SetDisplayText(std::size_t k, std::string_view text);
+    // Item k's text becomes text, and its row shows it.
+    void SetText(std::size_t k, ItemText text);
+    // Whether every item stands in the page (none was made by hand).
+    bool Placed() const;
 };
 
-// The texts of items and rows look into Source where they are its bytes
-// (ItemText): a copy or a move of the document takes them along into its own
-// Source.
+// The texts of items look into Source, or into LoadedTexts, where they are
+// those bytes (ItemText): a copy or a move of the document takes them along
+// into its own.
 struct Document : DocumentParts {
     Document() = default;
-    Document(const Document& other) : DocumentParts(other) {
-        MoveViews(other.Source.data(), other.Source.size(), Source.data());
-    }
+    Document(const Document& other) : DocumentParts(other) { TakeViews(other); }
     Document(Document&& other) noexcept
         : Document(std::move(other), other.Source.data(), other.Source.size()) {}
     Document& operator=(const Document& other) {
         if (this != &other) {
             DocumentParts::operator=(other);
-            MoveViews(other.Source.data(), other.Source.size(), Source.data());
+            TakeViews(other);
         }
         return *this;
     }
@@ -123,6 +122,7 @@ struct Document : DocumentParts {
         if (this != &other) {
             const char* const was = other.Source.data();
             const std::size_t size = other.Source.size();
+            // A deque moved keeps its texts where they are.
             DocumentParts::operator=(std::move(other));
             MoveViews(was, size, Source.data());
         }
@@ -137,8 +137,6 @@ struct Document : DocumentParts {
             return;
         for (TTextItem& item : TextItems)
             item.Text.MoveView(from, size, to);
-        for (ItemText& text : DisplayTexts)
-            text.MoveView(from, size, to);
     }
 
 private:
@@ -146,7 +144,13 @@ private:
         : DocumentParts(std::move(other)) {
         MoveViews(was, size, Source.data());
     }
+    // After a copy of other: the views look into this document's bytes.
+    void TakeViews(const Document& other) noexcept;
 };
+
+// A page of 4 GiB or more cannot be scanned: its offsets do not fit the
+// items' 32 bits. Throws an Error that says so.
+void RefuseLargePage(std::size_t size);
 
 // "%_N_%"
 std::string PlaceholderOf(std::size_t n);
@@ -157,10 +161,19 @@ const Sentence* SentenceOf(const Document& doc, std::size_t k);
 // The tags of a sentence of doc.
 std::span<const SentenceTag> TagsOf(const Document& doc, const Sentence& sentence);
 
+// Whether item k is in the list and stands in the page.
+inline bool HasSpan(const DocumentParts& doc, std::size_t k) {
+    return k < doc.TextItems.size() && doc.TextItems[k].Placed();
+}
+
 // The text item k was loaded with.
 std::string_view TextAsLoaded(const Document& doc, std::size_t k);
 
 // Whether item k's text differs from the text it was loaded with.
 bool TextChanged(const Document& doc, std::size_t k);
+
+// An attribute's value as it stands in source around its text proper
+// [begin, end): with the blanks, tabs and "&nbsp;" on either side.
+std::string_view ValueAround(std::string_view source, std::size_t begin, std::size_t end);
 
 } // namespace ravelto

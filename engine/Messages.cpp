@@ -611,6 +611,8 @@ constexpr std::pair<std::string_view, const char*> german[] = {
      "das Original endet mit %s, die Übersetzung nicht"},
     {"the original ends with a blank the translation does not have",
      "das Original endet mit einem Leerraum, den die Übersetzung nicht hat"},
+    {"the page has %s bytes; pages of 4 GiB and more cannot be read",
+     "die Seite hat %s Bytes; Seiten von 4 GiB und mehr können nicht gelesen werden"},
     {"the quotation marks do not match", "die Anführungszeichen passen nicht zueinander"},
     {"the spelling dictionary %s cannot be read: %s",
      "das Wörterbuch %s kann nicht gelesen werden: %s"},

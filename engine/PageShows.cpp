@@ -87,9 +87,9 @@ std::vector<bool> TextsNotShown(const Document& doc) {
             notShown[k] = true;
             continue;
         }
-        if (k >= doc.Spans.size())
+        if (!item.Placed())
             continue;
-        const std::size_t begin = doc.Spans[k].Begin;
+        const std::size_t begin = item.Begin;
         // The last stretch that starts before the text; stretches do not overlap.
         auto stretch =
             std::upper_bound(stretches.begin(), stretches.end(), begin,

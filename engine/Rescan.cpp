@@ -21,7 +21,7 @@ bool SameText(const Document& a, std::size_t k, const Document& b, std::size_t j
     return x.IsImage == y.IsImage && x.IsContent == y.IsContent && x.IsAttribute == y.IsAttribute &&
            x.IsBehaviour == y.IsBehaviour && x.IsPreformatted == y.IsPreformatted &&
            x.IsSentence == y.IsSentence && x.LeadingSpace == y.LeadingSpace &&
-           x.TrailingSpace == y.TrailingSpace && a.Spans[k].Quote == b.Spans[j].Quote &&
+           x.TrailingSpace == y.TrailingSpace && x.Quote == y.Quote &&
            TextAsLoaded(a, k) == TextAsLoaded(b, j);
 }
 
@@ -51,10 +51,10 @@ std::optional<Document> Scanned(const Document& old, const std::vector<bool>& wr
         const std::string_view source(old.Source);
         std::size_t at = 0;
         long long total = 0;
-        for (std::size_t k = 0; k < old.Spans.size(); ++k) {
+        for (std::size_t k = 0; k < old.TextItems.size(); ++k) {
             if (!written[k])
                 continue;
-            const TextSpan& span = old.Spans[k];
+            const TTextItem& span = old.TextItems[k];
             // A sentence is written with its tags' bytes, and a text inside
             // another one written in with it: neither is written in here.
             if (old.TextItems[k].IsSentence || span.Begin < at)
@@ -94,8 +94,9 @@ std::size_t Moved(const std::vector<Shift>& shifts, std::size_t at) {
 } // namespace
 
 Rescanned Rescan(const Document& old, std::uint8_t tagMask) {
-    const std::size_t items = std::min(old.TextItems.size(), old.Spans.size());
-    std::vector<bool> written(old.Spans.size(), false);
+    // Items made by hand stand nowhere in the page: none is found again.
+    const std::size_t items = old.Placed() ? old.TextItems.size() : 0;
+    std::vector<bool> written(old.TextItems.size(), false);
     std::vector<Shift> shifts;
     for (;;) {
         Rescanned result;
@@ -108,17 +109,18 @@ Rescanned Rescan(const Document& old, std::uint8_t tagMask) {
         Document& doc = result.Doc;
         result.NewIndex.assign(old.TextItems.size(), Rescanned::Gone);
         // Both lists stand in the page's order: one pass over both.
-        std::vector<bool> taken(doc.Spans.size(), false);
+        const std::vector<TTextItem>& found = doc.TextItems;
+        std::vector<bool> taken(found.size(), false);
         std::size_t j = 0;
         for (std::size_t k = 0; k < items; ++k) {
             if (written[k])
                 continue;
-            const std::size_t begin = Moved(shifts, old.Spans[k].Begin);
-            const std::size_t end = Moved(shifts, old.Spans[k].End);
-            while (j < doc.Spans.size() && doc.Spans[j].Begin < begin)
+            const std::size_t begin = Moved(shifts, old.TextItems[k].Begin);
+            const std::size_t end = Moved(shifts, old.TextItems[k].End);
+            while (j < found.size() && found[j].Begin < begin)
                 ++j;
-            for (std::size_t i = j; i < doc.Spans.size() && doc.Spans[i].Begin == begin; ++i) {
-                if (!taken[i] && doc.Spans[i].End == end && SameText(old, k, doc, i)) {
+            for (std::size_t i = j; i < found.size() && found[i].Begin == begin; ++i) {
+                if (!taken[i] && found[i].End == end && SameText(old, k, doc, i)) {
                     taken[i] = true;
                     result.NewIndex[k] = i;
                     break;
@@ -144,9 +146,9 @@ Rescanned Rescan(const Document& old, std::uint8_t tagMask) {
             // A text that looks into the old page goes over as a copy.
             if (doc.TextItems[i].Text != old.TextItems[k].Text)
                 doc.TextItems[i].Text = old.TextItems[k].Text.view();
-            if (k < old.DisplayTexts.size() && i < doc.DisplayTexts.size() &&
-                doc.DisplayTexts[i] != old.DisplayTexts[k])
-                doc.DisplayTexts[i] = old.DisplayTexts[k].view();
+            const std::string_view shown = old.DisplayText(k);
+            if (doc.DisplayText(i) != shown)
+                doc.SetDisplayText(i, shown);
         }
         // A sentence whose tags the new lists part differently cannot be
         // written: that, too, is no result to take.

@@ -219,8 +219,8 @@ private:
     std::size_t NextNul(std::string_view line, std::size_t from);
     std::size_t NextMarkup(std::string_view line, std::size_t from);
     std::size_t SourceAt(std::string_view text, bool pending, std::size_t pos) const;
-    ItemText AddSpan(std::string_view text, bool pending, std::size_t start, std::size_t length,
-                     const std::string& loaded, Quoting quote = Quoting::Text);
+    void AddSpan(TTextItem& item, std::string_view text, bool pending, std::size_t start,
+                 std::size_t length, const std::string& loaded);
 
     // Where a piece of P came from: its first character stands at At in P
     // and at Source in the page.
@@ -342,30 +342,32 @@ std::size_t Scan::SourceAt(std::string_view text, bool pending, std::size_t pos)
 
 // The span of an item whose raw text is text[start, start + length), and
 // the item's text: its bytes in the page where the cleaned text loaded is
-// just those, else a copy.
-ItemText Scan::AddSpan(std::string_view text, bool pending, std::size_t start, std::size_t length,
-                       const std::string& loaded, Quoting quote) {
-    if (!spans_)
-        return ItemText(loaded);
+// just those, else a look at its loaded copy.
+void Scan::AddSpan(TTextItem& item, std::string_view text, bool pending, std::size_t start,
+                   std::size_t length, const std::string& loaded) {
+    if (!spans_) {
+        item.Text = loaded;
+        return;
+    }
     const TextBounds proper = TextProper(text.substr(start, length));
-    TextSpan span;
-    span.Quote = quote;
+    std::size_t begin, end;
     if (proper.Begin == proper.End) {
-        span.Begin = span.End = SourceAt(text, pending, start);
+        begin = end = SourceAt(text, pending, start);
     } else {
-        span.Begin = SourceAt(text, pending, start + proper.Begin);
-        span.End = SourceAt(text, pending, start + proper.End - 1) + 1;
+        begin = SourceAt(text, pending, start + proper.Begin);
+        end = SourceAt(text, pending, start + proper.End - 1) + 1;
     }
-    const std::string_view bytes =
-        std::string_view(doc_.Source).substr(span.Begin, span.End - span.Begin);
+    // ExtractItems refused a page whose offsets do not fit.
+    item.Begin = static_cast<std::uint32_t>(begin);
+    item.End = static_cast<std::uint32_t>(end);
+    const std::string_view bytes = std::string_view(doc_.Source).substr(begin, end - begin);
     if (bytes != loaded) {
-        doc_.LoadedTexts.push_back(loaded);
-        span.Loaded = static_cast<std::uint32_t>(doc_.LoadedTexts.size());
-        doc_.Spans.push_back(span);
-        return ItemText(loaded);
+        const std::string& copy = doc_.LoadedTexts.emplace_back(loaded);
+        item.Loaded = static_cast<std::uint32_t>(doc_.LoadedTexts.size());
+        item.Text = ItemText::View(copy);
+        return;
     }
-    doc_.Spans.push_back(span);
-    return ItemText::View(bytes);
+    item.Text = ItemText::View(bytes);
 }
 
 void Scan::MakeTextItem(std::string_view run, bool pending) {
@@ -377,28 +379,25 @@ void Scan::MakeTextItem(std::string_view run, bool pending) {
         // Most runs: the text is its bytes in the line, without a copy.
         if (asItStands.empty())
             return;
-        TextSpan span;
-        span.Begin = SourceAt(run, false, static_cast<std::size_t>(asItStands.data() - run.data()));
-        span.End = span.Begin + asItStands.size();
-        doc_.Spans.push_back(span);
-        item.Text =
-            ItemText::View(std::string_view(doc_.Source).substr(span.Begin, asItStands.size()));
+        const std::size_t begin =
+            SourceAt(run, false, static_cast<std::size_t>(asItStands.data() - run.data()));
+        item.Begin = static_cast<std::uint32_t>(begin);
+        item.End = static_cast<std::uint32_t>(begin + asItStands.size());
+        item.Text = ItemText::View(std::string_view(doc_.Source).substr(begin, asItStands.size()));
     } else {
         cleaned_.assign(run);
         if (!(preformatted_ ? NormalizePreformattedText(cleaned_, doc_.Encoding, leading, trailing)
                             : NormalizeText(cleaned_, doc_.Encoding, leading, trailing)))
             return;
-        item.Text = AddSpan(run, pending, 0, run.size(), cleaned_);
+        AddSpan(item, run, pending, 0, run.size(), cleaned_);
     }
     item.LeadingSpace = leading;
     item.TrailingSpace = trailing;
     item.IsPreformatted = preformatted_ > 0;
-    const bool preformatted = item.IsPreformatted;
-    doc_.DisplayTexts.push_back(item.Text);
-    doc_.TextItems.push_back(std::move(item));
+    const TTextItem& made = doc_.TextItems.emplace_back(std::move(item));
     ++n_;
     if (joiner_ && spans_) {
-        joiner_->Text(doc_.Spans.back().Begin, doc_.Spans.back().End, preformatted);
+        joiner_->Text(made.Begin, made.End, made.IsPreformatted);
         n_ = doc_.TextItems.size();
     }
 }
@@ -407,9 +406,6 @@ void Scan::MakeAttributeItem(std::string_view tag, bool pending, const ValueSpan
     if (value.Length == 0)
         return;
     const std::string_view text = tag.substr(value.Start, value.Length);
-    // The row shows the value as it stands; a tag read from its line is in
-    // the page, one that went on over lines was joined.
-    doc_.DisplayTexts.push_back(spans_ && !pending ? ItemText::View(text) : ItemText(text));
     TTextItem& item = doc_.TextItems.emplace_back(n_, ItemText());
     cleaned_.assign(text);
     bool leading = false, trailing = false;
@@ -420,7 +416,21 @@ void Scan::MakeAttributeItem(std::string_view tag, bool pending, const ValueSpan
     item.IsContent = value.Kind == std::string_view("content");
     item.IsBehaviour = item.IsContent && !IsReadingMeta(tag);
     item.IsAttribute = value.Kind == std::string_view("attribute");
-    item.Text = AddSpan(tag, pending, value.Start, value.Length, cleaned_, value.Quote);
+    item.Quote = value.Quote;
+    AddSpan(item, tag, pending, value.Start, value.Length, cleaned_);
+    // The row shows the value as it stands: where the page holds it around
+    // the text, it is looked up there; a tag that went on over lines was
+    // joined, and its row keeps a copy.
+    const std::size_t k = doc_.TextItems.size() - 1;
+    if (spans_ && !pending && item.Placed()) {
+        const std::string_view around = ValueAround(doc_.Source, item.Begin, item.End);
+        if (around.data() == text.data() && around.size() == text.size()) {
+            item.Row = RowText::Value;
+            ++n_;
+            return;
+        }
+    }
+    doc_.SetDisplayText(k, text);
     ++n_;
 }
 
@@ -786,9 +796,8 @@ void Scan::Finish() {
 void ClearDocument(Document& doc) {
     doc.Source.clear();
     doc.TextItems.clear();
-    doc.DisplayTexts.clear();
-    doc.Spans.clear();
     doc.LoadedTexts.clear();
+    doc.DisplayCopies.clear();
     doc.Sentences.clear();
     doc.SentenceTags.clear();
     doc.StorageTail.clear();
@@ -810,9 +819,8 @@ void TakeSource(Document& doc, std::string read) {
     std::vector<LineSpan>().swap(doc.LineBuffer); // the old lines go before the new come
     // The items' texts look into the old bytes: they go with them.
     doc.TextItems.clear();
-    doc.DisplayTexts.clear();
-    doc.Spans.clear();
     doc.LoadedTexts.clear();
+    doc.DisplayCopies.clear();
     doc.Sentences.clear();
     doc.SentenceTags.clear();
     doc.Source = std::move(bytes);
@@ -853,10 +861,10 @@ void PrepareLines(Document& doc, const Progress& progress) {
 }
 
 ExtractStats ExtractItems(Document& doc, const Progress& progress) {
+    RefuseLargePage(doc.Source.size());
     doc.TextItems.clear();
-    doc.DisplayTexts.clear();
-    doc.Spans.clear();
     doc.LoadedTexts.clear();
+    doc.DisplayCopies.clear();
     doc.Sentences.clear();
     doc.SentenceTags.clear();
 
@@ -866,8 +874,6 @@ ExtractStats ExtractItems(Document& doc, const Progress& progress) {
     const std::size_t tags =
         static_cast<std::size_t>(std::count(doc.Source.begin(), doc.Source.end(), '<')) + 1;
     doc.TextItems.reserve(tags);
-    doc.DisplayTexts.reserve(tags);
-    doc.Spans.reserve(tags);
 
     const bool sentences = (doc.TagMask & TagSentences) && (doc.TagMask & TagPlainText);
     std::optional<SentenceJoiner> joiner;

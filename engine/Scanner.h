@@ -1,6 +1,6 @@
 #pragma once
-// The scanner: finds the texts of an HTML page, as TextItems, DisplayTexts
-// and the Spans that tell where each text stands. It reads the page in one
+// The scanner: finds the texts of an HTML page, as TextItems that tell
+// where each text stands and how its row shows. It reads the page in one
 // pass, character by character where it must; it is no parser.
 #include "engine/Document.h"
 
@@ -15,7 +15,7 @@ namespace ravelto {
 // lines visited so far, ExtractItems the index of the line it scans next.
 using Progress = std::function<void(std::size_t)>;
 
-// Empties Source, TextItems, DisplayTexts and Spans.
+// Empties Source, TextItems and their loaded texts and row copies.
 void ClearDocument(Document& doc);
 
 // Reads the file into Source and its lines into LineBuffer (replacing both),
@@ -33,8 +33,8 @@ struct ExtractStats {
     std::size_t Items = 0;
 };
 
-// Scans LineBuffer into TextItems, DisplayTexts and Spans, each started
-// afresh; sets ItemCount. Returns the number of items.
+// Scans LineBuffer into TextItems, started afresh; sets ItemCount. Returns
+// the number of items. Refuses a page of 4 GiB or more (RefuseLargePage).
 ExtractStats ExtractItems(Document& doc, const Progress& progress = {});
 
 struct AttributeText {

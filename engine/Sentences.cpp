@@ -416,44 +416,40 @@ void SentenceJoiner::Join(std::size_t n) {
 // the run and those after it move, which were made last.
 void SentenceJoiner::Place(Joined& s) {
     std::vector<TTextItem>& items = doc_.TextItems;
-    std::vector<ItemText>& display = doc_.DisplayTexts;
-    std::vector<TextSpan>& spans = doc_.Spans;
     const std::size_t first = s.FirstItem;
     std::size_t from = first;
-    while (from > 0 && spans[from - 1].Begin >= s.Begin)
+    while (from > 0 && items[from - 1].Begin >= s.Begin)
         --from;
+    // The loaded copies of the texts the sentence takes in go with them.
+    for (const std::size_t member : members_)
+        if (items[member].Loaded != 0)
+            std::string().swap(doc_.LoadedTexts[items[member].Loaded - 1]);
     // The values before the first text wait while the sentence takes the
     // first place.
     heldItems_.clear();
-    heldDisplay_.clear();
-    heldSpans_.clear();
-    for (std::size_t q = from; q < first; ++q) {
+    for (std::size_t q = from; q < first; ++q)
         heldItems_.push_back(std::move(items[q]));
-        heldDisplay_.push_back(std::move(display[q]));
-        heldSpans_.push_back(spans[q]);
-    }
-    TextSpan span;
-    span.Begin = s.Begin;
-    span.End = s.End;
-    if (doc_.Source.compare(s.Begin, s.End - s.Begin, s.Text) != 0) {
-        doc_.LoadedTexts.push_back(s.Text);
-        span.Loaded = static_cast<std::uint32_t>(doc_.LoadedTexts.size());
-    }
     std::size_t w = from;
-    TTextItem sentence(w, s.Text);
+    TTextItem sentence(w, {});
     sentence.IsSentence = true;
     sentence.LeadingSpace = s.LeadingSpace;
     sentence.TrailingSpace = s.TrailingSpace;
+    sentence.Begin = static_cast<std::uint32_t>(s.Begin);
+    sentence.End = static_cast<std::uint32_t>(s.End);
+    const std::string_view bytes = std::string_view(doc_.Source).substr(s.Begin, s.End - s.Begin);
+    if (bytes != s.Text) {
+        const std::string& copy = doc_.LoadedTexts.emplace_back(std::move(s.Text));
+        sentence.Loaded = static_cast<std::uint32_t>(doc_.LoadedTexts.size());
+        sentence.Text = ItemText::View(copy);
+    } else {
+        sentence.Text = ItemText::View(bytes);
+    }
     items[w] = std::move(sentence);
-    display[w] = std::move(s.Text);
-    spans[w] = span;
     doc_.Sentences.push_back({w, s.FirstTag, s.TagCount});
     ++w;
     for (std::size_t h = 0; h < heldItems_.size(); ++h, ++w) {
         items[w] = std::move(heldItems_[h]);
-        items[w].Index = w;
-        display[w] = std::move(heldDisplay_[h]);
-        spans[w] = heldSpans_[h];
+        items[w].Index = static_cast<std::uint32_t>(w);
     }
     // w is first + 1 now, the member there taken by the sentence or a value.
     std::size_t m = 1; // the next of members_, which ascend from first
@@ -462,17 +458,12 @@ void SentenceJoiner::Place(Joined& s) {
             ++m;
             continue;
         }
-        if (r != w) {
+        if (r != w)
             items[w] = std::move(items[r]);
-            display[w] = std::move(display[r]);
-            spans[w] = spans[r];
-        }
-        items[w].Index = w;
+        items[w].Index = static_cast<std::uint32_t>(w);
         ++w;
     }
     items.resize(w, TTextItem(0, {}));
-    display.resize(w);
-    spans.resize(w);
 }
 
 void SentenceJoiner::Finish() {

@@ -86,8 +86,6 @@ private:
     std::vector<unsigned long> number_;
     std::vector<std::size_t> members_; // the items of the sentence being joined, ascending
     std::vector<TTextItem> heldItems_;
-    std::vector<ItemText> heldDisplay_;
-    std::vector<TextSpan> heldSpans_;
 };
 
 // A sentence's text cut at its tags: each piece is a text (its "&lt;" and

@@ -1,4 +1,5 @@
 #pragma once
+#include "engine/Attributes.h"
 #include "engine/Encoding.h"
 #include "engine/ItemText.h"
 
@@ -10,10 +11,20 @@
 
 namespace ravelto {
 
+// How an item's row shows: its text; the value as it stands in the page
+// around its text (an attribute's value before cleaning); or a text of its
+// own (Document::DisplayCopies).
+enum class RowText : std::uint8_t { Text, Value, Own };
+
 // One text the user may replace: a run of text between tags, or the value of
-// an alternative-text, content or other attribute that readers meet.
+// an alternative-text, content or other attribute that readers meet. The
+// record holds everything the document keeps of an item: its number, flags,
+// text, where it stands in the page and how its row shows, in 40 bytes.
 class TTextItem {
 public:
+    // Begin and End of an item that stands nowhere in a page (made by hand).
+    static constexpr std::uint32_t Nowhere = 0xFFFFFFFF;
+
     TTextItem(std::size_t index, ItemText text)
         : Index(static_cast<std::uint32_t>(index)), Text(std::move(text)) {}
 
@@ -27,8 +38,11 @@ public:
     // at the edges are taken (setting the flags), the entities decoded.
     bool NormalizePreformatted(Encoding encoding = Encoding::Windows1252);
 
+    // Whether the scanner placed the item in a page (Begin and End are known).
+    bool Placed() const noexcept { return Begin != Nowhere; }
+
     // Its place in the list (a page of fewer than 2^32 texts, which a page
-    // below 16 GB is), the flags in one byte and the text: 24 bytes an item.
+    // below 4 GiB is).
     std::uint32_t Index;
     bool IsImage : 1 = false;
     bool IsContent : 1 = false;
@@ -39,8 +53,23 @@ public:
         false; // a block's text with its inline tags as <c1>...</c1> (TagSentences)
     bool TrailingSpace : 1 = false;
     bool LeadingSpace : 1 = false;
+    // What ends the text's place in the page.
+    Quoting Quote = Quoting::Text;
+    RowText Row = RowText::Text;
     ItemText Text;
+    // Where the text stands in the page: the bytes [Begin, End) of Source,
+    // the text proper without the blanks, tabs, line breaks and "&nbsp;"
+    // around it (a page is below 4 GiB: RefuseLargePage).
+    std::uint32_t Begin = Nowhere;
+    std::uint32_t End = Nowhere;
+    // 0 when the text as loaded is exactly the bytes [Begin, End), and
+    // otherwise k for the document's LoadedTexts[k - 1], at which the text
+    // then looks until it is changed; so that a save can tell a changed text.
+    std::uint32_t Loaded = 0;
+    // With Row Own: the row's text is the document's DisplayCopies[Shown].
+    std::uint32_t Shown = 0;
 };
+static_assert(sizeof(void*) != 8 || sizeof(TTextItem) == 40, "an item's record grew");
 
 // Normalize and NormalizePreformatted of a text held in text, setting the
 // two flags; the scanner cleans its texts in a buffer of its own with these.

@@ -263,9 +263,9 @@ std::size_t WriteItem(const Document& doc, Output& out, std::size_t k);
 std::size_t WriteRange(const Document& doc, Output& out, std::size_t from, std::size_t to,
                        std::size_t k) {
     const std::string_view source(doc.Source);
-    while (k < doc.Spans.size() && doc.Spans[k].Begin < to) {
-        out.Append(source.substr(from, doc.Spans[k].Begin - from));
-        from = doc.Spans[k].End;
+    while (k < doc.TextItems.size() && doc.TextItems[k].Begin < to) {
+        out.Append(source.substr(from, doc.TextItems[k].Begin - from));
+        from = doc.TextItems[k].End;
         k = WriteItem(doc, out, k);
     }
     out.Append(source.substr(from, to - from));
@@ -275,18 +275,18 @@ std::size_t WriteRange(const Document& doc, Output& out, std::size_t from, std::
 // The first item after k that does not stand in k's span.
 std::size_t AfterNested(const Document& doc, std::size_t k) {
     std::size_t after = k + 1;
-    while (after < doc.Spans.size() && doc.Spans[after].Begin < doc.Spans[k].End)
+    while (after < doc.TextItems.size() && doc.TextItems[after].Begin < doc.TextItems[k].End)
         ++after;
     return after;
 }
 
 // The first item of [k, after) that stands at or after pos.
 std::size_t ItemFrom(const Document& doc, std::size_t k, std::size_t after, std::size_t pos) {
-    const auto first = doc.Spans.begin() + static_cast<std::ptrdiff_t>(k);
-    const auto last = doc.Spans.begin() + static_cast<std::ptrdiff_t>(after);
+    const auto first = doc.TextItems.begin() + static_cast<std::ptrdiff_t>(k);
+    const auto last = doc.TextItems.begin() + static_cast<std::ptrdiff_t>(after);
     return k + static_cast<std::size_t>(
                    std::lower_bound(first, last, pos,
-                                    [](const TextSpan& s, std::size_t p) { return s.Begin < p; }) -
+                                    [](const TTextItem& s, std::size_t p) { return s.Begin < p; }) -
                    first);
 }
 
@@ -294,7 +294,7 @@ std::size_t ItemFrom(const Document& doc, std::size_t k, std::size_t after, std:
 // is written as its tags stand in its text, each tag with the page's bytes.
 std::size_t WriteItem(const Document& doc, Output& out, std::size_t k) {
     const std::string_view source(doc.Source);
-    const TextSpan& span = doc.Spans[k];
+    const TTextItem& span = doc.TextItems[k];
     const Sentence* sentence = SentenceOf(doc, k);
     if (!TextChanged(doc, k)) {
         if (sentence)
@@ -337,8 +337,8 @@ namespace {
 std::size_t WriteTemplateRange(const Document& doc, Output& out, std::size_t from, std::size_t to,
                                std::size_t k, bool& afterPlaceholder) {
     const std::string_view source(doc.Source);
-    while (k < doc.Spans.size() && doc.Spans[k].Begin < to) {
-        const TextSpan& span = doc.Spans[k];
+    while (k < doc.TextItems.size() && doc.TextItems[k].Begin < to) {
+        const TTextItem& span = doc.TextItems[k];
         AppendTemplateText(out, source.substr(from, span.Begin - from), afterPlaceholder);
         out.Append("%_");
         out.AppendNumber(k);
@@ -361,7 +361,7 @@ std::size_t WriteTemplateRange(const Document& doc, Output& out, std::size_t fro
             // A tag's bytes as they stand, unless they hold a value's
             // placeholder or a "%" to mark.
             const std::size_t inner = ItemFrom(doc, k + 1, after, tag.Begin);
-            if ((inner < after && doc.Spans[inner].Begin < tag.End) ||
+            if ((inner < after && doc.TextItems[inner].Begin < tag.End) ||
                 page.find('%') != std::string_view::npos) {
                 bytes.clear();
                 StringOutput tagOut(bytes);

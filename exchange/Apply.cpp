@@ -48,9 +48,7 @@ void ApplyTextLines(Document& doc, const std::vector<std::string>& textLines) {
             CleanAcceptedText(CutText(textLines[i], i), doc.TextItems[i].IsPreformatted);
         if (text.empty())
             continue;
-        if (i < doc.DisplayTexts.size())
-            doc.DisplayTexts[i] = text;
-        doc.TextItems[i].Text = std::move(text);
+        doc.SetText(i, std::move(text));
     }
 }
 

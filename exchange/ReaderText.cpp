@@ -234,25 +234,24 @@ std::string ReaderText(const Document& doc, std::size_t k) {
     const TTextItem& item = doc.TextItems[k];
     // A document read without its offsets has only the item's own text; a
     // sentence's text holds its inline tags and stays the item's own.
-    if (doc.Spans.size() != doc.TextItems.size() || item.IsSentence)
+    if (!item.Placed() || item.IsSentence)
         return TextToUtf8(item.Text, doc.Encoding);
-    const TextSpan& span = doc.Spans[k];
     std::string text = PageToUtf8(
-        std::string_view(doc.Source).substr(span.Begin, span.End - span.Begin), doc.Encoding);
+        std::string_view(doc.Source).substr(item.Begin, item.End - item.Begin), doc.Encoding);
     if (!item.IsPreformatted)
         text = JoinedBlanks(text);
-    return DecodeReferences(text, span.Quote);
+    return DecodeReferences(text, item.Quote);
 }
 
 PageForms::PageForms(const Document& doc) {
-    if (doc.Spans.size() != doc.TextItems.size())
+    if (!doc.Placed())
         return;
     const auto add = [&](char32_t c, std::string_view form) {
         if (Of(c).empty())
             forms_.emplace_back(c, std::string(form));
     };
     std::unordered_map<std::string, std::string> decoded; // of each reference met
-    for (const TextSpan& span : doc.Spans) {
+    for (const TTextItem& span : doc.TextItems) {
         const std::string text = PageToUtf8(
             std::string_view(doc.Source).substr(span.Begin, span.End - span.Begin), doc.Encoding);
         for (std::size_t at = 0; at < text.size(); ++at) {
@@ -324,7 +323,7 @@ std::string TypedText(std::string target, std::string_view source) {
 }
 
 bool PutReaderTexts(Document& doc, const std::vector<std::optional<std::string>>& targets) {
-    if (doc.Spans.size() != doc.TextItems.size())
+    if (!doc.Placed())
         return false;
     struct Put {
         std::size_t Item;
@@ -344,14 +343,12 @@ bool PutReaderTexts(Document& doc, const std::vector<std::optional<std::string>>
             continue;
         if (doc.TextItems[k].IsSentence) {
             // Its text goes in as the item's own, the writer putting its tags.
-            doc.TextItems[k].Text = TextFromUtf8(text, doc.Encoding);
-            if (k < doc.DisplayTexts.size())
-                doc.DisplayTexts[k] = doc.TextItems[k].Text;
+            doc.SetText(k, TextFromUtf8(text, doc.Encoding));
             continue;
         }
         if (!forms)
             forms.emplace(doc);
-        std::string bytes = PageFormOf(text, doc.Encoding, doc.Spans[k].Quote, &*forms);
+        std::string bytes = PageFormOf(text, doc.Encoding, doc.TextItems[k].Quote, &*forms);
         puts.push_back({k, std::move(text), std::move(bytes)});
     }
     if (puts.empty())
@@ -363,12 +360,17 @@ bool PutReaderTexts(Document& doc, const std::vector<std::optional<std::string>>
     std::size_t at = 0;    // in source
     std::ptrdiff_t by = 0; // how far the spans after the last put moved
     std::size_t next = 0;  // the next put
-    std::vector<std::ptrdiff_t> moved(doc.Spans.size()); // how far each span moved
-    for (std::size_t k = 0; k < doc.Spans.size(); ++k) {
-        TextSpan& span = doc.Spans[k];
+    std::vector<std::ptrdiff_t> moved(doc.TextItems.size()); // how far each span moved
+    // The page must stay below the size the offsets hold.
+    std::size_t grown = source.size();
+    for (const Put& put : puts)
+        grown += put.Bytes.size() - (doc.TextItems[put.Item].End - doc.TextItems[put.Item].Begin);
+    RefuseLargePage(grown);
+    for (std::size_t k = 0; k < doc.TextItems.size(); ++k) {
+        TTextItem& span = doc.TextItems[k];
         const std::size_t begin = span.Begin;
-        span.Begin = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(span.Begin) + by);
-        span.End = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(span.End) + by);
+        span.Begin = static_cast<std::uint32_t>(static_cast<std::ptrdiff_t>(span.Begin) + by);
+        span.End = static_cast<std::uint32_t>(static_cast<std::ptrdiff_t>(span.End) + by);
         moved[k] = by;
         if (next == puts.size() || puts[next].Item != k)
             continue;
@@ -379,12 +381,11 @@ bool PutReaderTexts(Document& doc, const std::vector<std::optional<std::string>>
         changed = changed || source.substr(begin, length) != put.Bytes;
         at = begin + length;
         by += static_cast<std::ptrdiff_t>(put.Bytes.size()) - static_cast<std::ptrdiff_t>(length);
-        span.End = span.Begin + put.Bytes.size();
-        TTextItem& item = doc.TextItems[k];
-        item.Text = PageFromUtf8(put.Text, doc.Encoding);
-        if (k < doc.DisplayTexts.size())
-            doc.DisplayTexts[k] = item.Text;
-        doc.LoadedTexts.push_back(item.Text);
+        span.End = static_cast<std::uint32_t>(span.Begin + put.Bytes.size());
+        // The text put is the one loaded now.
+        const std::string& loaded =
+            doc.LoadedTexts.emplace_back(PageFromUtf8(put.Text, doc.Encoding));
+        doc.SetText(k, ItemText::View(loaded));
         span.Loaded = static_cast<std::uint32_t>(doc.LoadedTexts.size());
     }
     written.append(source.substr(at));
@@ -394,10 +395,7 @@ bool PutReaderTexts(Document& doc, const std::vector<std::optional<std::string>>
     doc.Source = std::move(written);
     for (std::size_t k = 0; k < moved.size(); ++k) {
         const char* const to = doc.Source.data() + moved[k];
-        if (k < doc.TextItems.size())
-            doc.TextItems[k].Text.MoveView(was, size, to);
-        if (k < doc.DisplayTexts.size())
-            doc.DisplayTexts[k].MoveView(was, size, to);
+        doc.TextItems[k].Text.MoveView(was, size, to);
     }
     return changed;
 }

@@ -34,15 +34,16 @@ std::string TemplateOfPage(const Document& doc, std::vector<Piece>& pieces) {
             AppendTemplateText(out, bytes, afterPlaceholder);
             out.Drain();
         };
-        for (std::size_t k = 0; k < doc.Spans.size(); ++k) {
-            const TextSpan& span = doc.Spans[k];
+        const std::size_t placed = doc.Placed() ? doc.TextItems.size() : 0;
+        for (std::size_t k = 0; k < placed; ++k) {
+            const TTextItem& span = doc.TextItems[k];
             put(source.substr(at, span.Begin - at), k > 0, at);
             pieces.push_back({text.size(), span.Begin, true});
             out.Append(PlaceholderOf(k));
             out.Drain();
             at = span.End;
         }
-        put(source.substr(at), !doc.Spans.empty(), at);
+        put(source.substr(at), placed > 0, at);
     }
     return text;
 }

@@ -552,7 +552,7 @@ void ApplySite(const std::vector<std::string>& pageArgs, const std::string& exch
                     continue;
                 targets[k].reset();
                 const std::optional<std::string> tag =
-                    BehaviourMetaAround(doc.Source, doc.Spans[k].Begin);
+                    BehaviourMetaAround(doc.Source, doc.TextItems[k].Begin);
                 if (options.Warnings)
                     options.Warnings->push_back(
                         Say("%s: text %d in %s stands in %s, which tells browsers what to do and "
@@ -602,9 +602,7 @@ void ApplySite(const std::vector<std::string>& pageArgs, const std::string& exch
                                             : TextToUtf8(item.Text, doc.Encoding),
                                         TextToUtf8(text, doc.Encoding),
                                         SourceLanguageOf(doc, language, options), language});
-            if (k < doc.DisplayTexts.size())
-                doc.DisplayTexts[k] = text;
-            item.Text = std::move(text);
+            doc.SetText(k, std::move(text));
         }
         bool changed = put;
         for (std::size_t k = 0; k < count && !changed; ++k)

@@ -5,8 +5,8 @@
 // UTF-16 (the bits above), the rest is the page. The target loads the page,
 // with that mask and, where it takes texts, with whole sentences (bit 32)
 // too, and checks that
-//  - the load's lists agree with each other: one entry of TextItems,
-//    DisplayTexts and Spans per item and ItemCount their number; the spans
+//  - the load's lists agree with each other: every item placed in the
+//    page, ItemCount their number, a text's row showing its text; the spans
 //    ascending, none overlapping, within Source, but the values of a
 //    sentence's tags, which stand inside its span; no item's text counting
 //    as changed; a sentence's tags in its span, in their order, and its text
@@ -77,17 +77,16 @@ void CheckEqual(const char* what, std::string_view expected, std::string_view ac
 
 void CheckLists(const Document& doc, const char* which) {
     std::size_t const n = doc.TextItems.size();
-    if (doc.ItemCount != n || doc.DisplayTexts.size() != n || doc.Spans.size() != n) {
+    if (doc.ItemCount != n || !doc.Placed()) {
         Fail("list sizes differ", std::string(which) + ": items " + std::to_string(n) +
                                       ", ItemCount " + std::to_string(doc.ItemCount) +
-                                      ", DisplayTexts " + std::to_string(doc.DisplayTexts.size()) +
-                                      ", Spans " + std::to_string(doc.Spans.size()));
+                                      (doc.Placed() ? "" : ", an item stands nowhere"));
     }
     // The span of the last sentence, which the values of its tags stand in.
     std::size_t sentenceBegin = 0, sentenceEnd = 0, nestedEnd = 0, topEnd = 0;
     std::size_t tagsSeen = 0;
     for (std::size_t k = 0; k < n; ++k) {
-        const TextSpan& span = doc.Spans[k];
+        const TTextItem& span = doc.TextItems[k];
         std::string const where = std::string(which) + ": item " + std::to_string(k) + ", span [" +
                                   std::to_string(span.Begin) + ", " + std::to_string(span.End) +
                                   ") of " + std::to_string(doc.Source.size());
@@ -131,6 +130,11 @@ void CheckLists(const Document& doc, const char* which) {
                 Fail("a sentence's own tags are faulty",
                      where + ": " + *fault + " in " + Quoted(item.Text));
             }
+        }
+        if (!(item.IsImage || item.IsContent || item.IsAttribute) &&
+            doc.DisplayText(k) != item.Text.view()) {
+            Fail("a text's row does not show its text",
+                 where + ": " + Quoted(doc.DisplayText(k)) + " for " + Quoted(item.Text));
         }
         if (item.IsSentence && span.Loaded == 0) {
             Fail("a sentence's text is its bytes", where);

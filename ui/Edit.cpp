@@ -18,22 +18,19 @@ int KindOf(const TTextItem& item) {
 }
 
 std::size_t RowsOf(const Document& doc) {
-    return std::min(doc.TextItems.size(), doc.DisplayTexts.size());
+    return doc.TextItems.size();
 }
 
 void AddChange(const Document& doc, std::size_t k, const std::string& text, EditStep& step) {
-    if (doc.TextItems[k].Text == text && doc.DisplayTexts[k] == text)
+    if (doc.TextItems[k].Text == text && doc.DisplayText(k) == text)
         return;
-    step.Changes.push_back({k, doc.TextItems[k].Text, doc.DisplayTexts[k], text});
+    step.Changes.push_back({k, doc.TextItems[k].Text, std::string(doc.DisplayText(k)), text});
 }
 
 } // namespace
 
 std::string_view LoadedText(const Document& doc, std::size_t k) {
-    const TextSpan& span = doc.Spans[k];
-    if (span.Loaded != 0)
-        return doc.LoadedTexts[span.Loaded - 1];
-    return std::string_view(doc.Source).substr(span.Begin, span.End - span.Begin);
+    return TextAsLoaded(doc, k);
 }
 
 EditStep AcceptStep(const Document& doc, int row, const std::string& text, bool fillIdentical) {
@@ -42,7 +39,7 @@ EditStep AcceptStep(const Document& doc, int row, const std::string& text, bool 
     const auto chosen = static_cast<std::size_t>(row);
     AddChange(doc, chosen, text, step);
     // Without the places of the texts there is nothing to compare with.
-    if (!fillIdentical || doc.Spans.size() < RowsOf(doc))
+    if (!fillIdentical || !doc.Placed())
         return step;
     const std::string_view loaded = LoadedText(doc, chosen);
     const int kind = KindOf(doc.TextItems[chosen]);
@@ -57,15 +54,14 @@ EditStep AcceptStep(const Document& doc, int row, const std::string& text, bool 
 
 void ApplyNew(Document& doc, const EditStep& step) {
     for (const TextChange& change : step.Changes) {
-        doc.TextItems[change.Item].Text = change.NewText;
-        doc.DisplayTexts[change.Item] = change.NewText;
+        doc.SetText(change.Item, change.NewText);
     }
 }
 
 void ApplyOld(Document& doc, const EditStep& step) {
     for (const TextChange& change : step.Changes) {
         doc.TextItems[change.Item].Text = change.OldText;
-        doc.DisplayTexts[change.Item] = change.OldDisplay;
+        doc.SetDisplayText(change.Item, change.OldDisplay);
     }
 }
 
@@ -127,9 +123,9 @@ bool RowMatches(const Document& doc, std::size_t row, const QString& needle) {
     const auto contains = [&](std::string_view bytes) {
         return DecodeText(bytes, doc.Encoding).contains(needle, Qt::CaseInsensitive);
     };
-    if (contains(doc.TextItems[row].Text) || contains(doc.DisplayTexts[row]))
+    if (contains(doc.TextItems[row].Text) || contains(doc.DisplayText(row)))
         return true;
-    return row < doc.Spans.size() && contains(LoadedText(doc, row));
+    return HasSpan(doc, row) && contains(LoadedText(doc, row));
 }
 
 FindResult FindRow(const Document& doc, const QString& needle, int selected, FindFrom from) {

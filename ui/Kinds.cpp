@@ -47,7 +47,7 @@ namespace {
 std::size_t Dropped(const ravelto::Document& doc, const ravelto::UndoSteps& steps,
                     const ravelto::Rescanned& rescanned) {
     std::size_t dropped = 0;
-    const std::size_t items = std::min(doc.TextItems.size(), doc.Spans.size());
+    const std::size_t items = doc.Placed() ? doc.TextItems.size() : 0;
     for (std::size_t k = 0; k < items; ++k)
         if ((!rescanned.SavesTheSame || rescanned.NewIndex[k] == ravelto::Rescanned::Gone) &&
             (ravelto::TextChanged(doc, k) || steps.Changes(k)))

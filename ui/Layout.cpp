@@ -119,7 +119,7 @@ void LayOutBand(TForm1& form) {
 
 Progress CountProgress(const ravelto::Document& doc, const std::vector<std::string>& reopened) {
     Progress p;
-    const std::size_t n = std::min(doc.TextItems.size(), doc.Spans.size());
+    const std::size_t n = doc.Placed() ? doc.TextItems.size() : 0;
     p.Texts = n;
     for (std::size_t k = 0; k < n; ++k) {
         const std::size_t words = ravelto::WordCount(ravelto::LoadedText(doc, k));
@@ -179,14 +179,14 @@ void TForm1::mPreviewShownClick() {
 }
 
 bool TForm1::RowPasses(int row) const {
-    if (Filter == TRowFilter::All || row < 0 || static_cast<std::size_t>(row) >= Doc.Spans.size())
+    if (Filter == TRowFilter::All || row < 0 ||
+        !ravelto::HasSpan(Doc, static_cast<std::size_t>(row)))
         return true;
     return RowTranslated(static_cast<std::size_t>(row)) == (Filter == TRowFilter::Changed);
 }
 
 bool TForm1::RowTranslated(std::size_t row) const {
-    return (row < Doc.Spans.size() && row < Doc.TextItems.size() &&
-            ravelto::TextChanged(Doc, row)) ||
+    return (ravelto::HasSpan(Doc, row) && ravelto::TextChanged(Doc, row)) ||
            (row < MemoryOriginals.size() && !MemoryOriginals[row].empty());
 }
 
@@ -226,8 +226,9 @@ void TForm1::ShowOriginal(int row) {
     const auto k = static_cast<std::size_t>(row);
     if (row < 0 || k >= Doc.TextItems.size())
         return;
-    const std::string_view loaded = k < Doc.Spans.size() ? ravelto::LoadedText(Doc, k)
-                                                         : std::string_view(Doc.TextItems[k].Text);
+    const std::string_view loaded = ravelto::HasSpan(Doc, k)
+                                        ? ravelto::LoadedText(Doc, k)
+                                        : std::string_view(Doc.TextItems[k].Text);
     ui->TextLabel->setText(ravelto::DecodeText(loaded, Doc.Encoding));
     LayOut();
 }

@@ -56,7 +56,7 @@ public:
     std::array<QString, 6> History; // slots 1 to 6 at [0] to [5]
     // The settings as LoadSettings read them; the close writes what changed.
     ravelto::SettingsRead SettingsRead;
-    // The page, LineBuffer, TextItems, DisplayTexts, TagMask and ItemCount.
+    // The page, LineBuffer, TextItems (with their row texts), TagMask and ItemCount.
     ravelto::Document Doc;
     // TextItems exist from the one-time set-up until the close.
     bool DocumentCreated = false;
@@ -73,7 +73,7 @@ public:
     // The file-open dialog; its FileName names the open document.
     TOpenDialog OpenDialog;
 
-    // The list's rows over Doc.DisplayTexts and Doc.TextItems.
+    // The list's rows over Doc.TextItems and their row texts (DisplayText).
     TTextBoxModel* TextBoxModel = nullptr;
     // The sandbox in which the web view shows the document.
     TPreview* Previewer = nullptr;

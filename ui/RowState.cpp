@@ -154,7 +154,7 @@ private:
 
 TRowChange RowChange(const TForm1& form, std::size_t row) {
     const ravelto::Document& doc = form.Doc;
-    if (row < doc.Spans.size() && row < doc.TextItems.size() && ravelto::TextChanged(doc, row)) {
+    if (ravelto::HasSpan(doc, row) && ravelto::TextChanged(doc, row)) {
         const std::vector<std::uint8_t>& origins = StepOrigins(form);
         return row < origins.size() && origins[row] == 2 ? TRowChange::FromMemory
                                                          : TRowChange::Typed;
@@ -172,7 +172,7 @@ QString RowStateTip(const TForm1& form, std::size_t row) {
         break;
     case TRowChange::FromMemory:
         if (row < form.MemoryOriginals.size() && !form.MemoryOriginals[row].empty() &&
-            !(row < form.Doc.Spans.size() && ravelto::TextChanged(form.Doc, row)))
+            !(ravelto::HasSpan(form.Doc, row) && ravelto::TextChanged(form.Doc, row)))
             lines << Line(form, "from the memory, the translation of %s",
                           {form.MemoryOriginals[row]});
         else

@@ -451,7 +451,7 @@ QString ChosenOriginal(const TForm1& form) {
         return {};
     const auto k = static_cast<std::size_t>(rows.first().row());
     const ravelto::Document& doc = form.Doc;
-    if (k >= doc.Spans.size() || k >= doc.TextItems.size())
+    if (!ravelto::HasSpan(doc, k))
         return {};
     return ravelto::DecodeText(ravelto::LoadedText(doc, k), doc.Encoding);
 }

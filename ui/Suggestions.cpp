@@ -254,7 +254,7 @@ void TSuggestions::Search() {
 std::string MemorySource(const TForm1& form, std::size_t k) {
     if (k < form.MemoryOriginals.size() && !form.MemoryOriginals[k].empty())
         return form.MemoryOriginals[k];
-    if (k >= form.Doc.Spans.size())
+    if (!ravelto::HasSpan(form.Doc, k))
         return k < form.Doc.TextItems.size() ? form.Doc.TextItems[k].Text.str() : std::string();
     const std::string loaded =
         Utf8(ravelto::DecodeText(ravelto::LoadedText(form.Doc, k), form.Doc.Encoding));
@@ -408,7 +408,7 @@ void FillFromMemory(TForm1& form) {
     for (std::size_t k = 0; k < form.Doc.TextItems.size(); ++k) {
         // Only the texts untouched since the load, and not known as
         // translations already.
-        if (k < form.Doc.Spans.size() && ravelto::TextChanged(form.Doc, k))
+        if (ravelto::HasSpan(form.Doc, k) && ravelto::TextChanged(form.Doc, k))
             continue;
         if (k < form.MemoryOriginals.size() && !form.MemoryOriginals[k].empty())
             continue;
@@ -428,7 +428,8 @@ void FillFromMemory(TForm1& form) {
             ravelto::EncodeText(EditFormOf(form, k, targets.Targets.front()), form.Doc.Encoding);
         if (text == form.Doc.TextItems[k].Text)
             continue;
-        step.Changes.push_back({k, form.Doc.TextItems[k].Text, form.Doc.DisplayTexts[k], text});
+        step.Changes.push_back(
+            {k, form.Doc.TextItems[k].Text, std::string(form.Doc.DisplayText(k)), text});
         Unit unit;
         unit.SourceLanguage = form.MemoryLink->SourceLanguage;
         unit.TargetLanguage = form.MemoryLink->TargetLanguage;

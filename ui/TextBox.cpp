@@ -56,7 +56,7 @@ int TTextBoxModel::rowCount(const QModelIndex& parent) const {
     if (parent.isValid())
         return 0;
     const auto& doc = form_.Doc;
-    return static_cast<int>(std::min(doc.DisplayTexts.size(), doc.TextItems.size()));
+    return static_cast<int>(doc.TextItems.size());
 }
 
 QVariant TTextBoxModel::data(const QModelIndex& index, int role) const {
@@ -65,7 +65,7 @@ QVariant TTextBoxModel::data(const QModelIndex& index, int role) const {
     const auto row = static_cast<std::size_t>(index.row());
     const auto& doc = form_.Doc;
     if (role == Qt::DisplayRole)
-        return ravelto::DecodeText(doc.DisplayTexts[row], doc.Encoding);
+        return ravelto::DecodeText(doc.DisplayText(row), doc.Encoding);
     if (role == Qt::DecorationRole)
         return ImageListIcon(IconIndexOf(doc.TextItems[row]));
     if (role != Qt::ToolTipRole)
@@ -82,9 +82,9 @@ QVariant TTextBoxModel::data(const QModelIndex& index, int role) const {
     if (row < form_.MemoryConflicts.size() && form_.MemoryConflicts[row])
         tip << ConflictNote(form_.LanguageBase);
     if (row < form_.MemoryOriginals.size() && !form_.MemoryOriginals[row].empty() &&
-        !(row < doc.Spans.size() && ravelto::TextChanged(doc, row)))
+        !(ravelto::HasSpan(doc, row) && ravelto::TextChanged(doc, row)))
         tip << QStringLiteral("Original: ") + QString::fromStdString(form_.MemoryOriginals[row]);
-    else if (row < doc.Spans.size() && ravelto::TextChanged(doc, row))
+    else if (ravelto::HasSpan(doc, row) && ravelto::TextChanged(doc, row))
         tip << QStringLiteral("Original: ") +
                    ravelto::DecodeText(ravelto::LoadedText(doc, row), doc.Encoding);
     if (const QString warned = form_.Warnings.ToolTip(row); !warned.isEmpty())

@@ -1,5 +1,5 @@
 #pragma once
-// The list TextBox: a model whose rows are the document's DisplayTexts, one
+// The list TextBox: a model whose rows are the document's row texts, one
 // per item, and a delegate that has the main window draw each row. Rows are
 // all of one height and nothing is created per row, so a list of tens of
 // thousands of items scrolls as fast as one of ten.
@@ -34,7 +34,7 @@ public:
 
     // One row per item that has its display text.
     int rowCount(const QModelIndex& parent = {}) const override;
-    // Qt::DisplayRole: the row's DisplayTexts string as characters.
+    // Qt::DisplayRole: the row's text (DisplayText) as characters.
     QVariant data(const QModelIndex& index, int role) const override;
 
     // Bracket every change of the document's lists, so that no row is ever

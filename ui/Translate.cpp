@@ -121,7 +121,7 @@ void TForm1::TextBoxClick() {
     if (row < 0)
         return;
     const QString text =
-        ravelto::DecodeText(Doc.DisplayTexts[static_cast<std::size_t>(row)], Doc.Encoding);
+        ravelto::DecodeText(Doc.DisplayText(static_cast<std::size_t>(row)), Doc.Encoding);
     FillEditField(*this, text);
     ShowOriginal(row);
     ui->Edit1->setFocus();
@@ -214,7 +214,7 @@ void TForm1::OkBtnClick() {
         row = accepted;
     SelectRow(ui->TextBox, row);
     const QString next =
-        ravelto::DecodeText(Doc.DisplayTexts[static_cast<std::size_t>(row)], Doc.Encoding);
+        ravelto::DecodeText(Doc.DisplayText(static_cast<std::size_t>(row)), Doc.Encoding);
     FillEditField(*this, next);
     ShowOriginal(row);
     SetLegendText(ui->Item3, ravelto::FormatCount(WordsFormat, ravelto::CountWords(Doc.TextItems)));
@@ -223,7 +223,7 @@ void TForm1::OkBtnClick() {
 void TForm1::ShowRow(int row) {
     SelectRow(ui->TextBox, row);
     const QString text =
-        ravelto::DecodeText(Doc.DisplayTexts[static_cast<std::size_t>(row)], Doc.Encoding);
+        ravelto::DecodeText(Doc.DisplayText(static_cast<std::size_t>(row)), Doc.Encoding);
     FillEditField(*this, text);
     ShowOriginal(row);
 }
@@ -299,7 +299,7 @@ void TForm1::TextBoxDrawItem(QPainter* painter, int Index, const QRect& Rect) {
     const auto* box = static_cast<const TTextBox*>(ui->TextBox);
     QRect nowRect(left, Rect.top(), Rect.right() - left + 1, Rect.height());
     QRect drawn;
-    if (!box->TwoColumns() || k >= Doc.Spans.size()) {
+    if (!box->TwoColumns() || !ravelto::HasSpan(Doc, k)) {
         drawn = DrawRowText(painter, nowRect, item.Text, item.IsSentence, Doc.Encoding);
     } else {
         const int second = Rect.left() + box->FirstColumnWidth();
@@ -334,7 +334,7 @@ std::optional<QString> TForm1::ChosenSentence() const {
         return std::nullopt;
     // The tags are the page's: those of the text as loaded.
     const auto k = static_cast<std::size_t>(row);
-    return ravelto::DecodeText(k < Doc.Spans.size() ? ravelto::LoadedText(Doc, k)
-                                                    : std::string_view(Doc.TextItems[k].Text),
+    return ravelto::DecodeText(ravelto::HasSpan(Doc, k) ? ravelto::LoadedText(Doc, k)
+                                                        : std::string_view(Doc.TextItems[k].Text),
                                Doc.Encoding);
 }

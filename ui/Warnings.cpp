@@ -57,7 +57,7 @@ void ShowCount(TForm1& form) {
 // just accepted as it is.
 std::vector<ravelto::Finding> Findings(TForm1& form, std::size_t row, bool accepted) {
     const ravelto::Document& doc = form.Doc;
-    if (row >= doc.Spans.size() || row >= doc.TextItems.size())
+    if (!ravelto::HasSpan(doc, row))
         return {};
     if (!accepted && !ravelto::TextChanged(doc, row))
         return {};

@@ -79,7 +79,7 @@ const PageCase Pages[] = {
 };
 
 std::string SpanBytes(const Document& doc, std::size_t k) {
-    const TextSpan& span = doc.Spans[k];
+    const TTextItem& span = doc.TextItems[k];
     return doc.Source.substr(span.Begin, span.End - span.Begin);
 }
 
@@ -87,7 +87,7 @@ TEST(PageBytes, eachTextIsKnownByItsPlaceAndASaveWritesThePageAsItWas) {
     for (const PageCase& c : Pages) {
         SCOPED_TRACE(c.name);
         const Document doc = LoadBytes(c.html, c.mask);
-        ASSERT_EQ(doc.Spans.size(), c.spans.size());
+        ASSERT_EQ(doc.TextItems.size(), c.spans.size());
         for (std::size_t k = 0; k < c.spans.size(); ++k) {
             EXPECT_EQ(SpanBytes(doc, k), c.spans[k]) << "item " << k;
             EXPECT_FALSE(TextChanged(doc, k)) << "item " << k;
@@ -107,7 +107,7 @@ TEST(PageBytes, aChangedTextChangesOnlyItsOwnBytes) {
             doc.TextItems[k].Text = text;
             ASSERT_TRUE(TextChanged(doc, k));
             const std::string saved = SaveToBytes(doc);
-            const TextSpan& span = loaded.Spans[k];
+            const TTextItem& span = loaded.TextItems[k];
             EXPECT_EQ(saved, c.html.substr(0, span.Begin) + written + c.html.substr(span.End));
             const Document again = LoadBytes(saved, c.mask);
             ASSERT_EQ(again.TextItems.size(), loaded.TextItems.size());
@@ -163,8 +163,8 @@ TEST(PageBytes, exportThenCombineReadsAsThePage) {
         const Document doc = LoadBytes(c.html, c.mask);
         const std::string templ = TemplateFileBytes(doc);
         std::string expected = c.html;
-        for (std::size_t k = doc.Spans.size(); k-- > 0;)
-            expected.replace(doc.Spans[k].Begin, doc.Spans[k].End - doc.Spans[k].Begin,
+        for (std::size_t k = doc.TextItems.size(); k-- > 0;)
+            expected.replace(doc.TextItems[k].Begin, doc.TextItems[k].End - doc.TextItems[k].Begin,
                              PlaceholderOf(k));
         EXPECT_EQ(templ, expected);
 

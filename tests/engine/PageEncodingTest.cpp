@@ -194,8 +194,8 @@ TEST(PageEncoding, eachPageReadsItsCharactersAndSavesItsOwnBytes) {
         EXPECT_NE(saved.find(written), std::string::npos) << saved;
         // Nothing else of the page changed.
         std::string expected = page.text;
-        const std::string old =
-            doc.Source.substr(doc.Spans[0].Begin, doc.Spans[0].End - doc.Spans[0].Begin);
+        const std::string old = doc.Source.substr(doc.TextItems[0].Begin,
+                                                  doc.TextItems[0].End - doc.TextItems[0].Begin);
         const std::string oldUtf8 =
             doc.PageStorage == Storage::Bytes ? ReadBack(page.mark + old, page) : old;
         ASSERT_NE(expected.find(oldUtf8), std::string::npos);

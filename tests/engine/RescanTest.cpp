@@ -41,8 +41,7 @@ std::string Changed(const Document& doc, std::size_t k) {
 Document TranslatedEveryText(const std::string& page, std::uint8_t mask) {
     Document doc = LoadBytes(page, mask);
     for (std::size_t k = 0; k < doc.TextItems.size(); ++k) {
-        doc.TextItems[k].Text = Changed(doc, k);
-        doc.DisplayTexts[k] = doc.TextItems[k].Text;
+        doc.SetText(k, Changed(doc, k));
     }
     return doc;
 }
@@ -85,7 +84,7 @@ TEST(Rescan, everyKindsToEveryKinds_saveWritesTheSameAndKeptTextsStayChanged) {
                     continue;
                 ++kept;
                 EXPECT_EQ(r.Doc.TextItems[i].Text, old.TextItems[k].Text);
-                EXPECT_EQ(r.Doc.DisplayTexts[i], old.TextItems[k].Text);
+                EXPECT_EQ(r.Doc.DisplayText(i), old.TextItems[k].Text.view());
                 EXPECT_TRUE(TextChanged(r.Doc, i));
             }
             if (added) {
@@ -115,8 +114,8 @@ TEST(Rescan, droppedKind_itsChangeStaysInThePageAndTheOthersCanBeTakenBack) {
             welcome = k;
     }
     ASSERT_TRUE(old.TextItems[tip].IsAttribute);
-    old.TextItems[tip].Text = old.DisplayTexts[tip] = "Schild";
-    old.TextItems[welcome].Text = old.DisplayTexts[welcome] = "Willkommen im Laden";
+    old.SetText(tip, "Schild");
+    old.SetText(welcome, "Willkommen im Laden");
 
     Rescanned r = Rescan(old, 1 | 2);
     EXPECT_EQ(r.NewIndex[tip], Rescanned::Gone);
@@ -127,7 +126,7 @@ TEST(Rescan, droppedKind_itsChangeStaysInThePageAndTheOthersCanBeTakenBack) {
     expected.replace(expected.find(">Welcome<") + 1, 7, "Willkommen im Laden");
     EXPECT_EQ(SaveToBytes(r.Doc), expected);
 
-    r.Doc.TextItems[i].Text = r.Doc.DisplayTexts[i] = "Welcome";
+    r.Doc.SetText(i, "Welcome");
     EXPECT_FALSE(TextChanged(r.Doc, i));
     expected.replace(expected.find("Willkommen im Laden"), 19, "Welcome");
     EXPECT_EQ(SaveToBytes(r.Doc), expected);
@@ -144,8 +143,8 @@ TEST(Rescan, utf16Page_keepsItsForm) {
     Document old = LoadBytes(page, 1 | 8);
     ASSERT_EQ(old.TextItems.size(), 3u);
     ASSERT_NE(old.PageStorage, Storage::Bytes);
-    old.TextItems[0].Text = old.DisplayTexts[0] = "Hinweis";
-    old.TextItems[2].Text = old.DisplayTexts[2] = "die Welt";
+    old.SetText(0, "Hinweis");
+    old.SetText(2, "die Welt");
     const std::string saved = SaveToBytes(old);
     const Rescanned r = Rescan(old, 1);
     EXPECT_EQ(r.Doc.PageStorage, old.PageStorage);

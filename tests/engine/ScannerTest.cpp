@@ -30,8 +30,7 @@ void ExpectScan(const ScanCase& c) {
     EXPECT_EQ(TemplateFileBytes(doc), c.templ);
     EXPECT_EQ(ItemTexts(doc), c.items);
     EXPECT_EQ(doc.ItemCount, c.items.size());
-    EXPECT_EQ(doc.DisplayTexts.size(), c.items.size());
-    EXPECT_EQ(doc.Spans.size(), c.items.size());
+    EXPECT_TRUE(doc.Placed());
     for (std::size_t k = 0; k < doc.TextItems.size(); ++k)
         EXPECT_EQ(doc.TextItems[k].Index, k);
 }
@@ -78,17 +77,17 @@ TEST(ExtractItems, spaceFlagsAndDisplayTexts) {
     EXPECT_EQ(run.Text, "Fish & Chips");
     EXPECT_TRUE(run.LeadingSpace && run.TrailingSpace);
     EXPECT_FALSE(run.IsImage || run.IsContent);
-    EXPECT_EQ(doc.DisplayTexts[0], "Fish & Chips");
+    EXPECT_EQ(doc.DisplayText(0), "Fish & Chips");
 
     const TTextItem& blanks = doc.TextItems[1];
     EXPECT_EQ(blanks.Text, "");
     EXPECT_TRUE(blanks.LeadingSpace);
     EXPECT_TRUE(blanks.IsImage);
-    EXPECT_EQ(doc.DisplayTexts[1], "  ");
+    EXPECT_EQ(doc.DisplayText(1), "  ");
 
     EXPECT_EQ(doc.TextItems[2].Text, "M\xFCller");
     EXPECT_TRUE(doc.TextItems[2].TrailingSpace);
-    EXPECT_EQ(doc.DisplayTexts[2], "M&uuml;ller ");
+    EXPECT_EQ(doc.DisplayText(2), "M&uuml;ller ");
 }
 
 TEST(ExtractItems, attributeValues) {
@@ -465,8 +464,8 @@ TEST(ExtractItems, nulByteEndsATextAndStaysInThePage) {
         ExpectScan(c);
         const Document doc = LoadBytes(c.html, c.mask);
         EXPECT_EQ(SaveToBytes(doc), c.html) << c.name;
-        for (const ItemText& text : doc.DisplayTexts)
-            EXPECT_EQ(text.find('\0'), std::string::npos) << c.name;
+        for (std::size_t k = 0; k < doc.TextItems.size(); ++k)
+            EXPECT_EQ(doc.DisplayText(k).find('\0'), std::string::npos) << c.name;
     }
 }
 

@@ -88,7 +88,7 @@ TEST(SentencesTest, eachCase_readsWritesAndCombinesTheSentence) {
         const std::size_t k = FirstSentence(doc);
         ASSERT_LT(k, doc.TextItems.size());
         EXPECT_EQ(doc.TextItems[k].Text, c.sentence);
-        EXPECT_EQ(doc.DisplayTexts[k], c.sentence);
+        EXPECT_EQ(doc.DisplayText(k), c.sentence);
         EXPECT_EQ(SaveToBytes(doc), c.page) << "unchanged";
         const std::string templ = TemplateFileBytes(doc);
 

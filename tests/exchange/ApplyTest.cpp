@@ -20,12 +20,17 @@ namespace {
 
 Document MakeDocument(const std::vector<std::string>& texts) {
     Document doc;
-    for (const std::string& text : texts) {
+    for (const std::string& text : texts)
         doc.TextItems.emplace_back(doc.TextItems.size(), text);
-        doc.DisplayTexts.push_back(text);
-    }
     doc.ItemCount = doc.TextItems.size();
     return doc;
+}
+
+std::vector<std::string> RowsOf(const Document& doc) {
+    std::vector<std::string> rows;
+    for (std::size_t k = 0; k < doc.TextItems.size(); ++k)
+        rows.emplace_back(doc.DisplayText(k));
+    return rows;
 }
 
 std::vector<std::string> TextsOf(const Document& doc) {
@@ -72,7 +77,7 @@ TEST(ApplyTest, applyTextLines_putsEachCutCleanedLineIntoItsItem) {
     const std::vector<std::string> expected = {"eins", "zwei und", "three", "four",
                                                "f\xfcnf & <b>"};
     EXPECT_EQ(TextsOf(doc), expected);
-    EXPECT_EQ(std::vector<std::string>(doc.DisplayTexts.begin(), doc.DisplayTexts.end()), expected);
+    EXPECT_EQ(RowsOf(doc), expected);
     EXPECT_TRUE(doc.TextItems[1].LeadingSpace);
     EXPECT_TRUE(doc.TextItems[2].IsImage);
     EXPECT_EQ(doc.TextItems[4].Index, 4u);
@@ -88,8 +93,7 @@ TEST(ApplyTest, applyTextLines_tooFewLines_changesNothing) {
     }
     const std::vector<std::string> unchanged = {"one", "two", "three"};
     EXPECT_EQ(TextsOf(doc), unchanged);
-    EXPECT_EQ(std::vector<std::string>(doc.DisplayTexts.begin(), doc.DisplayTexts.end()),
-              unchanged);
+    EXPECT_EQ(RowsOf(doc), unchanged);
 }
 
 TEST(ApplyTest, applyTextLines_noItems_acceptsAnyTextFile) {

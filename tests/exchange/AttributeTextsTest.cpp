@@ -315,8 +315,7 @@ TEST(AttributeTexts, itemsAndTheirNumbers) {
         EXPECT_EQ(TextsOf(doc), c.items);
         EXPECT_EQ(KindsOf(doc), c.kinds);
         EXPECT_EQ(doc.ItemCount, c.items.size());
-        ASSERT_EQ(doc.DisplayTexts.size(), c.items.size());
-        ASSERT_EQ(doc.Spans.size(), c.items.size());
+        ASSERT_TRUE(doc.Placed());
         EXPECT_EQ(SaveToBytes(doc), c.page);
     }
 }

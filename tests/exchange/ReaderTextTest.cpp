@@ -149,7 +149,7 @@ TEST(ReaderTextTest, putReaderTexts_writesInThePagesForms_andLeavesEveryOtherByt
     // A text that stayed looks at its bytes in the new page, moved along.
     const ravelto::ItemText& kept = doc.TextItems[4].Text;
     EXPECT_EQ(kept, "Same &mdash;");
-    EXPECT_EQ(doc.DisplayTexts[4], "Same &mdash;");
+    EXPECT_EQ(doc.DisplayText(4), "Same &mdash;");
     EXPECT_TRUE(kept.IsView());
     EXPECT_EQ(kept.data(), doc.Source.data() + doc.Source.find("Same &mdash;"));
 

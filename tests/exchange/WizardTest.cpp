@@ -816,8 +816,11 @@ TEST_F(WizardMenuTest, import_withTheBoxTicked_opensTheResult_recentFilesUntouch
                      Local(Path("ref.html")));
     EXPECT_EQ(ReadFile(combined), ReadFile(Path("ref.html")));
     EXPECT_EQ(Form1->OpenDialog.FileName, combined);
-    const auto& rows = Form1->Doc.DisplayTexts;
-    EXPECT_NE(std::find(rows.begin(), rows.end(), "Durch die Altstadt"), rows.end());
+    const ravelto::Document& doc = Form1->Doc;
+    bool shown = false;
+    for (std::size_t k = 0; k < doc.TextItems.size(); ++k)
+        shown = shown || doc.DisplayText(k) == "Durch die Altstadt";
+    EXPECT_TRUE(shown);
     EXPECT_EQ(Form1->History, history);
 }
 

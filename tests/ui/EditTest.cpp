@@ -489,10 +489,8 @@ TEST_F(EditTest, editMenu_captionsKeysAndStates) {
 // direction, round which end.
 TEST(FindRowTest, searchesFromTheSelectedRowRoundTheEnds) {
     ravelto::Document doc;
-    for (const char* text : {"Alpha", "beta", "Gamma", "alphabet"}) {
-        doc.DisplayTexts.emplace_back(text);
+    for (const char* text : {"Alpha", "beta", "Gamma", "alphabet"})
         doc.TextItems.emplace_back(doc.TextItems.size(), text);
-    }
     using ravelto::FindFrom;
     const struct {
         const char* needle;

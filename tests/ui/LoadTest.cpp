@@ -55,10 +55,9 @@ TEST_F(LoadTest, open_listsEveryItemAndShowsTheTranslatePage) {
     const auto& doc = Form1->Doc;
     ASSERT_GT(doc.TextItems.size(), 3u);
     ASSERT_EQ(Rows(), static_cast<int>(doc.TextItems.size()));
-    ASSERT_EQ(doc.DisplayTexts.size(), doc.TextItems.size());
     for (int r = 0; r < Rows(); ++r)
         EXPECT_EQ(Row(r),
-                  ravelto::DecodeText(doc.DisplayTexts[static_cast<std::size_t>(r)], doc.Encoding))
+                  ravelto::DecodeText(doc.DisplayText(static_cast<std::size_t>(r)), doc.Encoding))
             << r;
     EXPECT_EQ(ui->Notebook->currentIndex(), 1);
     EXPECT_EQ(Form1->windowTitle(), Form1->TitleText + QStringLiteral(" - ") + path);

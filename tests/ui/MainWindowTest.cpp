@@ -625,10 +625,8 @@ TEST_F(MainWindowTest, listAndEditField_wiredToTheirHandlers) {
     ShowAndActivate();
     Notebook()->setCurrentIndex(1);
     Form1->TextBoxModel->BeginChange();
-    for (const char* text : {"alpha", "beta", "gamma"}) {
+    for (const char* text : {"alpha", "beta", "gamma"})
         Form1->Doc.TextItems.emplace_back(Form1->Doc.TextItems.size(), text);
-        Form1->Doc.DisplayTexts.emplace_back(text);
-    }
     Form1->TextBoxModel->EndChange();
     auto* list = Find<QListView>("TextBox");
     auto* edit = Find<TEditField>("Edit1");

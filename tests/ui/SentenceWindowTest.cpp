@@ -43,11 +43,10 @@ protected:
         ASSERT_EQ(Rows(), 2);
         ravelto::Document& doc = Form1->Doc;
         Form1->TextBoxModel->BeginChange();
-        doc.TextItems[0].Text = Sentence;
+        doc.SetText(0, Sentence);
         doc.TextItems[0].IsSentence = true;
-        doc.DisplayTexts[0] = Sentence;
         doc.LoadedTexts.push_back(Sentence);
-        doc.Spans[0].Loaded = static_cast<std::uint32_t>(doc.LoadedTexts.size());
+        doc.TextItems[0].Loaded = static_cast<std::uint32_t>(doc.LoadedTexts.size());
         Form1->TextBoxModel->EndChange();
     }
 
@@ -143,9 +142,8 @@ protected:
         ravelto::Document& doc = Form1->Doc;
         const std::string sentence = "Use <c1>it</c1> <a2>now</a2>.";
         Form1->TextBoxModel->BeginChange();
-        doc.TextItems[0].Text = sentence;
+        doc.SetText(0, sentence);
         doc.TextItems[0].IsSentence = true;
-        doc.DisplayTexts[0] = sentence;
         Form1->TextBoxModel->EndChange();
         Command([] { Form1->Preview(); });
         ASSERT_TRUE(QTest::qWaitFor([&] { return Form1->Previewer->Ready(); }, 30000));
