@@ -33,8 +33,10 @@ struct ExtractStats {
     std::size_t Items = 0;
 };
 
-// Scans LineBuffer into TextItems, DisplayTexts and Spans, each started
-// afresh; sets ItemCount. Returns the number of items.
+// Scans Source into TextItems, DisplayTexts and Spans, each started afresh;
+// sets ItemCount. Returns the number of items. It goes through the lines
+// that PrepareLines would leave, finding them as it goes: LineBuffer is not
+// read, and may be empty.
 ExtractStats ExtractItems(Document& doc, const Progress& progress = {});
 
 struct AttributeText {
@@ -47,10 +49,10 @@ struct AttributeText {
 // a content value only in a meta tag of reading matter (IsReadingMeta).
 AttributeText ExtractAttributeText(std::string_view tag, std::uint8_t tagMask);
 
-// ClearDocument, ReadLines, PrepareLines and ExtractItems in one call, but
-// that the file's bytes are not hashed into OnDisk: a caller that saves the
-// page only after checking that no other program changed it (ChangedOnDisk)
-// reads it with ReadLines.
+// ClearDocument, ReadLines and ExtractItems in one call, but that no
+// LineBuffer is made and the file's bytes are not hashed into OnDisk: a
+// caller that saves the page only after checking that no other program
+// changed it (ChangedOnDisk) reads it with ReadLines.
 ExtractStats LoadDocument(Document& doc, const std::string& path);
 // The same for bytes in memory.
 ExtractStats LoadDocumentFromBytes(Document& doc, std::string_view bytes);

@@ -149,7 +149,7 @@ TextBounds TextProper(std::string_view raw) {
     while (begin < end) {
         if (raw[begin] == ' ' || raw[begin] == '\t')
             ++begin;
-        else if (raw.compare(begin, Nbsp.size(), Nbsp) == 0)
+        else if (raw[begin] == '&' && raw.compare(begin, Nbsp.size(), Nbsp) == 0)
             begin += Nbsp.size();
         else
             break;
@@ -159,7 +159,8 @@ TextBounds TextProper(std::string_view raw) {
     while (end > begin) {
         if (raw[end - 1] == ' ' || raw[end - 1] == '\t')
             --end;
-        else if (end - begin >= Nbsp.size() && raw.substr(end - Nbsp.size(), Nbsp.size()) == Nbsp)
+        else if (raw[end - 1] == ';' && end - begin >= Nbsp.size() &&
+                 raw.substr(end - Nbsp.size(), Nbsp.size()) == Nbsp)
             end -= Nbsp.size();
         else
             break;
