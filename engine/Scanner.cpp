@@ -599,12 +599,31 @@ void Scan::EndTag(std::string_view tag, bool pending, const ValueSpan& found) {
         MakeTagItems(tag, pending, value);
     else if (value.Length > 0)
         MakeAttributeItem(tag, pending, BeforeNul(tag, value));
-    rawName_ = RawElementOf(tag);
-    mode_ = rawName_.empty() ? Mode::Text : Mode::Raw;
-    if (IsPreformatted(tag))
-        ++preformatted_;
-    else if (preformatted_ > 0 && tag.starts_with('/') && IsPreformatted(tag.substr(1)))
-        --preformatted_;
+    // Most tags' first letter names none of the elements below.
+    switch (tag.empty() ? 0 : Lower(tag[0])) {
+    case 's':
+        rawName_ = RawElementOf(tag);
+        mode_ = rawName_.empty() ? Mode::Text : Mode::Raw;
+        return;
+    case 'p':
+    case 't':
+    case 'l':
+    case 'x':
+        rawName_ = {};
+        mode_ = Mode::Text;
+        if (IsPreformatted(tag))
+            ++preformatted_;
+        return;
+    case '/':
+        rawName_ = {};
+        mode_ = Mode::Text;
+        if (preformatted_ > 0 && IsPreformatted(tag.substr(1)))
+            --preformatted_;
+        return;
+    default:
+        rawName_ = {};
+        mode_ = Mode::Text;
+    }
 }
 
 // At a '"' right after the "=" at line[eq] of a tag that began at
