@@ -957,34 +957,14 @@ ExtractStats ExtractItems(Document& doc, const Progress& progress) {
     if (sentences)
         joiner.emplace(doc);
     Scan scan(doc, joiner ? &*joiner : nullptr);
-    // The lines as PrepareLines leaves them, found as the scan goes: each is
-    // handed on once the next is found, so that the last one is known.
     const std::string_view source(doc.Source);
-    const std::size_t start = doc.HasBom ? Utf8Bom.size() : 0;
     std::size_t visited = 0;
-    LineSpan held;
-    bool holding = false;
-    const auto visit = [&](bool last) {
+    ForEachPreparedLine(doc, [&](std::size_t begin, std::size_t end, bool last) {
         if (progress)
             progress(visited);
         ++visited;
-        scan.Line(source.substr(held.Begin, held.End - held.Begin), last, held.Begin);
-    };
-    ForEachLine(source.substr(std::min(start, source.size())),
-                [&](std::size_t begin, std::size_t end) {
-                    if (begin == end)
-                        return;
-                    begin += start;
-                    end += start;
-                    while (begin < end && static_cast<unsigned char>(source[begin]) <= 32)
-                        ++begin;
-                    if (holding)
-                        visit(false);
-                    held = {begin, end};
-                    holding = true;
-                });
-    if (holding)
-        visit(true);
+        scan.Line(source.substr(begin, end - begin), last, begin);
+    });
     scan.Finish();
     if (sentences) {
         joiner->Finish();
