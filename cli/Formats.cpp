@@ -1,5 +1,4 @@
 #include "cli/Formats.h"
-#include "cli/MemoryCalls.h"
 
 #include "engine/Errors.h"
 #include "engine/Messages.h"
@@ -295,22 +294,7 @@ std::optional<FormatsCall> ParseFormatsCall(const std::vector<std::string>& args
     return call;
 }
 
-void RunFormatsCall(const FormatsCall& call, std::ostream& err, const MemoryChoice* memory) {
-    SiteOptions options = call.Options;
-    std::vector<SiteOptions::ChangedText> changed;
-    if (memory && !memory->Off && call.Command != "export")
-        options.Changed = &changed;
-    // A text an earlier apply of this file gave, corrected in the file since,
-    // takes the new translation.
-    if (memory && call.Command == "apply")
-        options.GaveBefore = EarlierTranslations(*memory);
-    const bool prefill = memory && memory->Prefill;
-    if (prefill && (call.Command != "export" || options.Format == ExchangeFormat::Txt))
-        throw Error(Say("--prefill goes with export --format po or xliff"));
-    if (prefill && options.TargetLanguage.empty())
-        throw Error(Say("export --prefill needs --target-lang"));
-    if (prefill)
-        CheckMachineTranslation(*memory, options.SourceLanguage, options.TargetLanguage);
+void RunFormatsCall(const FormatsCall& call, SiteOptions options, std::ostream& err) {
     if (&err == &std::cerr && ::isatty(STDERR_FILENO))
         options.Progress = &err;
     std::vector<std::string> warnings;
@@ -336,16 +320,6 @@ void RunFormatsCall(const FormatsCall& call, std::ostream& err, const MemoryChoi
     }
     for (const std::string& warning : warnings)
         err << "ravelto-cli: " << warning << '\n';
-    if (prefill) {
-        const std::string file =
-            !options.Output.empty()
-                ? options.Output
-                : paths.back() +
-                      (options.Format == ExchangeFormat::Po ? "/ravelto.po" : "/ravelto.xlf");
-        PrefillExchangeFile(*memory, file, options.SourceLanguage, options.TargetLanguage, err);
-    }
-    if (memory && call.Command != "export")
-        KeepTranslations(*memory, changed, options.SourceLanguage, OriginOf(paths.back()), err);
 }
 
 } // namespace ravelto

@@ -1,0 +1,47 @@
+#include "cli/FullCommandSet.h"
+
+#include "cli/Commands.h"
+
+#include "engine/Messages.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <filesystem>
+#include <iostream>
+#include <unistd.h>
+
+namespace ravelto {
+
+std::string FullCommandSetBeside(const std::string& ownPath) {
+    return (std::filesystem::path(ownPath).parent_path() / RAVELTO_FULL_CLI)
+        .lexically_normal()
+        .string();
+}
+
+int RunFullCommandSet(char** argv, std::ostream& err) {
+    // The program's own file as the kernel started it, symbolic links
+    // followed: a link to it in another folder finds the same full set.
+    char own[PATH_MAX];
+    const ssize_t length = ::readlink("/proc/self/exe", own, sizeof own);
+    if (length <= 0 || static_cast<std::size_t>(length) >= sizeof own) {
+        const int error = length < 0 ? errno : ENAMETOOLONG;
+        err << Say("this command needs the rest of ravelto-cli, which cannot be found: %s",
+                   {std::strerror(error)})
+            << '\n';
+        return ExitFailure;
+    }
+    const std::string full =
+        FullCommandSetBeside(std::string(own, static_cast<std::size_t>(length)));
+    std::cout.flush();
+    std::cerr.flush();
+    ::execv(full.c_str(), argv);
+    const int error = errno;
+    err << (error == ENOENT ? Say("this command needs %s, which is missing", {full})
+                            : Say("this command needs %s, which cannot be started: %s",
+                                  {full, std::strerror(error)}))
+        << '\n';
+    return ExitFailure;
+}
+
+} // namespace ravelto
