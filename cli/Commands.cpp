@@ -304,47 +304,51 @@ int RunPageCall(const std::vector<std::string>& args, const KeepChanged& keep, s
     return RunParsed(std::get<Call>(ParseCall(args)), keep, err);
 }
 
-std::optional<int> RunCoreCall(const std::vector<std::string>& given, std::ostream& out,
-                               std::ostream& err) {
+CommandSet CommandSetOf(const std::vector<std::string>& given) {
     std::vector<std::string> args = WithWebMask(given);
     for (const std::string& arg : args) {
         if (arg == "--") // what follows is a path, however it is spelled
             break;
         if (arg == "--help")
-            return std::nullopt;
+            return CommandSet::Full;
+        if (arg == "--version")
+            return CommandSet::Pages;
+    }
+    MemoryChoice memory;
+    if (TakeMemoryOptions(args, memory) || memory.Prefill || args.empty())
+        return CommandSet::Full;
+    const std::string& command = args.front();
+    if (command != "export" && command != "combine" && command != "apply")
+        return CommandSet::Full;
+    if (IsFormatsCall(args)) {
+        const std::optional<FormatsCall> call = ParseFormatsCall(args);
+        // Apply and combine of an exchange file keep the texts they translate
+        // in the memory, unless it is off.
+        return call && (call->Command == "export" || memory.Off) ? CommandSet::Formats
+                                                                 : CommandSet::Full;
+    }
+    const std::variant<Call, std::string> call = ParseCall(WithoutTextFormat(args));
+    const Call* page = std::get_if<Call>(&call);
+    // A page's apply keeps the texts it translates into a language named
+    // (--lang) in the memory, unless it is off.
+    if (!page || (page->Command == "apply" && !page->Language.empty() && !memory.Off))
+        return CommandSet::Full;
+    return CommandSet::Pages;
+}
+
+int RunPagesCall(const std::vector<std::string>& given, std::ostream& out, std::ostream& err) {
+    std::vector<std::string> args = WithWebMask(given);
+    for (const std::string& arg : args) {
+        if (arg == "--")
+            break;
         if (arg == "--version") {
             out << "Ravelto " RAVELTO_VERSION "\n";
             return ExitSuccess;
         }
     }
-    MemoryChoice memory;
-    if (TakeMemoryOptions(args, memory) || memory.Prefill || args.empty())
-        return std::nullopt;
-    const std::string& command = args.front();
-    if (command != "export" && command != "combine" && command != "apply")
-        return std::nullopt;
-    if (IsFormatsCall(args)) {
-        const std::optional<FormatsCall> call = ParseFormatsCall(args);
-        // Apply and combine of an exchange file keep the texts they translate
-        // in the memory, unless it is off.
-        if (!call || (call->Command != "export" && !memory.Off))
-            return std::nullopt;
-        try {
-            RunFormatsCall(*call, call->Options, err);
-        } catch (const std::exception& e) {
-            err << e.what() << '\n';
-            return ExitFailure;
-        }
-        return ExitSuccess;
-    }
-    const std::vector<std::string> plain = WithoutTextFormat(args);
-    const std::variant<Call, std::string> call = ParseCall(plain);
-    const Call* page = std::get_if<Call>(&call);
-    // A page's apply keeps the texts it translates into a language named
-    // (--lang) in the memory, unless it is off.
-    if (!page || (page->Command == "apply" && !page->Language.empty() && !memory.Off))
-        return std::nullopt;
-    return RunParsed(*page, nullptr, err);
+    MemoryChoice memory; // --no-memory, which changes nothing here
+    TakeMemoryOptions(args, memory);
+    return RunParsed(std::get<Call>(ParseCall(WithoutTextFormat(args))), nullptr, err);
 }
 
 } // namespace ravelto

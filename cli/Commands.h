@@ -1,11 +1,10 @@
 #pragma once
 // ravelto-cli: export, combine and apply without a window.
 //
-// The program comes in two parts. ravelto-cli itself runs the calls that need
-// only the pages and the exchange files (RunCoreCall); every other call (the
-// memory, the glossary, the checks, machine translation, help and wrong calls)
-// it hands to the full command set (RunCommandLine), a program of its own that
-// links their libraries, so that the common calls start without loading them.
+// The command line is three programs, so that the common calls start without
+// loading the libraries of what they do not do: the PO and XLIFF libraries,
+// and those of the memory, the glossary, the checks and the team server (see
+// CommandSet).
 #include "exchange/Site.h"
 
 #include <functional>
@@ -25,14 +24,18 @@ enum ExitStatus { ExitSuccess = 0, ExitFailure = 1, ExitWrongCall = 2 };
 // and returns ExitWrongCall.
 int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
-// Runs the call as RunCommandLine would where it is one that needs neither
-// the translation memory nor the checks (a page's export, combine and apply
-// without --lang, the many-page and PO/XLIFF export without --prefill, their
-// apply and combine with --no-memory, --version): its exit status. Nothing,
-// before it has read or written anything, for every other call and for a
-// wrong one, which RunCommandLine then runs or tells.
-std::optional<int> RunCoreCall(const std::vector<std::string>& args, std::ostream& out,
-                               std::ostream& err);
+// The three programs of the command line: ravelto-cli itself runs the calls
+// that need only the pages (a page's export and combine, its apply without
+// --lang, --version); the formats' set those of the many-page and PO/XLIFF
+// forms that leave the translation memory out (export without --prefill,
+// apply and combine with --no-memory); the full set every other call, a
+// wrong one too (it tells what is wrong). Each hands a call it does not run
+// to the one that does, before it has read or written anything.
+enum class CommandSet { Pages, Formats, Full };
+CommandSet CommandSetOf(const std::vector<std::string>& args);
+
+// Runs a call that CommandSetOf gives to Pages, as RunCommandLine would.
+int RunPagesCall(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 // The usage lines and the help of a page's own commands.
 std::string PageCommandsUsage();

@@ -37,4 +37,8 @@ std::optional<FormatsCall> ParseFormatsCall(const std::vector<std::string>& args
 // terminal's standard error. Throws what the command fails with.
 void RunFormatsCall(const FormatsCall& call, SiteOptions options, std::ostream& err);
 
+// Runs a call that CommandSetOf gives to Formats, as RunCommandLine would:
+// the exit status, a failure's message on err.
+int RunFormatsAlone(const std::vector<std::string>& args, std::ostream& err);
+
 } // namespace ravelto

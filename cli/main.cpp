@@ -1,5 +1,7 @@
+// ravelto-cli: runs a page's own calls itself and hands every other call to
+// the program that runs it.
+#include "cli/CommandSets.h"
 #include "cli/Commands.h"
-#include "cli/FullCommandSet.h"
 #include "engine/Messages.h"
 
 #include <iostream>
@@ -9,7 +11,8 @@ int main(int argc, char** argv) {
     // the system speak it.
     ravelto::SetMessageLanguage(ravelto::MessageLanguageFromEnvironment());
     const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-    if (const std::optional<int> status = ravelto::RunCoreCall(args, std::cout, std::cerr))
-        return *status;
-    return ravelto::RunFullCommandSet(argv, std::cerr);
+    const ravelto::CommandSet set = ravelto::CommandSetOf(args);
+    if (set == ravelto::CommandSet::Pages)
+        return ravelto::RunPagesCall(args, std::cout, std::cerr);
+    return ravelto::RunCommandSet(set, argv, std::cerr);
 }

@@ -1,6 +1,4 @@
-#include "cli/FullCommandSet.h"
-
-#include "cli/Commands.h"
+#include "cli/CommandSets.h"
 
 #include "engine/Messages.h"
 
@@ -13,15 +11,14 @@
 
 namespace ravelto {
 
-std::string FullCommandSetBeside(const std::string& ownPath) {
-    return (std::filesystem::path(ownPath).parent_path() / RAVELTO_FULL_CLI)
-        .lexically_normal()
-        .string();
+std::string CommandSetBeside(const std::string& ownPath, CommandSet set) {
+    const char* program = set == CommandSet::Formats ? RAVELTO_FORMATS_CLI : RAVELTO_FULL_CLI;
+    return (std::filesystem::path(ownPath).parent_path() / program).lexically_normal().string();
 }
 
-int RunFullCommandSet(char** argv, std::ostream& err) {
+int RunCommandSet(CommandSet set, char** argv, std::ostream& err) {
     // The program's own file as the kernel started it, symbolic links
-    // followed: a link to it in another folder finds the same full set.
+    // followed: a link to it in another folder finds the same programs.
     char own[PATH_MAX];
     const ssize_t length = ::readlink("/proc/self/exe", own, sizeof own);
     if (length <= 0 || static_cast<std::size_t>(length) >= sizeof own) {
@@ -31,15 +28,15 @@ int RunFullCommandSet(char** argv, std::ostream& err) {
             << '\n';
         return ExitFailure;
     }
-    const std::string full =
-        FullCommandSetBeside(std::string(own, static_cast<std::size_t>(length)));
+    const std::string program =
+        CommandSetBeside(std::string(own, static_cast<std::size_t>(length)), set);
     std::cout.flush();
     std::cerr.flush();
-    ::execv(full.c_str(), argv);
+    ::execv(program.c_str(), argv);
     const int error = errno;
-    err << (error == ENOENT ? Say("this command needs %s, which is missing", {full})
+    err << (error == ENOENT ? Say("this command needs %s, which is missing", {program})
                             : Say("this command needs %s, which cannot be started: %s",
-                                  {full, std::strerror(error)}))
+                                  {program, std::strerror(error)}))
         << '\n';
     return ExitFailure;
 }
