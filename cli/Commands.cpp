@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <variant>
@@ -247,9 +248,15 @@ void Apply(const Call& call, const KeepChanged& keep, std::ostream& err) {
 void Run(const Call& call, const KeepChanged& keep, std::ostream& err) {
     const std::vector<std::string>& paths = call.Paths;
     if (call.Command == "export") {
-        const Document doc = Load(paths[0], call.TagMask);
-        TellEncoding(doc, paths[0], err);
-        ExportFiles(doc, paths[0], paths[1]);
+        auto doc = std::make_unique<const Document>(Load(paths[0], call.TagMask));
+        TellEncoding(*doc, paths[0], err);
+        ExportFiles(*doc, paths[0], paths[1]);
+        // Both files are written, flushed and closed. The process ends after
+        // this one command and gives the page's memory back at once; freeing
+        // its every text and span first would only cost time. (Held where a
+        // leak checker sees it, which a store the compiler drops would not.)
+        [[maybe_unused]] static const Document* volatile leftToTheEnd = nullptr;
+        leftToTheEnd = doc.release();
     } else if (call.Command == "combine") {
         std::vector<std::string> warnings;
         if (!Combine(paths[1], paths[0], paths[2], call.TextEncoding, call.Language, &warnings))
