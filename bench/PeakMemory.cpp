@@ -33,7 +33,7 @@ int main(int argc, char** argv) {
               << " lines=" << doc.LineBuffer.size()
               << " record_bytes=" << sizeof(ravelto::TTextItem)
               << " loaded_copies=" << doc.LoadedTexts.size()
-              << " loaded_bytes=" << held(doc.LoadedTexts)
+              << " loaded_bytes=" << held(doc.LoadedTexts) << " extras=" << doc.Extras.size()
               << " row_copies=" << doc.DisplayCopies.size()
               << " row_bytes=" << held(doc.DisplayCopies) << '\n';
     return 0;

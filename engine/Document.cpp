@@ -40,16 +40,16 @@ std::span<const SentenceTag> TagsOf(const Document& doc, const Sentence& sentenc
 
 std::string_view TextAsLoaded(const Document& doc, std::size_t k) {
     const TTextItem& item = doc.TextItems[k];
-    if (item.Loaded != 0)
-        return doc.LoadedTexts[item.Loaded - 1];
+    if (const std::string* loaded = doc.LoadedCopy(item))
+        return *loaded;
     return std::string_view(doc.Source).substr(item.Begin, item.End - item.Begin);
 }
 
 bool TextChanged(const Document& doc, std::size_t k) {
     const TTextItem& item = doc.TextItems[k];
     const std::string_view text = item.Text;
-    if (item.Loaded != 0)
-        return text != doc.LoadedTexts[item.Loaded - 1];
+    if (const std::string* loaded = doc.LoadedCopy(item))
+        return text != *loaded;
     return doc.Source.compare(item.Begin, item.End - item.Begin, text) != 0;
 }
 
@@ -88,7 +88,7 @@ std::string_view DocumentParts::DisplayText(std::size_t k) const {
     case RowText::Value:
         return ValueOf(*this, item);
     case RowText::Own:
-        return DisplayCopies[item.Shown];
+        return DisplayCopies[Extras[item.Extra - 1].Shown];
     case RowText::Text:
         break;
     }
@@ -107,16 +107,16 @@ void DocumentParts::SetDisplayText(std::size_t k, std::string_view text) {
         row = RowText::Value;
     if (row != RowText::Own) {
         if (item.Row == RowText::Own)
-            std::string().swap(DisplayCopies[item.Shown]); // its room goes
+            std::string().swap(DisplayCopies[Extras[item.Extra - 1].Shown]); // its room goes
         item.Row = row;
         return;
     }
     if (item.Row == RowText::Own) {
-        DisplayCopies[item.Shown].assign(text);
+        DisplayCopies[Extras[item.Extra - 1].Shown].assign(text);
         return;
     }
     DisplayCopies.emplace_back(text);
-    item.Shown = static_cast<std::uint32_t>(DisplayCopies.size() - 1);
+    ExtraOf(item).Shown = static_cast<std::uint32_t>(DisplayCopies.size() - 1);
     item.Row = RowText::Own;
 }
 
@@ -124,8 +124,36 @@ void DocumentParts::SetText(std::size_t k, ItemText text) {
     TTextItem& item = TextItems[k];
     item.Text = std::move(text);
     if (item.Row == RowText::Own)
-        std::string().swap(DisplayCopies[item.Shown]);
+        std::string().swap(DisplayCopies[Extras[item.Extra - 1].Shown]);
     item.Row = RowText::Text;
+}
+
+ItemExtra& DocumentParts::ExtraOf(TTextItem& item) {
+    if (item.Extra == 0) {
+        Extras.emplace_back();
+        item.Extra = static_cast<std::uint32_t>(Extras.size());
+    }
+    return Extras[item.Extra - 1];
+}
+
+void DocumentParts::KeepLoaded(TTextItem& item, std::string text) {
+    const std::string& copy = LoadedTexts.emplace_back(std::move(text));
+    ExtraOf(item).Loaded = static_cast<std::uint32_t>(LoadedTexts.size());
+    item.Text = ItemText::View(copy);
+}
+
+void DocumentParts::DropLoaded(const TTextItem& item) {
+    if (item.Extra != 0 && Extras[item.Extra - 1].Loaded != 0)
+        std::string().swap(LoadedTexts[Extras[item.Extra - 1].Loaded - 1]);
+}
+
+void DocumentParts::ClearItems() {
+    TextItems.clear();
+    LoadedTexts.clear();
+    DisplayCopies.clear();
+    Extras.clear();
+    Sentences.clear();
+    SentenceTags.clear();
 }
 
 bool DocumentParts::Placed() const {
@@ -136,11 +164,11 @@ bool DocumentParts::Placed() const {
 void Document::TakeViews(const Document& other) noexcept {
     MoveViews(other.Source.data(), other.Source.size(), Source.data());
     for (TTextItem& item : TextItems) {
-        if (item.Loaded == 0 || !item.Text.IsView())
+        const std::string* const was = other.LoadedCopy(item);
+        if (!was || !item.Text.IsView())
             continue;
-        const std::string& was = other.LoadedTexts[item.Loaded - 1];
-        if (item.Text.data() == was.data() && item.Text.size() == was.size())
-            item.Text = ItemText::View(LoadedTexts[item.Loaded - 1]);
+        if (item.Text.data() == was->data() && item.Text.size() == was->size())
+            item.Text = ItemText::View(*LoadedCopy(item));
     }
 }
 

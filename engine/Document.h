@@ -60,6 +60,16 @@ struct Sentence {
     std::size_t TagCount = 0;
 };
 
+// What an item has besides its record (TTextItem::Extra). Loaded is 0 when
+// the text as loaded is exactly the bytes [Begin, End) of Source, and
+// otherwise k for LoadedTexts[k - 1], at which the item's text looks until
+// it is changed, so that a save can tell a changed text; Shown, with
+// RowText::Own, tells the row's text DisplayCopies[Shown].
+struct ItemExtra {
+    std::uint32_t Loaded = 0;
+    std::uint32_t Shown = 0;
+};
+
 // The template is the page with each item's span replaced by its
 // placeholder "%_N_%" (TemplateFileBytes writes it); it needs no list of its
 // own. Each item's record holds its span, its loaded state and how its row
@@ -73,6 +83,7 @@ struct DocumentParts {
     // texts look: a deque, whose texts stay where they are as it grows.
     std::deque<std::string> LoadedTexts;
     std::deque<std::string> DisplayCopies; // the rows' own texts (RowText::Own)
+    std::vector<ItemExtra> Extras;         // of the items that have more than a record
     std::vector<Sentence> Sentences;       // the items that are sentences, by Item
     std::vector<SentenceTag> SentenceTags; // their tags, sentence after sentence
     std::uint8_t TagMask = 3;
@@ -101,6 +112,22 @@ struct DocumentParts {
     void SetText(std::size_t k, ItemText text);
     // Whether every item stands in the page (none was made by hand).
     bool Placed() const;
+
+    // The copy item's text was loaded with, where it is not its bytes.
+    const std::string* LoadedCopy(const TTextItem& item) const {
+        if (item.Extra == 0 || Extras[item.Extra - 1].Loaded == 0)
+            return nullptr;
+        return &LoadedTexts[Extras[item.Extra - 1].Loaded - 1];
+    }
+    // Item's text as loaded is text, not its bytes: kept in LoadedTexts, at
+    // which the item's text looks.
+    void KeepLoaded(TTextItem& item, std::string text);
+    // Item's loaded copy goes (the item with it).
+    void DropLoaded(const TTextItem& item);
+    // The items, their copies and the sentences emptied.
+    void ClearItems();
+    // Item's extra, made where it has none yet.
+    ItemExtra& ExtraOf(TTextItem& item);
 };
 
 // The texts of items look into Source, or into LoadedTexts, where they are

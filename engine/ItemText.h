@@ -7,9 +7,14 @@
 // A view looks into the document's Source: the document moves its views along
 // when it is copied or moved, and whatever replaces the bytes of Source must
 // move them too (Document::MoveViews).
+//
+// It takes 12 bytes: the address in two halves and the size (a text below
+// 4 GiB), whether the bytes are its own in the address's top bit, which no
+// address of a Linux process sets.
 #include <cstddef>
 #include <cstdint>
 #include <ostream>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -22,9 +27,8 @@ public:
     ItemText(const std::string& text) : ItemText(std::string_view(text)) {}
     ItemText(const char* text) : ItemText(std::string_view(text)) {}
     ItemText(const ItemText& other) { other.IsView() ? Look(other) : Copy(other); }
-    ItemText(ItemText&& other) noexcept : data_(other.data_), size_(other.size_) {
-        other.data_ = "";
-        other.size_ = 0;
+    ItemText(ItemText&& other) noexcept : low_(other.low_), high_(other.high_), size_(other.size_) {
+        other.low_ = other.high_ = other.size_ = 0;
     }
     ~ItemText() { Free(); }
 
@@ -49,28 +53,31 @@ public:
     ItemText& operator=(const char* text) { return *this = std::string_view(text); }
 
     // Bytes that outlive the text, looked at where they are.
-    static ItemText View(std::string_view bytes) noexcept {
+    static ItemText View(std::string_view bytes) {
         ItemText text;
-        text.data_ = bytes.data();
-        text.size_ = bytes.size() << 1;
+        text.Point(bytes.data(), Fit(bytes.size()), false);
         return text;
     }
-    bool IsView() const noexcept { return (size_ & 1) == 0 && size_ != 0; }
+    bool IsView() const noexcept { return (high_ & OwnBit) == 0 && size_ != 0; }
 
-    const char* data() const noexcept { return data_; }
-    std::size_t size() const noexcept { return size_ >> 1; }
+    const char* data() const noexcept {
+        const char* const at = reinterpret_cast<const char*>(static_cast<std::uintptr_t>(
+            (static_cast<std::uint64_t>(high_ & ~OwnBit) << 32) | low_));
+        return at ? at : "";
+    }
+    std::size_t size() const noexcept { return size_; }
     std::size_t length() const noexcept { return size(); }
     bool empty() const noexcept { return size() == 0; }
-    std::string_view view() const noexcept { return {data_, size()}; }
+    std::string_view view() const noexcept { return {data(), size()}; }
     operator std::string_view() const noexcept { return view(); }
     operator std::string() const { return std::string(view()); }
     std::string str() const { return std::string(view()); }
 
-    const char* begin() const noexcept { return data_; }
-    const char* end() const noexcept { return data_ + size(); }
-    char operator[](std::size_t i) const noexcept { return data_[i]; }
-    char front() const noexcept { return data_[0]; }
-    char back() const noexcept { return data_[size() - 1]; }
+    const char* begin() const noexcept { return data(); }
+    const char* end() const noexcept { return data() + size(); }
+    char operator[](std::size_t i) const noexcept { return data()[i]; }
+    char front() const noexcept { return data()[0]; }
+    char back() const noexcept { return data()[size() - 1]; }
 
     std::size_t find(std::string_view what, std::size_t from = 0) const noexcept {
         return view().find(what, from);
@@ -95,8 +102,9 @@ public:
     // A view into the bytes [from, from + count) becomes one into the same
     // bytes at to; any other text stays as it is.
     void MoveView(const char* from, std::size_t count, const char* to) noexcept {
-        if (IsView() && data_ >= from && data_ + size() <= from + count)
-            data_ = to + (data_ - from);
+        const char* const at = data();
+        if (IsView() && at >= from && at + size() <= from + count)
+            Point(to + (at - from), size_, false);
     }
 
     friend bool operator==(const ItemText& a, std::string_view b) noexcept { return a.view() == b; }
@@ -125,30 +133,49 @@ public:
     }
 
 private:
+    static constexpr std::uint32_t OwnBit = 0x80000000u;
+
+    static std::uint32_t Fit(std::size_t size) {
+        if (size > 0xFFFFFFFFu)
+            throw std::length_error("a text of 4 GiB or more");
+        return static_cast<std::uint32_t>(size);
+    }
+    void Point(const char* at, std::uint32_t size, bool own) noexcept {
+        const auto address = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(at));
+        low_ = static_cast<std::uint32_t>(address);
+        high_ = static_cast<std::uint32_t>(address >> 32) | (own ? OwnBit : 0);
+        size_ = size;
+    }
     void Copy(std::string_view text) {
         if (text.empty())
             return;
-        char* own = new char[text.size()];
-        text.copy(own, text.size());
-        data_ = own;
-        size_ = (text.size() << 1) | 1;
+        const std::uint32_t size = Fit(text.size());
+        char* own = new char[size];
+        text.copy(own, size);
+        Point(own, size, true);
     }
     void Look(const ItemText& other) noexcept {
-        data_ = other.data_;
+        low_ = other.low_;
+        high_ = other.high_;
         size_ = other.size_;
     }
     void Free() noexcept {
-        if (size_ & 1)
-            delete[] data_;
+        if (high_ & OwnBit)
+            delete[] data();
     }
     void Swap(ItemText& other) noexcept {
-        std::swap(data_, other.data_);
+        std::swap(low_, other.low_);
+        std::swap(high_, other.high_);
         std::swap(size_, other.size_);
     }
 
-    // The bytes, and their number times two, plus one for a copy of its own.
-    const char* data_ = "";
-    std::size_t size_ = 0;
+    // The address's low and high 32 bits (the top one telling a copy of its
+    // own) and the number of bytes.
+    std::uint32_t low_ = 0;
+    std::uint32_t high_ = 0;
+    std::uint32_t size_ = 0;
 };
+
+static_assert(sizeof(ItemText) == 12);
 
 } // namespace ravelto

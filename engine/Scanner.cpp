@@ -372,9 +372,7 @@ void Scan::AddSpan(TTextItem& item, std::string_view text, bool pending, std::si
     item.End = static_cast<std::uint32_t>(end);
     const std::string_view bytes = std::string_view(doc_.Source).substr(begin, end - begin);
     if (bytes != loaded) {
-        const std::string& copy = doc_.LoadedTexts.emplace_back(loaded);
-        item.Loaded = static_cast<std::uint32_t>(doc_.LoadedTexts.size());
-        item.Text = ItemText::View(copy);
+        doc_.KeepLoaded(item, loaded);
         return;
     }
     item.Text = ItemText::View(bytes);
@@ -853,12 +851,8 @@ void Scan::Finish() {
 } // namespace
 
 void ClearDocument(Document& doc) {
+    doc.ClearItems();
     doc.Source.clear();
-    doc.TextItems.clear();
-    doc.LoadedTexts.clear();
-    doc.DisplayCopies.clear();
-    doc.Sentences.clear();
-    doc.SentenceTags.clear();
     doc.StorageTail.clear();
     doc.OnDisk = {};
 }
@@ -877,11 +871,7 @@ void TakeSource(Document& doc, std::string read, bool withLines = true) {
     const bool bom = encoding == Encoding::Utf8 && bytes.starts_with(Utf8Bom);
     std::vector<LineSpan>().swap(doc.LineBuffer); // the old lines go before the new come
     // The items' texts look into the old bytes: they go with them.
-    doc.TextItems.clear();
-    doc.LoadedTexts.clear();
-    doc.DisplayCopies.clear();
-    doc.Sentences.clear();
-    doc.SentenceTags.clear();
+    doc.ClearItems();
     doc.Source = std::move(bytes);
     const std::size_t start = bom ? Utf8Bom.size() : 0;
     if (withLines)
@@ -946,11 +936,7 @@ std::size_t CountOf(std::string_view text, char c) {
 
 ExtractStats ExtractItems(Document& doc, const Progress& progress) {
     RefuseLargePage(doc.Source.size());
-    doc.TextItems.clear();
-    doc.LoadedTexts.clear();
-    doc.DisplayCopies.clear();
-    doc.Sentences.clear();
-    doc.SentenceTags.clear();
+    doc.ClearItems();
 
     // A text run ends at a tag: a page has hardly more items than "<"s, so
     // the lists take room for that many at once instead of growing (and

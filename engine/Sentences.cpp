@@ -422,8 +422,7 @@ void SentenceJoiner::Place(Joined& s) {
         --from;
     // The loaded copies of the texts the sentence takes in go with them.
     for (const std::size_t member : members_)
-        if (items[member].Loaded != 0)
-            std::string().swap(doc_.LoadedTexts[items[member].Loaded - 1]);
+        doc_.DropLoaded(items[member]);
     // The values before the first text wait while the sentence takes the
     // first place.
     heldItems_.clear();
@@ -438,9 +437,7 @@ void SentenceJoiner::Place(Joined& s) {
     sentence.End = static_cast<std::uint32_t>(s.End);
     const std::string_view bytes = std::string_view(doc_.Source).substr(s.Begin, s.End - s.Begin);
     if (bytes != s.Text) {
-        const std::string& copy = doc_.LoadedTexts.emplace_back(std::move(s.Text));
-        sentence.Loaded = static_cast<std::uint32_t>(doc_.LoadedTexts.size());
-        sentence.Text = ItemText::View(copy);
+        doc_.KeepLoaded(sentence, std::move(s.Text));
     } else {
         sentence.Text = ItemText::View(bytes);
     }

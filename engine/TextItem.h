@@ -13,13 +13,14 @@ namespace ravelto {
 
 // How an item's row shows: its text; the value as it stands in the page
 // around its text (an attribute's value before cleaning); or a text of its
-// own (Document::DisplayCopies).
+// own (the document's DisplayCopies).
 enum class RowText : std::uint8_t { Text, Value, Own };
 
 // One text the user may replace: a run of text between tags, or the value of
 // an alternative-text, content or other attribute that readers meet. The
 // record holds everything the document keeps of an item: its number, flags,
-// text, where it stands in the page and how its row shows, in 40 bytes.
+// text, where it stands in the page and how its row shows, in 32 bytes; the
+// few items that have more (a loaded copy, a row's copy) say where it is.
 class TTextItem {
 public:
     // Begin and End of an item that stands nowhere in a page (made by hand).
@@ -62,14 +63,11 @@ public:
     // around it (a page is below 4 GiB: RefuseLargePage).
     std::uint32_t Begin = Nowhere;
     std::uint32_t End = Nowhere;
-    // 0 when the text as loaded is exactly the bytes [Begin, End), and
-    // otherwise k for the document's LoadedTexts[k - 1], at which the text
-    // then looks until it is changed; so that a save can tell a changed text.
-    std::uint32_t Loaded = 0;
-    // With Row Own: the row's text is the document's DisplayCopies[Shown].
-    std::uint32_t Shown = 0;
+    // 0, or k for the document's Extras[k - 1]: its loaded copy and its
+    // row's copy, where it has one.
+    std::uint32_t Extra = 0;
 };
-static_assert(sizeof(void*) != 8 || sizeof(TTextItem) == 40, "an item's record grew");
+static_assert(sizeof(TTextItem) == 32, "an item's record grew");
 
 // Normalize and NormalizePreformatted of a text held in text, setting the
 // two flags; the scanner cleans its texts in a buffer of its own with these.

@@ -382,11 +382,10 @@ bool PutReaderTexts(Document& doc, const std::vector<std::optional<std::string>>
         at = begin + length;
         by += static_cast<std::ptrdiff_t>(put.Bytes.size()) - static_cast<std::ptrdiff_t>(length);
         span.End = static_cast<std::uint32_t>(span.Begin + put.Bytes.size());
-        // The text put is the one loaded now.
-        const std::string& loaded =
-            doc.LoadedTexts.emplace_back(PageFromUtf8(put.Text, doc.Encoding));
-        doc.SetText(k, ItemText::View(loaded));
-        span.Loaded = static_cast<std::uint32_t>(doc.LoadedTexts.size());
+        // The text put is the one loaded now, and its row shows it (the
+        // spans are those of the new page already, Source still the old).
+        doc.SetText(k, {});
+        doc.KeepLoaded(span, PageFromUtf8(put.Text, doc.Encoding));
     }
     written.append(source.substr(at));
     // The texts that look into the page look at their bytes where they moved.

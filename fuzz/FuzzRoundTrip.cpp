@@ -136,7 +136,7 @@ void CheckLists(const Document& doc, const char* which) {
             Fail("a text's row does not show its text",
                  where + ": " + Quoted(doc.DisplayText(k)) + " for " + Quoted(item.Text));
         }
-        if (item.IsSentence && span.Loaded == 0) {
+        if (item.IsSentence && !doc.LoadedCopy(item)) {
             Fail("a sentence's text is its bytes", where);
         }
         if (k + 1 == n && tagsSeen != doc.SentenceTags.size()) {
@@ -148,8 +148,8 @@ void CheckLists(const Document& doc, const char* which) {
                 "a text just loaded counts as changed",
                 where + ": text " + Quoted(item.Text) + ", span " +
                     Quoted(std::string_view(doc.Source).substr(span.Begin, span.End - span.Begin)) +
-                    (span.Loaded == 0 ? ", as its bytes"
-                                      : ", loaded " + Quoted(doc.LoadedTexts[span.Loaded - 1])));
+                    (!doc.LoadedCopy(item) ? ", as its bytes"
+                                           : ", loaded " + Quoted(*doc.LoadedCopy(item))));
         }
     }
 }

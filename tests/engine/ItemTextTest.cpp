@@ -28,9 +28,9 @@ bool LooksIntoPage(const Document& doc, const ItemText& text) {
 
 // Whether item k's text is a look at its loaded copy in doc, the only copy.
 bool LooksAtItsLoadedCopy(const Document& doc, std::size_t k) {
-    const TTextItem& item = doc.TextItems[k];
-    return item.Loaded != 0 && item.Text.IsView() &&
-           item.Text.data() == doc.LoadedTexts[item.Loaded - 1].data();
+    const std::string* const loaded = doc.LoadedCopy(doc.TextItems[k]);
+    return loaded && doc.TextItems[k].Text.IsView() &&
+           doc.TextItems[k].Text.data() == loaded->data();
 }
 
 TEST(ItemText, textsAsTheyStandAreViewsAndCleanedOnesOneCopy) {

@@ -43,10 +43,9 @@ protected:
         ASSERT_EQ(Rows(), 2);
         ravelto::Document& doc = Form1->Doc;
         Form1->TextBoxModel->BeginChange();
-        doc.SetText(0, Sentence);
         doc.TextItems[0].IsSentence = true;
-        doc.LoadedTexts.push_back(Sentence);
-        doc.TextItems[0].Loaded = static_cast<std::uint32_t>(doc.LoadedTexts.size());
+        doc.KeepLoaded(doc.TextItems[0], Sentence);
+        doc.SetText(0, Sentence);
         Form1->TextBoxModel->EndChange();
     }
 
