@@ -172,8 +172,10 @@ void Document::TakeViews(const Document& other) noexcept {
     }
 }
 
+// An item of a page of 2^32 - 1 bytes still begins before its last byte, so
+// never at Nowhere.
 void RefuseLargePage(std::size_t size) {
-    if (size >= TTextItem::Nowhere)
+    if (size > TTextItem::Nowhere)
         throw Error(Say("the page has %s bytes; pages of 4 GiB and more cannot be read",
                         {std::to_string(size)}));
 }

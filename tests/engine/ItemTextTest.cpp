@@ -174,8 +174,8 @@ TEST(RowText, rowsFollowChangesAndUndo) {
 // refused with a message, one byte less is taken.
 TEST(RefuseLargePage, pagesOf4GiBAndMoreAreRefused) {
     constexpr std::size_t limit = std::size_t(1) << 32;
-    EXPECT_NO_THROW(RefuseLargePage(limit - 2));
-    for (const std::size_t size : {limit - 1, limit, 5 * limit}) {
+    EXPECT_NO_THROW(RefuseLargePage(limit - 1));
+    for (const std::size_t size : {limit, limit + 1, 5 * limit}) {
         SetMessageLanguage(MessageLanguage::English);
         try {
             RefuseLargePage(size);
