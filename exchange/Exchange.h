@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -26,6 +27,29 @@ struct ExchangeItem {
 struct ExchangePage {
     std::string Path; // the page's path as given, or found below a folder given
     std::vector<ExchangeItem> Items;
+};
+
+// The same for the writers of a whole folder: every text of the page in one
+// buffer, each with the hash of its bytes, so that a page costs two blocks
+// of memory, not one a text, and the PO writer hashes no text twice.
+struct ExchangeTexts {
+    struct Item {
+        std::uint64_t Hash = 0; // std::hash of the text
+        std::size_t Begin = 0;  // of the text in Bytes
+        std::size_t Size = 0;
+        std::size_t Number = 0;
+        bool IsImage = false;
+        bool IsContent = false;
+        bool IsPreformatted = false;
+        bool IsSentence = false;
+    };
+    std::string Path;
+    std::string Bytes;
+    std::vector<Item> Items;
+
+    std::string_view Text(const Item& item) const { return {Bytes.data() + item.Begin, item.Size}; }
+    void Add(Item item, std::string_view text); // Hash, Begin and Size its own
+    static ExchangeTexts Of(const ExchangePage& page);
 };
 
 // One text of a page as an exchange file read back holds it.

@@ -3,7 +3,11 @@
 #include "engine/Output.h"
 #include "exchange/Holdable.h"
 
+#include "exchange/Workers.h"
+
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <fcntl.h>
 #include <unilbrk.h>
 #include <unistd.h>
@@ -148,20 +152,23 @@ private:
     bool plain_ = true;
 };
 
-void WriteReferences(Output& out, const std::vector<PoReference>& references) {
-    if (references.empty())
+// The "#:" lines of the references that reference(0) ... reference(count - 1)
+// give, as many to a line as fit.
+template <class Reference>
+void WriteReferences(Output& out, std::size_t count, const Reference& reference) {
+    if (count == 0)
         return;
     out.Append("#:");
     std::size_t column = 2;
-    for (const PoReference& reference : references) {
-        std::string_view file = reference.File;
+    for (std::size_t k = 0; k < count; ++k) {
+        const PoReference named = reference(k);
+        std::string_view file = named.File;
         while (file.size() >= 2 && file[0] == '.' && file[1] == '/')
             file.remove_prefix(2);
         char digits[24];
         digits[0] = ':';
         const char* stop =
-            std::to_chars(digits + 1, digits + sizeof digits, static_cast<long>(reference.Line))
-                .ptr;
+            std::to_chars(digits + 1, digits + sizeof digits, static_cast<long>(named.Line)).ptr;
         const std::string_view line(digits, static_cast<std::size_t>(stop - digits));
         const std::size_t width = file.size() + line.size() + 1;
         if (column > 2 && column + width > PageWidth) {
@@ -198,7 +205,8 @@ void WriteEntry(Output& out, const PoEntry& entry, StringLayout& layout) {
         out.Append(comment);
         out.Append('\n');
     }
-    WriteReferences(out, entry.References);
+    WriteReferences(out, entry.References.size(),
+                    [&](std::size_t k) { return entry.References[k]; });
     if (entry.Fuzzy && !entry.Msgstr.empty())
         out.Append("#, fuzzy\n");
     if (entry.PreviousMsgid)
@@ -243,7 +251,152 @@ private:
     bool ok_ = true;
 };
 
+// The distinct texts of the pages whose hash falls to one shard of
+// several: an entry per text in the order it first appears, its references
+// in page order. Each shard is the work of one thread; together they are
+// every text once.
+class TextShard {
+public:
+    struct Ref {
+        // A page cannot hold 2^32 items: their records alone would take 160 GiB.
+        std::uint32_t Page;
+        std::uint32_t Item;
+    };
+    struct Entry {
+        std::uint64_t Hash;
+        std::uint32_t Page; // where the text first appears
+        std::uint32_t Item;
+        std::size_t Size;      // of the text
+        std::size_t First = 0; // its references: Refs[First] ... Refs[First + Count - 1]
+        std::size_t Count = 0;
+        bool Image = false;
+        bool Content = false;
+        // About the bytes the entry takes in the file.
+        std::size_t Cost() const { return 32 + Size + 24 * Count; }
+    };
+    std::vector<Entry> Entries;
+    std::vector<Ref> Refs;
+
+    void Take(const std::vector<ExchangeTexts>& pages, std::size_t shard, std::size_t shards) {
+        slots_.assign(1024, Slot{});
+        std::vector<std::pair<std::uint32_t, Ref>> found; // an entry, a place of its text
+        for (std::size_t p = 0; p < pages.size(); ++p) {
+            const ExchangeTexts& page = pages[p];
+            for (std::size_t i = 0; i < page.Items.size(); ++i) {
+                const ExchangeTexts::Item& item = page.Items[i];
+                if (shards > 1 && (item.Hash >> 40) % shards != shard)
+                    continue;
+                const std::uint32_t e = EntryOf(pages, page.Text(item), item.Hash, p, i);
+                Entry& entry = Entries[e];
+                ++entry.Count;
+                entry.Image = entry.Image || item.IsImage;
+                entry.Content = entry.Content || item.IsContent;
+                found.push_back(
+                    {e, {static_cast<std::uint32_t>(p), static_cast<std::uint32_t>(i)}});
+            }
+        }
+        slots_ = {};
+        // The references grouped by entry, each group in page order.
+        std::vector<std::size_t> next(Entries.size());
+        std::size_t at = 0;
+        for (std::size_t e = 0; e < Entries.size(); ++e) {
+            Entries[e].First = next[e] = at;
+            at += Entries[e].Count;
+        }
+        Refs.resize(found.size());
+        for (const auto& [e, ref] : found)
+            Refs[next[e]++] = ref;
+    }
+
+    // Leaves out a reference of a page named again that an earlier naming
+    // of it gave the entry already.
+    void DropRepeated(const std::vector<ExchangeTexts>& pages, const std::vector<bool>& again) {
+        for (Entry& entry : Entries) {
+            std::size_t kept = 0;
+            for (std::size_t r = 0; r < entry.Count; ++r) {
+                const Ref ref = Refs[entry.First + r];
+                bool known = false;
+                for (std::size_t k = 0; again[ref.Page] && !known && k < kept; ++k) {
+                    const Ref earlier = Refs[entry.First + k];
+                    known = pages[earlier.Page].Path == pages[ref.Page].Path &&
+                            pages[earlier.Page].Items[earlier.Item].Number ==
+                                pages[ref.Page].Items[ref.Item].Number;
+                }
+                if (!known)
+                    Refs[entry.First + kept++] = ref;
+            }
+            entry.Count = kept;
+        }
+    }
+
+private:
+    // A slot of the open table of entries: the entry's index plus one (0:
+    // free) and the top half of its text's hash, which spares a look at
+    // most entries that are not the text.
+    struct Slot {
+        std::uint32_t Entry = 0;
+        std::uint32_t Tag = 0;
+    };
+
+    std::uint32_t EntryOf(const std::vector<ExchangeTexts>& pages, std::string_view text,
+                          std::uint64_t hash, std::size_t page, std::size_t item) {
+        const auto tag = static_cast<std::uint32_t>(hash >> 32);
+        std::size_t mask = slots_.size() - 1;
+        for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+            const Slot slot = slots_[at];
+            if (slot.Entry == 0)
+                break;
+            const Entry& entry = Entries[slot.Entry - 1];
+            if (slot.Tag == tag && entry.Hash == hash && entry.Size == text.size()) {
+                const ExchangeTexts& first = pages[entry.Page];
+                if (first.Text(first.Items[entry.Item]) == text)
+                    return slot.Entry - 1;
+            }
+        }
+        Entries.push_back({hash, static_cast<std::uint32_t>(page), static_cast<std::uint32_t>(item),
+                           text.size()});
+        if (Entries.size() * 2 > slots_.size()) {
+            std::vector<Slot> grown(slots_.size() * 2);
+            mask = grown.size() - 1;
+            for (std::size_t e = 0; e < Entries.size(); ++e) {
+                std::size_t at = Entries[e].Hash & mask;
+                while (grown[at].Entry != 0)
+                    at = (at + 1) & mask;
+                grown[at] = {static_cast<std::uint32_t>(e + 1),
+                             static_cast<std::uint32_t>(Entries[e].Hash >> 32)};
+            }
+            slots_ = std::move(grown);
+            return static_cast<std::uint32_t>(Entries.size() - 1);
+        }
+        std::size_t at = hash & mask;
+        while (slots_[at].Entry != 0)
+            at = (at + 1) & mask;
+        slots_[at] = {static_cast<std::uint32_t>(Entries.size()), tag};
+        return static_cast<std::uint32_t>(Entries.size() - 1);
+    }
+
+    std::vector<Slot> slots_;
+};
+
 } // namespace
+
+void ExchangeTexts::Add(Item item, std::string_view text) {
+    item.Hash = std::hash<std::string_view>{}(text);
+    item.Begin = Bytes.size();
+    item.Size = text.size();
+    Bytes.append(text);
+    Items.push_back(item);
+}
+
+ExchangeTexts ExchangeTexts::Of(const ExchangePage& page) {
+    ExchangeTexts texts;
+    texts.Path = page.Path;
+    for (const ExchangeItem& item : page.Items)
+        texts.Add({0, 0, 0, item.Number, item.IsImage, item.IsContent, item.IsPreformatted,
+                   item.IsSentence},
+                  item.Source);
+    return texts;
+}
 
 bool WritePoEntries(const std::vector<PoEntry>& entries, Output& out) {
     for (const PoEntry& entry : entries) {
@@ -267,49 +420,124 @@ bool WritePoEntries(const std::vector<PoEntry>& entries, Output& out) {
 
 bool WritePoPages(const std::vector<ExchangePage>& pages, const std::string& header,
                   const std::string& path) {
-    std::vector<PoEntry> entries(1);
-    entries[0].Msgstr = header;
-    struct Kinds {
-        bool Image = false;
-        bool Content = false;
+    std::vector<ExchangeTexts> texts;
+    texts.reserve(pages.size());
+    for (const ExchangePage& page : pages)
+        texts.push_back(ExchangeTexts::Of(page));
+    return WritePoTexts(texts, header, path, 1);
+}
+
+bool WritePoTexts(const std::vector<ExchangeTexts>& pages, const std::string& header,
+                  const std::string& path, std::size_t workers) {
+    workers = std::max<std::size_t>(1, workers);
+    // The header promises UTF-8; the texts are checked in blocks of a
+    // few thousand, which spreads a large page over the threads too.
+    struct Block {
+        std::size_t Page, Begin, End;
     };
-    std::vector<Kinds> kinds(1);
-    std::unordered_map<std::string_view, std::size_t> entryOf;
+    std::vector<Block> blocks;
+    for (std::size_t p = 0; p < pages.size(); ++p)
+        for (std::size_t b = 0; b < pages[p].Items.size(); b += 4096)
+            blocks.push_back({p, b, std::min(pages[p].Items.size(), b + 4096)});
+    std::vector<char> blockUtf8(blocks.size(), 1);
+    ForEachIndex(blocks.size(), workers, [&](std::size_t k) {
+        const ExchangeTexts& page = pages[blocks[k].Page];
+        for (std::size_t i = blocks[k].Begin; i < blocks[k].End && blockUtf8[k]; ++i)
+            blockUtf8[k] = IsUtf8(page.Text(page.Items[i]));
+    });
+    const bool utf8 = IsUtf8(header) && std::all_of(blockUtf8.begin(), blockUtf8.end(),
+                                                    [](char ok) { return ok != 0; });
     // A page named twice could give an entry the same reference twice,
     // which the file names once.
-    std::unordered_set<std::string_view> paths;
-    for (const ExchangePage& page : pages) {
-        const bool again = !paths.insert(page.Path).second;
-        for (const ExchangeItem& item : page.Items) {
-            const auto [it, isNew] = entryOf.try_emplace(item.Source, entries.size());
-            if (isNew) {
-                entries.emplace_back();
-                entries.back().Msgid = item.Source;
-                kinds.emplace_back();
-            }
-            PoEntry& entry = entries[it->second];
-            const PoReference reference{page.Path, item.Number};
-            bool known = false;
-            if (again)
-                for (const PoReference& earlier : entry.References)
-                    known =
-                        known || (earlier.File == reference.File && earlier.Line == reference.Line);
-            if (!known)
-                entry.References.push_back(reference);
-            Kinds& kind = kinds[it->second];
-            kind.Image = kind.Image || item.IsImage;
-            kind.Content = kind.Content || item.IsContent;
+    std::vector<bool> again(pages.size(), false);
+    bool anyAgain = false;
+    {
+        std::unordered_set<std::string_view> paths;
+        for (std::size_t p = 0; p < pages.size(); ++p) {
+            again[p] = !paths.insert(pages[p].Path).second;
+            anyAgain = anyAgain || again[p];
         }
     }
-    for (std::size_t i = 1; i < entries.size(); ++i) {
-        if (kinds[i].Image)
-            entries[i].Extracted.emplace_back("alt text");
-        if (kinds[i].Content)
-            entries[i].Extracted.emplace_back("meta content");
+    std::vector<TextShard> shards(utf8 ? workers : 0);
+    ForEachIndex(shards.size(), workers, [&](std::size_t s) {
+        shards[s].Take(pages, s, shards.size());
+        if (anyAgain)
+            shards[s].DropRepeated(pages, again);
+    });
+
+    // The entries in the order their texts first appear.
+    std::vector<const TextShard::Entry*> order;
+    std::vector<const TextShard*> shardOf;
+    for (const TextShard& shard : shards)
+        for (const TextShard::Entry& entry : shard.Entries) {
+            order.push_back(&entry);
+            shardOf.push_back(&shard);
+        }
+    {
+        std::vector<std::size_t> by(order.size());
+        for (std::size_t k = 0; k < by.size(); ++k)
+            by[k] = k;
+        std::sort(by.begin(), by.end(), [&](std::size_t a, std::size_t b) {
+            return std::pair(order[a]->Page, order[a]->Item) <
+                   std::pair(order[b]->Page, order[b]->Item);
+        });
+        std::vector<const TextShard::Entry*> sorted(by.size());
+        std::vector<const TextShard*> sortedShards(by.size());
+        for (std::size_t k = 0; k < by.size(); ++k) {
+            sorted[k] = order[by[k]];
+            sortedShards[k] = shardOf[by[k]];
+        }
+        order = std::move(sorted);
+        shardOf = std::move(sortedShards);
     }
+
+    // Laid out in pieces of about the same size, one a thread, each entry
+    // after a blank line (the header is the first).
+    std::vector<std::size_t> cuts = {0};
+    {
+        std::size_t total = 0;
+        for (const TextShard::Entry* entry : order)
+            total += entry->Cost();
+        const std::size_t piece = total / workers + 1;
+        std::size_t sum = 0;
+        for (std::size_t k = 0; k < order.size(); ++k) {
+            sum += order[k]->Cost();
+            if (sum >= piece * cuts.size() && cuts.size() < workers)
+                cuts.push_back(k + 1);
+        }
+        cuts.push_back(order.size());
+    }
+    std::vector<std::string> laid(cuts.size() - 1);
+    ForEachIndex(laid.size(), workers, [&](std::size_t c) {
+        StringOutput out(laid[c]);
+        StringLayout layout;
+        for (std::size_t k = cuts[c]; k < cuts[c + 1]; ++k) {
+            const TextShard::Entry& entry = *order[k];
+            out.Append('\n');
+            if (entry.Image)
+                out.Append("#. alt text\n");
+            if (entry.Content)
+                out.Append("#. meta content\n");
+            WriteReferences(out, entry.Count, [&](std::size_t r) {
+                const TextShard::Ref& ref = shardOf[k]->Refs[entry.First + r];
+                return PoReference{pages[ref.Page].Path, pages[ref.Page].Items[ref.Item].Number};
+            });
+            const ExchangeTexts& page = pages[entry.Page];
+            layout.Write(out, "", "msgid", page.Text(page.Items[entry.Item]));
+            layout.Write(out, "", "msgstr", "");
+        }
+    });
+
     FileOutput out(path);
-    const bool written = WritePoEntries(entries, out);
-    return out.Close() && written;
+    if (utf8) {
+        PoEntry first;
+        first.Msgstr = header;
+        StringLayout layout;
+        WriteEntry(out, first, layout);
+        for (const std::string& piece : laid)
+            out.Append(piece);
+    }
+    return out.Close() && utf8;
 }
 
 } // namespace ravelto

@@ -44,4 +44,9 @@ bool WritePoEntries(const std::vector<PoEntry>& entries, Output& out);
 bool WritePoPages(const std::vector<ExchangePage>& pages, const std::string& header,
                   const std::string& path);
 
+// The same of the pages' texts as a folder's export keeps them, the entries
+// found and laid out by up to workers threads; the bytes are those of one.
+bool WritePoTexts(const std::vector<ExchangeTexts>& pages, const std::string& header,
+                  const std::string& path, std::size_t workers);
+
 } // namespace ravelto

@@ -20,7 +20,9 @@
 #include "exchange/SameMarkup.h"
 #include "exchange/SitePaths.h"
 #include "exchange/Staging.h"
+#include "exchange/Workers.h"
 #include "exchange/Xliff.h"
+#include "exchange/XliffWriter.h"
 
 #include <algorithm>
 #include <cctype>
@@ -375,6 +377,82 @@ std::string AsciiText(std::string_view utf8) {
     return out;
 }
 
+// What the export makes of one page: its template, and its text file
+// (txt), its <file> element in pieces (XLIFF) or the texts the PO file
+// needs.
+struct ExportedPage {
+    std::string Template;
+    std::vector<std::string> Exchange;
+    ExchangeTexts Texts;
+};
+
+ExportedPage ExportPage(const std::string& path, const SiteOptions& options,
+                        const XliffFileHeader& xliffHeader, std::size_t workers) {
+    const Document doc = Load(path, options.TagMask);
+    ExportedPage made;
+    const auto writeTemplate = [&] {
+        StringOutput out(made.Template);
+        WriteTemplate(doc, out);
+    };
+    if (options.Format == ExchangeFormat::Txt) {
+        writeTemplate();
+        made.Exchange.emplace_back();
+        StringOutput out(made.Exchange.back());
+        WriteTextFile(doc.TextItems, out);
+        return made;
+    }
+    // The texts of a large page are taken in parts on threads of their
+    // own, beside its template.
+    const std::size_t count = doc.TextItems.size();
+    const std::size_t parts = std::max<std::size_t>(1, std::min(workers, count / 4096));
+    std::vector<ExchangeTexts> texts(parts);
+    std::vector<std::string> units(parts);
+    ForEachIndex(parts + 1, parts > 1 ? parts + 1 : 1, [&](std::size_t job) {
+        if (job == 0)
+            return writeTemplate();
+        const std::size_t part = job - 1;
+        ExchangeTexts& taken = texts[part];
+        const std::size_t end = count * (part + 1) / parts;
+        taken.Items.reserve(end - count * part / parts);
+        for (std::size_t k = count * part / parts; k < end; ++k) {
+            const TTextItem& item = doc.TextItems[k];
+            taken.Add({0, 0, 0, item.Index + 1, item.IsImage, item.IsContent, item.IsPreformatted,
+                       item.IsSentence},
+                      ReaderText(doc, item.Index));
+        }
+        if (options.Format == ExchangeFormat::Xliff) {
+            StringOutput out(units[part]);
+            WriteXliffUnits(taken, out);
+            taken = {};
+        }
+    });
+    if (options.Format == ExchangeFormat::Xliff) {
+        made.Exchange.emplace_back();
+        {
+            StringOutput out(made.Exchange.back());
+            WriteXliffFileStart(path, count == 0, xliffHeader, out);
+        }
+        for (std::string& piece : units)
+            made.Exchange.push_back(std::move(piece));
+        made.Exchange.emplace_back();
+        StringOutput out(made.Exchange.back());
+        WriteXliffFileEnd(count == 0, out);
+        return made;
+    }
+    made.Texts = std::move(texts[0]);
+    made.Texts.Path = path;
+    for (std::size_t part = 1; part < parts; ++part) {
+        const std::size_t shift = made.Texts.Bytes.size();
+        made.Texts.Bytes += texts[part].Bytes;
+        for (ExchangeTexts::Item item : texts[part].Items) {
+            item.Begin += shift;
+            made.Texts.Items.push_back(item);
+        }
+        texts[part] = {};
+    }
+    return made;
+}
+
 } // namespace
 
 std::vector<FoundFile> FindFiles(const std::vector<std::string>& args,
@@ -439,42 +517,57 @@ void ExportSite(const std::vector<std::string>& pageArgs, const std::string& fol
         MakeFolder(made);
     Staging staging({folder, options.Output}, options.Notes);
     ProgressLine progress(options.Progress, pages.size());
-    std::vector<ExchangePage> exchange;
-    for (std::size_t i = 0; i < pages.size(); ++i) {
-        progress.Page(i, pages[i].Path);
-        const Document doc = Load(pages[i].Path, options.TagMask);
-        staging.Add(OutputPath(folder, pages[i].Name, ".templ"),
-                    [&](Output& out) { WriteTemplate(doc, out); });
-        if (options.Format == ExchangeFormat::Txt) {
-            staging.Add(OutputPath(folder, pages[i].Name, ".txt"),
-                        [&](Output& out) { WriteTextFile(doc.TextItems, out); });
-            continue;
+    // The pages are read and their files made on worker threads, a few
+    // pages ahead; this thread stages them in page order, so that the files
+    // and the first error are those of reading the pages in turn.
+    const std::size_t workers = WorkerCount(pages.size());
+    const XliffFileHeader xliffHeader{options.SourceLanguage, options.TargetLanguage,
+                                      options.TagMask, RAVELTO_VERSION};
+    std::vector<ExchangeTexts> texts;    // PO: what the file needs of each page
+    std::vector<std::string> xliffFiles; // XLIFF: each page's <file> element, in pieces
+    {
+        // As many pages ahead as a folder usually has, so that the threads
+        // need not wait for a large page to be staged.
+        InOrder<ExportedPage> made(pages.size(), workers, 64, [&](std::size_t i) {
+            return ExportPage(pages[i].Path, options, xliffHeader, workers);
+        });
+        for (std::size_t i = 0; i < pages.size(); ++i) {
+            progress.Page(i, pages[i].Path);
+            ExportedPage page = made.Take(i);
+            staging.Add(OutputPath(folder, pages[i].Name, ".templ"),
+                        [&](Output& out) { out.Append(page.Template); });
+            if (options.Format == ExchangeFormat::Txt) {
+                staging.Add(OutputPath(folder, pages[i].Name, ".txt"),
+                            [&](Output& out) { out.Append(page.Exchange.front()); });
+                continue;
+            }
+            // A PO reference ends at a blank: gettext would read two names.
+            if (options.Format == ExchangeFormat::Po &&
+                pages[i].Path.find_first_of(" \t\n\r\f\v") != std::string::npos)
+                throw Error(Say("%s: a PO file cannot name a page whose path holds a blank; use "
+                                "--format xliff, or rename it",
+                                {pages[i].Path}));
+            if (options.Format == ExchangeFormat::Po)
+                texts.push_back(std::move(page.Texts));
+            else
+                for (std::string& piece : page.Exchange)
+                    xliffFiles.push_back(std::move(piece));
         }
-        // A PO reference ends at a blank: gettext would read two names.
-        if (options.Format == ExchangeFormat::Po &&
-            pages[i].Path.find_first_of(" \t\n\r\f\v") != std::string::npos)
-            throw Error(Say("%s: a PO file cannot name a page whose path holds a blank; use "
-                            "--format xliff, or rename it",
-                            {pages[i].Path}));
-        ExchangePage page{pages[i].Path, {}};
-        page.Items.reserve(doc.TextItems.size());
-        for (const TTextItem& item : doc.TextItems)
-            page.Items.push_back({item.Index + 1, ReaderText(doc, item.Index), item.IsImage,
-                                  item.IsContent, item.IsPreformatted, item.IsSentence});
-        exchange.push_back(std::move(page));
     }
     if (options.Format == ExchangeFormat::Po) {
         const std::string path =
             options.Output.empty() ? OutputPath(folder, "ravelto", ".po") : options.Output;
         staging.AddByName(path, [&](const std::string& temp) {
-            return WritePoFile(exchange, options.TargetLanguage, temp, options.TagMask);
+            return WritePoFile(texts, options.TargetLanguage, temp, options.TagMask, workers);
         });
     } else if (options.Format == ExchangeFormat::Xliff) {
         const std::string path =
             options.Output.empty() ? OutputPath(folder, "ravelto", ".xlf") : options.Output;
         staging.Add(path, [&](Output& out) {
-            WriteXliff(exchange, options.SourceLanguage, options.TargetLanguage, out,
-                       options.TagMask);
+            WriteXliffOpening(out, xliffFiles.empty());
+            for (const std::string& file : xliffFiles)
+                out.Append(file);
+            WriteXliffClosing(out, xliffFiles.empty());
         });
     }
     staging.Commit();

@@ -12,6 +12,24 @@ namespace ravelto {
 class Output;
 
 // The file of WriteXliff (Xliff.h); version is the tool-version told.
+// It is its opening, each page's <file> element and its closing, which a
+// folder's export writes a page at a time (noPages: the file has none).
+struct XliffFileHeader {
+    std::string SourceLanguage;
+    std::string TargetLanguage;
+    int TagMask = -1; // the kinds of text taken; none told where negative
+    std::string Version;
+};
+void WriteXliffOpening(Output& out, bool noPages);
+void WriteXliffFile(const ExchangeTexts& page, const XliffFileHeader& header, Output& out);
+// The same in three parts: up to its <body>, the <trans-unit> of each item
+// (of some of its items at a time, if need be) and the rest.
+void WriteXliffFileStart(const std::string& path, bool noItems, const XliffFileHeader& header,
+                         Output& out);
+void WriteXliffUnits(const ExchangeTexts& page, Output& out);
+void WriteXliffFileEnd(bool noItems, Output& out);
+void WriteXliffClosing(Output& out, bool noPages);
+
 void WriteXliffPages(const std::vector<ExchangePage>& pages, const std::string& sourceLanguage,
                      const std::string& targetLanguage, Output& out, int tagMask,
                      const std::string& version);
