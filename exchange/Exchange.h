@@ -46,6 +46,7 @@ struct ExchangeTexts {
     std::string Path;
     std::string Bytes;
     std::vector<Item> Items;
+    bool Utf8 = true; // whether every text added is UTF-8 (IsUtf8)
 
     std::string_view Text(const Item& item) const { return {Bytes.data() + item.Begin, item.Size}; }
     void Add(Item item, std::string_view text); // Hash, Begin and Size its own

@@ -1,5 +1,6 @@
 #include "exchange/PoWriter.h"
 
+#include "engine/Charset.h"
 #include "engine/Output.h"
 #include "exchange/Holdable.h"
 
@@ -69,7 +70,7 @@ public:
             const int startFirst = static_cast<int>(prefix.size() + name.size()) + 2 - afterBreak;
             const int startNext = static_cast<int>(prefix.size()) + 1 - afterBreak;
             bool breaks = false;
-            if (!portion_.empty()) {
+            if (!view_.empty()) {
                 breaks = Break(firstLine ? startFirst : startNext, width);
                 if (firstLine && (more || startFirst > width || breaks)) {
                     out.Append(prefix);
@@ -87,19 +88,19 @@ public:
             }
             out.Append('"');
             if (!breaks) {
-                out.Append(portion_);
+                out.Append(view_);
             } else {
                 std::size_t from = 0;
-                for (std::size_t i = 0; i < portion_.size(); ++i) {
+                for (std::size_t i = 0; i < view_.size(); ++i) {
                     if (breaks_[i] != UC_BREAK_POSSIBLE)
                         continue;
-                    out.Append(std::string_view(portion_).substr(from, i - from));
+                    out.Append(view_.substr(from, i - from));
                     out.Append("\"\n");
                     out.Append(prefix);
                     out.Append('"');
                     from = i;
                 }
-                out.Append(std::string_view(portion_).substr(from));
+                out.Append(view_.substr(from));
             }
             out.Append("\"\n");
             at = end;
@@ -110,9 +111,18 @@ private:
     // The piece as the file spells it, and where no break may fall: inside
     // an escape, inside a character, before the "\n" that ends it.
     void Escape(std::string_view piece) {
-        portion_.clear();
         overrides_.clear();
         plain_ = true;
+        // Most texts are printable ASCII without a quote or a backslash:
+        // the piece as it is.
+        if (std::all_of(piece.begin(), piece.end(), [](char c) {
+                const auto byte = static_cast<unsigned char>(c);
+                return byte >= 0x20 && byte < 0x7F && c != '\\' && c != '"';
+            })) {
+            view_ = piece;
+            return;
+        }
+        portion_.clear();
         for (const char c : piece) {
             if (const char e = EscapeOf(c)) {
                 portion_ += '\\';
@@ -130,23 +140,28 @@ private:
         }
         if (!piece.empty() && piece.back() == '\n')
             overrides_[portion_.size() - 2] = static_cast<char>(UC_BREAK_PROHIBITED);
+        view_ = portion_;
     }
 
     // Whether the portion breaks somewhere when it starts at column start;
     // where, in breaks_. Printable ASCII that fits needs no line breaking.
     bool Break(int start, int width) {
-        if (plain_ && start + static_cast<int>(portion_.size()) <= width)
+        if (plain_ && start + static_cast<int>(view_.size()) <= width)
             return false;
-        breaks_.resize(portion_.size());
-        u8_width_linebreaks(reinterpret_cast<const uint8_t*>(portion_.data()), portion_.size(),
-                            width, start, 0, overrides_.data(), "UTF-8", breaks_.data());
+        // A piece taken as it is may break anywhere the line breaking finds.
+        if (overrides_.size() != view_.size())
+            overrides_.assign(view_.size(), static_cast<char>(UC_BREAK_UNDEFINED));
+        breaks_.resize(view_.size());
+        u8_width_linebreaks(reinterpret_cast<const uint8_t*>(view_.data()), view_.size(), width,
+                            start, 0, overrides_.data(), "UTF-8", breaks_.data());
         for (const char b : breaks_)
             if (b == UC_BREAK_POSSIBLE)
                 return true;
         return false;
     }
 
-    std::string portion_;
+    std::string_view view_; // the piece as the file spells it
+    std::string portion_;   // where that is not the piece itself
     std::string overrides_;
     std::string breaks_;
     bool plain_ = true;
@@ -258,9 +273,9 @@ private:
 class TextShard {
 public:
     struct Ref {
-        // A page cannot hold 2^32 items: their records alone would take 160 GiB.
         std::uint32_t Page;
-        std::uint32_t Item;
+        // A page cannot hold 2^32 items: their records alone would take 160 GiB.
+        std::uint32_t Number;
     };
     struct Entry {
         std::uint64_t Hash;
@@ -292,7 +307,7 @@ public:
                 entry.Image = entry.Image || item.IsImage;
                 entry.Content = entry.Content || item.IsContent;
                 found.push_back(
-                    {e, {static_cast<std::uint32_t>(p), static_cast<std::uint32_t>(i)}});
+                    {e, {static_cast<std::uint32_t>(p), static_cast<std::uint32_t>(item.Number)}});
             }
         }
         slots_ = {};
@@ -318,9 +333,8 @@ public:
                 bool known = false;
                 for (std::size_t k = 0; again[ref.Page] && !known && k < kept; ++k) {
                     const Ref earlier = Refs[entry.First + k];
-                    known = pages[earlier.Page].Path == pages[ref.Page].Path &&
-                            pages[earlier.Page].Items[earlier.Item].Number ==
-                                pages[ref.Page].Items[ref.Item].Number;
+                    known = earlier.Number == ref.Number &&
+                            pages[earlier.Page].Path == pages[ref.Page].Path;
                 }
                 if (!known)
                     Refs[entry.First + kept++] = ref;
@@ -385,6 +399,8 @@ void ExchangeTexts::Add(Item item, std::string_view text) {
     item.Begin = Bytes.size();
     item.Size = text.size();
     Bytes.append(text);
+    // Well-formed UTF-8 is UTF-8 to iconv too; only the rest asks it.
+    Utf8 = Utf8 && (WellFormedUtf8(text) || IsUtf8(text));
     Items.push_back(item);
 }
 
@@ -430,23 +446,10 @@ bool WritePoPages(const std::vector<ExchangePage>& pages, const std::string& hea
 bool WritePoTexts(const std::vector<ExchangeTexts>& pages, const std::string& header,
                   const std::string& path, std::size_t workers) {
     workers = std::max<std::size_t>(1, workers);
-    // The header promises UTF-8; the texts are checked in blocks of a
-    // few thousand, which spreads a large page over the threads too.
-    struct Block {
-        std::size_t Page, Begin, End;
-    };
-    std::vector<Block> blocks;
-    for (std::size_t p = 0; p < pages.size(); ++p)
-        for (std::size_t b = 0; b < pages[p].Items.size(); b += 4096)
-            blocks.push_back({p, b, std::min(pages[p].Items.size(), b + 4096)});
-    std::vector<char> blockUtf8(blocks.size(), 1);
-    ForEachIndex(blocks.size(), workers, [&](std::size_t k) {
-        const ExchangeTexts& page = pages[blocks[k].Page];
-        for (std::size_t i = blocks[k].Begin; i < blocks[k].End && blockUtf8[k]; ++i)
-            blockUtf8[k] = IsUtf8(page.Text(page.Items[i]));
-    });
-    const bool utf8 = IsUtf8(header) && std::all_of(blockUtf8.begin(), blockUtf8.end(),
-                                                    [](char ok) { return ok != 0; });
+    // The header promises UTF-8.
+    const bool utf8 =
+        IsUtf8(header) && std::all_of(pages.begin(), pages.end(),
+                                      [](const ExchangeTexts& page) { return page.Utf8; });
     // A page named twice could give an entry the same reference twice,
     // which the file names once.
     std::vector<bool> again(pages.size(), false);
@@ -520,7 +523,7 @@ bool WritePoTexts(const std::vector<ExchangeTexts>& pages, const std::string& he
                 out.Append("#. meta content\n");
             WriteReferences(out, entry.Count, [&](std::size_t r) {
                 const TextShard::Ref& ref = shardOf[k]->Refs[entry.First + r];
-                return PoReference{pages[ref.Page].Path, pages[ref.Page].Items[ref.Item].Number};
+                return PoReference{pages[ref.Page].Path, ref.Number};
             });
             const ExchangeTexts& page = pages[entry.Page];
             layout.Write(out, "", "msgid", page.Text(page.Items[entry.Item]));

@@ -391,6 +391,7 @@ ExportedPage ExportPage(const std::string& path, const SiteOptions& options,
     const Document doc = Load(path, options.TagMask);
     ExportedPage made;
     const auto writeTemplate = [&] {
+        made.Template.reserve(doc.Source.size()); // a template is a little shorter than its page
         StringOutput out(made.Template);
         WriteTemplate(doc, out);
     };
@@ -444,6 +445,7 @@ ExportedPage ExportPage(const std::string& path, const SiteOptions& options,
     for (std::size_t part = 1; part < parts; ++part) {
         const std::size_t shift = made.Texts.Bytes.size();
         made.Texts.Bytes += texts[part].Bytes;
+        made.Texts.Utf8 = made.Texts.Utf8 && texts[part].Utf8;
         for (ExchangeTexts::Item item : texts[part].Items) {
             item.Begin += shift;
             made.Texts.Items.push_back(item);

@@ -18,16 +18,17 @@
 namespace ravelto {
 
 // How many threads work on count jobs: the processors there are, at most 8
-// and at most one a job. RAVELTO_WORKERS (a number from 1) sets it lower, so
-// that tests can compare a run of many threads with one of one.
+// and at most one a job. RAVELTO_WORKERS (a number from 1 to 16) sets it
+// instead, so that tests can compare runs of one thread and of many on any
+// machine; the files written are the same.
 inline std::size_t WorkerCount(std::size_t count) {
-    std::size_t workers = std::max(1u, std::thread::hardware_concurrency());
-    workers = std::min<std::size_t>(workers, 8);
+    std::size_t workers =
+        std::min<std::size_t>(std::max(1u, std::thread::hardware_concurrency()), 8);
     if (const char* wanted = std::getenv("RAVELTO_WORKERS")) {
         char* end = nullptr;
         const unsigned long n = std::strtoul(wanted, &end, 10);
         if (end != wanted && *end == '\0' && n >= 1)
-            workers = std::min<std::size_t>(workers, n);
+            workers = std::min<std::size_t>(n, 16);
     }
     return std::max<std::size_t>(1, std::min(workers, count));
 }
