@@ -178,6 +178,8 @@ bool ContentIsText(std::string_view tag, const ValueSpan& value) {
     return !value.Kind || value.Kind != std::string_view("content") || IsReadingMeta(tag);
 }
 
+constexpr ValueSpan NoValue;
+
 enum class Mode { Text, Tag, Comment, Raw };
 
 // The characters at which the reading of a tag's text has to look closer.
@@ -194,7 +196,9 @@ constexpr TagStopTable TagStops;
 class Scan {
 public:
     // marks: where the page's tags and comments go, if wanted (TagSentences).
-    Scan(Document& doc, SentenceJoiner* joiner) : doc_(doc), joiner_(joiner) {}
+    Scan(Document& doc, SentenceJoiner* joiner)
+        : doc_(doc), nextNul_(doc.Source.find('\0')), nextMarkup_(FindMarkup(doc.Source, 0)),
+          joiner_(joiner) {}
 
     // offset: where the line starts in Source, or npos when Source is unknown.
     void Line(std::string_view line, bool lastLine, std::size_t offset);
@@ -208,7 +212,7 @@ private:
     void NoteComment(std::size_t end);
     void EndRun(std::string_view piece, bool atLineStart);
     void MakeTextItem(std::string_view run, bool pending);
-    void EndTag(std::string_view tag, bool pending, ValueSpan value);
+    void EndTag(std::string_view tag, bool pending, const ValueSpan& found);
     void MakeAttributeItem(std::string_view tag, bool pending, const ValueSpan& value);
     void MakeTagItems(std::string_view tag, bool pending, const ValueSpan& value);
     bool TagIsMarked(std::string_view tag);
@@ -249,6 +253,12 @@ private:
     std::size_t n_ = 0;            // the next item number
     std::size_t nul_ = 0;          // the line's next NUL byte at or after the last look, or npos
     std::size_t markup_ = 0;       // the same for its next "<" that opens markup
+    // The page's next NUL byte and next "<" that opens markup at or after the
+    // line being scanned, or npos: found once over the page, so that the many
+    // lines with neither cost no search of their own. (A "<" at a line's end
+    // opens no markup either way: a line break, or nothing, follows it.)
+    std::size_t nextNul_;
+    std::size_t nextMarkup_;
     // The elements that turn translation off (translate="no", the class
     // notranslate) or on again (translate="yes") inside such an element, the
     // innermost last; Depth counts the open elements of its name.
@@ -368,12 +378,28 @@ ItemText Scan::AddSpan(std::string_view text, bool pending, std::size_t start, s
     return ItemText::View(bytes);
 }
 
+// CleansToItself for a line of preformatted text: its blanks, tabs and
+// "&nbsp;" at the edges taken, and no "&" left in it that an entity could
+// start.
+bool PreformattedCleansToItself(std::string_view raw, std::string_view& text, bool& leading,
+                                bool& trailing) {
+    const TextBounds proper = TextProper(raw);
+    const std::string_view inner = raw.substr(proper.Begin, proper.End - proper.Begin);
+    if (inner.find('&') != std::string_view::npos)
+        return false;
+    leading = leading || proper.Begin > 0;
+    trailing = trailing || proper.End < raw.size();
+    text = inner;
+    return true;
+}
+
 void Scan::MakeTextItem(std::string_view run, bool pending) {
     TTextItem item(n_, {});
     bool leading = false, trailing = false;
     std::string_view asItStands;
-    if (!preformatted_ && spans_ && !pending &&
-        CleansToItself(run, asItStands, leading, trailing)) {
+    if (spans_ && !pending &&
+        (preformatted_ ? PreformattedCleansToItself(run, asItStands, leading, trailing)
+                       : CleansToItself(run, asItStands, leading, trailing))) {
         // Most runs: the text is its bytes in the line, without a copy.
         if (asItStands.empty())
             return;
@@ -567,19 +593,37 @@ void Scan::MakeTagItems(std::string_view tag, bool pending, const ValueSpan& val
 
 // At the ">" that ends a tag: an extracted value becomes an item, and the
 // tag tells whether raw or preformatted contents follow.
-void Scan::EndTag(std::string_view tag, bool pending, ValueSpan value) {
-    if (!doc_.EarlierContent && !ContentIsText(tag, value))
-        value = {};
+void Scan::EndTag(std::string_view tag, bool pending, const ValueSpan& found) {
+    const ValueSpan& value = doc_.EarlierContent || ContentIsText(tag, found) ? found : NoValue;
     if (doc_.TagMask & (TagAttributes | TagSkipMarked))
         MakeTagItems(tag, pending, value);
     else if (value.Length > 0)
         MakeAttributeItem(tag, pending, BeforeNul(tag, value));
-    rawName_ = RawElementOf(tag);
-    mode_ = rawName_.empty() ? Mode::Text : Mode::Raw;
-    if (IsPreformatted(tag))
-        ++preformatted_;
-    else if (preformatted_ > 0 && tag.starts_with('/') && IsPreformatted(tag.substr(1)))
-        --preformatted_;
+    // Most tags' first letter names none of the elements below.
+    switch (tag.empty() ? 0 : Lower(tag[0])) {
+    case 's':
+        rawName_ = RawElementOf(tag);
+        mode_ = rawName_.empty() ? Mode::Text : Mode::Raw;
+        return;
+    case 'p':
+    case 't':
+    case 'l':
+    case 'x':
+        rawName_ = {};
+        mode_ = Mode::Text;
+        if (IsPreformatted(tag))
+            ++preformatted_;
+        return;
+    case '/':
+        rawName_ = {};
+        mode_ = Mode::Text;
+        if (preformatted_ > 0 && IsPreformatted(tag.substr(1)))
+            --preformatted_;
+        return;
+    default:
+        rawName_ = {};
+        mode_ = Mode::Text;
+    }
 }
 
 // At a '"' right after the "=" at line[eq] of a tag that began at
@@ -633,7 +677,7 @@ std::size_t Scan::ScanTag(std::string_view line, std::size_t i, std::size_t line
             const std::string_view piece = line.substr(start, i - start);
             if (fresh) {
                 NoteTag(piece, lineOffset_ + i + 1);
-                EndTag(piece, false, alt_.Kind ? alt_ : content_);
+                EndTag(piece, false, alt_.Kind ? alt_ : content_.Kind ? content_ : NoValue);
             } else {
                 Append(piece, start == lineStart);
                 NoteTag(p_, lineOffset_ + i + 1);
@@ -690,8 +734,19 @@ void Scan::Line(std::string_view line, bool lastLine, std::size_t offset) {
     lineData_ = line.data();
     lineOffset_ = offset;
     spans_ = offset != std::string_view::npos;
-    nul_ = line.find('\0');
-    markup_ = FindMarkup(line, 0);
+    if (spans_) {
+        const std::string_view source(doc_.Source);
+        if (nextNul_ < offset)
+            nextNul_ = source.find('\0', offset);
+        if (nextMarkup_ < offset)
+            nextMarkup_ = FindMarkup(source, offset);
+        const std::size_t end = offset + line.size();
+        nul_ = nextNul_ < end ? nextNul_ - offset : std::string_view::npos;
+        markup_ = nextMarkup_ < end ? nextMarkup_ - offset : std::string_view::npos;
+    } else {
+        nul_ = line.find('\0');
+        markup_ = FindMarkup(line, 0);
+    }
     if (p_ == " ")
         ClearPending();
     std::size_t i = 0;
@@ -761,7 +816,11 @@ void Scan::Line(std::string_view line, bool lastLine, std::size_t offset) {
                 mode_ = Mode::Tag;
                 quote_ = 0;
                 afterEquals_ = false;
-                alt_ = content_ = {};
+                // Kind alone tells a value found; the other fields are set
+                // with it (one store each: a whole-struct reset here stalled
+                // the loads that follow).
+                alt_.Kind = nullptr;
+                content_.Kind = nullptr;
                 open_ = nullptr;
             }
             i = lt + 1;
@@ -800,7 +859,7 @@ namespace {
 // The page's bytes become Source and, split, LineBuffer. A page in UTF-16 or
 // UTF-32 is read as UTF-8 (one whose bytes are not valid in that form, as
 // the bytes they are), its bytes after the last whole unit kept aside.
-void TakeSource(Document& doc, std::string read) {
+void TakeSource(Document& doc, std::string read, bool withLines = true) {
     PageText page = ReadPageText(std::move(read));
     const Encoding encoding = page.Found.Text;
     doc.PageStorage = page.Found.Form;
@@ -817,10 +876,11 @@ void TakeSource(Document& doc, std::string read) {
     doc.SentenceTags.clear();
     doc.Source = std::move(bytes);
     const std::size_t start = bom ? Utf8Bom.size() : 0;
-    ForEachLine(std::string_view(doc.Source).substr(start),
-                [&](std::size_t begin, std::size_t end) {
-                    doc.LineBuffer.push_back({start + begin, start + end});
-                });
+    if (withLines)
+        ForEachLine(std::string_view(doc.Source).substr(start),
+                    [&](std::size_t begin, std::size_t end) {
+                        doc.LineBuffer.push_back({start + begin, start + end});
+                    });
     doc.Encoding = encoding;
     doc.HasBom = bom;
 }
@@ -852,6 +912,30 @@ void PrepareLines(Document& doc, const Progress& progress) {
     lines.resize(kept);
 }
 
+namespace {
+
+// How many bytes of text are c: counted in blocks small enough for one byte
+// a lane, which the compiler keeps in vector registers.
+std::size_t CountOf(std::string_view text, char c) {
+    std::size_t count = 0;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const std::size_t block = std::min<std::size_t>(text.size() - i, 255 * 16);
+        unsigned char lanes[16] = {};
+        for (std::size_t k = 0; k + 16 <= block; k += 16)
+            for (std::size_t lane = 0; lane < 16; ++lane)
+                lanes[lane] += text[i + k + lane] == c;
+        for (const unsigned char lane : lanes)
+            count += lane;
+        for (std::size_t k = block - block % 16; k < block; ++k)
+            count += text[i + k] == c;
+        i += block;
+    }
+    return count;
+}
+
+} // namespace
+
 ExtractStats ExtractItems(Document& doc, const Progress& progress) {
     doc.TextItems.clear();
     doc.DisplayTexts.clear();
@@ -863,8 +947,7 @@ ExtractStats ExtractItems(Document& doc, const Progress& progress) {
     // A text run ends at a tag: a page has hardly more items than "<"s, so
     // the lists take room for that many at once instead of growing (and
     // copying themselves) step by step; room never used is never touched.
-    const std::size_t tags =
-        static_cast<std::size_t>(std::count(doc.Source.begin(), doc.Source.end(), '<')) + 1;
+    const std::size_t tags = CountOf(doc.Source, '<') + 1;
     doc.TextItems.reserve(tags);
     doc.DisplayTexts.reserve(tags);
     doc.Spans.reserve(tags);
@@ -874,12 +957,14 @@ ExtractStats ExtractItems(Document& doc, const Progress& progress) {
     if (sentences)
         joiner.emplace(doc);
     Scan scan(doc, joiner ? &*joiner : nullptr);
-    const std::size_t lines = doc.LineBuffer.size();
-    for (std::size_t i = 0; i < lines; ++i) {
+    const std::string_view source(doc.Source);
+    std::size_t visited = 0;
+    ForEachPreparedLine(doc, [&](std::size_t begin, std::size_t end, bool last) {
         if (progress)
-            progress(i);
-        scan.Line(doc.Line(i), i + 1 == lines, doc.LineBuffer[i].Begin);
-    }
+            progress(visited);
+        ++visited;
+        scan.Line(source.substr(begin, end - begin), last, begin);
+    });
     scan.Finish();
     if (sentences) {
         joiner->Finish();
@@ -903,15 +988,13 @@ AttributeText ExtractAttributeText(std::string_view tag, std::uint8_t tagMask) {
 
 ExtractStats LoadDocument(Document& doc, const std::string& path) {
     ClearDocument(doc);
-    TakeSource(doc, ReadFileBytes(path));
-    PrepareLines(doc);
+    TakeSource(doc, ReadFileBytes(path), false);
     return ExtractItems(doc);
 }
 
 ExtractStats LoadDocumentFromBytes(Document& doc, std::string_view bytes) {
     ClearDocument(doc);
-    ReadLinesFromBytes(doc, bytes);
-    PrepareLines(doc);
+    TakeSource(doc, std::string(bytes), false);
     return ExtractItems(doc);
 }
 

@@ -98,31 +98,42 @@ void DecodeEntities(std::string& text, Encoding encoding) {
         {"Auml;", 0xC4, 0}, {"Ouml;", 0xD6, 0}, {"quot;", 0, '"'},
     };
     static constexpr Entity After[] = {{"lt;", 0, '<'}, {"gt;", 0, '>'}, {"szlig;", 0xDF, 0}};
+    std::size_t amp = text.find('&');
+    if (amp == std::string::npos)
+        return;
+    // Every entity is longer than what it stands for (a letter is at most
+    // two bytes), so the text is rewritten in place: what is written never
+    // overtakes what is read.
+    char* const bytes = text.data();
     const std::string_view in(text);
-    std::string out;
-    std::size_t from = 0; // what is not yet in out
+    std::size_t write = amp;
+    std::size_t read = amp;
+    const auto put = [&](std::string_view what) {
+        std::memmove(bytes + write, what.data(), what.size());
+        write += what.size();
+    };
     // The entity of list at in[i], if the page's encoding has its letter:
-    // appends it and returns where in goes on, else returns i.
+    // writes it and returns where the reading goes on, else returns i.
     const auto take = [&](const auto& list, std::size_t i) {
+        if (i >= in.size())
+            return i;
         for (const Entity& e : list) {
-            if (!At(in, i, e.Name))
+            if (in[i] != e.Name[0] || !At(in, i, e.Name))
                 continue;
             if (e.Cp1252 == 0) {
-                out += e.Character;
+                bytes[write++] = e.Character;
                 return i + e.Name.size();
             }
-            const std::string_view bytes = CharBytes(e.Cp1252, encoding);
-            if (bytes.empty())
+            const std::string_view letter = CharBytes(e.Cp1252, encoding);
+            if (letter.empty())
                 return i;
-            out += bytes;
+            put(letter);
             return i + e.Name.size();
         }
         return i;
     };
-    for (std::size_t amp = in.find('&'); amp != std::string_view::npos; amp = in.find('&', from)) {
-        if (out.empty())
-            out.reserve(in.size());
-        out.append(in, from, amp - from);
+    while (amp != std::string::npos) {
+        put(in.substr(read, amp - read));
         std::size_t next = take(Before, amp + 1);
         if (next == amp + 1) {
             std::size_t after = amp + 1;
@@ -131,16 +142,15 @@ void DecodeEntities(std::string& text, Encoding encoding) {
             next = take(After, after);
             if (next == after) {
                 // No entity follows the "&" that stands or that "&amp;" left.
-                out += '&';
+                bytes[write++] = '&';
                 next = after;
             }
         }
-        from = next;
+        read = next;
+        amp = in.find('&', read);
     }
-    if (from == 0)
-        return;
-    out.append(in, from);
-    text = std::move(out);
+    put(in.substr(read));
+    text.resize(write);
 }
 
 TextBounds TextProper(std::string_view raw) {
@@ -149,7 +159,7 @@ TextBounds TextProper(std::string_view raw) {
     while (begin < end) {
         if (raw[begin] == ' ' || raw[begin] == '\t')
             ++begin;
-        else if (raw.compare(begin, Nbsp.size(), Nbsp) == 0)
+        else if (raw[begin] == '&' && raw.compare(begin, Nbsp.size(), Nbsp) == 0)
             begin += Nbsp.size();
         else
             break;
@@ -159,7 +169,8 @@ TextBounds TextProper(std::string_view raw) {
     while (end > begin) {
         if (raw[end - 1] == ' ' || raw[end - 1] == '\t')
             --end;
-        else if (end - begin >= Nbsp.size() && raw.substr(end - Nbsp.size(), Nbsp.size()) == Nbsp)
+        else if (raw[end - 1] == ';' && end - begin >= Nbsp.size() &&
+                 raw.substr(end - Nbsp.size(), Nbsp.size()) == Nbsp)
             end -= Nbsp.size();
         else
             break;

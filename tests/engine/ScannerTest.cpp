@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <random>
 
 namespace ravelto {
 namespace {
@@ -537,6 +538,51 @@ TEST(PrepareLines, dropsEmptyLinesAndLeadingControlCharacters) {
     ReadLinesFromBytes(doc, "\n\n   indented\n \t\x01 x\n\t\n\na  \n\xA0kept");
     PrepareLines(doc);
     EXPECT_EQ(test::LinesOf(doc), (Lines{"indented", "x", "", "a  ", "\xA0kept"}));
+}
+
+// The scan finds its lines without the line list: they must be exactly the
+// list's, after PrepareLines, the last one marked.
+TEST(ForEachPreparedLine, findsTheLinesOfTheLineList) {
+    const auto same = [](std::string_view bytes) {
+        Document listed;
+        ReadLinesFromBytes(listed, bytes);
+        PrepareLines(listed);
+        Document found;
+        ReadLinesFromBytes(found, bytes);
+        found.LineBuffer.clear();
+        std::vector<LineSpan> lines;
+        std::vector<bool> last;
+        ForEachPreparedLine(found, [&](std::size_t begin, std::size_t end, bool isLast) {
+            lines.push_back({begin, end});
+            last.push_back(isLast);
+        });
+        ASSERT_EQ(lines.size(), listed.LineBuffer.size()) << testing::PrintToString(bytes);
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            EXPECT_EQ(lines[i].Begin, listed.LineBuffer[i].Begin) << i;
+            EXPECT_EQ(lines[i].End, listed.LineBuffer[i].End) << i;
+            EXPECT_EQ(last[i], i + 1 == lines.size()) << i;
+        }
+    };
+    for (const std::string_view bytes :
+         {std::string_view(""), std::string_view("\n"), std::string_view("\r\n\r\n"),
+          std::string_view("one"), std::string_view("one\r\ntwo\rthree\nfour\n"),
+          std::string_view("\n\n   indented\n \t\x01 x\n\t\n\na  \n\xA0kept"),
+          std::string_view("line\n   \n"), std::string_view("\r\r\n\n\rx"),
+          std::string_view("\xEF\xBB\xBF"), std::string_view("\xEF\xBB\xBF\n  <p>a</p>\r\n"),
+          std::string_view("\xEF\xBB\xBF<p>\xC3\xA4</p>"), std::string_view("a\0b\n\0\0\nc", 8)})
+        same(bytes);
+    // Random bytes drawn from the ones that matter here.
+    std::mt19937 random(7);
+    const std::string_view alphabet("\r\n \t\x01\0a<\xEF\xBB\xBF", 11);
+    for (int round = 0; round < 300; ++round) {
+        std::string bytes;
+        if (round % 3 == 0)
+            bytes = "\xEF\xBB\xBF";
+        const std::size_t length = random() % 40;
+        for (std::size_t i = 0; i < length; ++i)
+            bytes += alphabet[random() % alphabet.size()];
+        same(bytes);
+    }
 }
 
 TEST(ReadLines, missingFileRaisesAndKeepsTheBuffer) {
