@@ -386,8 +386,11 @@ struct ExportedPage {
     ExchangeTexts Texts;
 };
 
-ExportedPage ExportPage(const std::string& path, const SiteOptions& options,
-                        const XliffFileHeader& xliffHeader, std::size_t workers) {
+// Makes the page's files and hands them on; the page is freed after that,
+// while the files are being staged.
+void ExportPage(const std::string& path, const SiteOptions& options,
+                const XliffFileHeader& xliffHeader, std::size_t workers,
+                const InOrder<ExportedPage>::Hand& hand) {
     const Document doc = Load(path, options.TagMask);
     ExportedPage made;
     const auto writeTemplate = [&] {
@@ -398,14 +401,17 @@ ExportedPage ExportPage(const std::string& path, const SiteOptions& options,
     if (options.Format == ExchangeFormat::Txt) {
         writeTemplate();
         made.Exchange.emplace_back();
-        StringOutput out(made.Exchange.back());
-        WriteTextFile(doc.TextItems, out);
-        return made;
+        {
+            StringOutput out(made.Exchange.back());
+            WriteTextFile(doc.TextItems, out);
+        }
+        return hand(std::move(made));
     }
     // The texts of a large page are taken in parts on threads of their
     // own, beside its template.
     const std::size_t count = doc.TextItems.size();
     const std::size_t parts = std::max<std::size_t>(1, std::min(workers, count / 4096));
+    const auto first = [&](std::size_t part) { return count * part / parts; };
     std::vector<ExchangeTexts> texts(parts);
     std::vector<std::string> units(parts);
     ForEachIndex(parts + 1, parts > 1 ? parts + 1 : 1, [&](std::size_t job) {
@@ -413,9 +419,8 @@ ExportedPage ExportPage(const std::string& path, const SiteOptions& options,
             return writeTemplate();
         const std::size_t part = job - 1;
         ExchangeTexts& taken = texts[part];
-        const std::size_t end = count * (part + 1) / parts;
-        taken.Items.reserve(end - count * part / parts);
-        for (std::size_t k = count * part / parts; k < end; ++k) {
+        taken.Items.reserve(first(part + 1) - first(part));
+        for (std::size_t k = first(part); k < first(part + 1); ++k) {
             const TTextItem& item = doc.TextItems[k];
             taken.Add({0, 0, 0, item.Index + 1, item.IsImage, item.IsContent, item.IsPreformatted,
                        item.IsSentence},
@@ -424,7 +429,6 @@ ExportedPage ExportPage(const std::string& path, const SiteOptions& options,
         if (options.Format == ExchangeFormat::Xliff) {
             StringOutput out(units[part]);
             WriteXliffUnits(taken, out);
-            taken = {};
         }
     });
     if (options.Format == ExchangeFormat::Xliff) {
@@ -436,23 +440,32 @@ ExportedPage ExportPage(const std::string& path, const SiteOptions& options,
         for (std::string& piece : units)
             made.Exchange.push_back(std::move(piece));
         made.Exchange.emplace_back();
-        StringOutput out(made.Exchange.back());
-        WriteXliffFileEnd(count == 0, out);
-        return made;
-    }
-    made.Texts = std::move(texts[0]);
-    made.Texts.Path = path;
-    for (std::size_t part = 1; part < parts; ++part) {
-        const std::size_t shift = made.Texts.Bytes.size();
-        made.Texts.Bytes += texts[part].Bytes;
-        made.Texts.Utf8 = made.Texts.Utf8 && texts[part].Utf8;
-        for (ExchangeTexts::Item item : texts[part].Items) {
-            item.Begin += shift;
-            made.Texts.Items.push_back(item);
+        {
+            StringOutput out(made.Exchange.back());
+            WriteXliffFileEnd(count == 0, out);
         }
-        texts[part] = {};
+        return hand(std::move(made));
     }
-    return made;
+    // The parts one after another, each copied by a thread of its own.
+    ExchangeTexts& joined = made.Texts;
+    joined.Path = path;
+    std::vector<std::size_t> shift(parts + 1, 0);
+    for (std::size_t part = 0; part < parts; ++part) {
+        shift[part + 1] = shift[part] + texts[part].Bytes.size();
+        joined.Utf8 = joined.Utf8 && texts[part].Utf8;
+    }
+    joined.Bytes.resize(shift[parts]);
+    joined.Items.resize(count);
+    ForEachIndex(parts, parts, [&](std::size_t part) {
+        const ExchangeTexts& taken = texts[part];
+        std::copy(taken.Bytes.begin(), taken.Bytes.end(), joined.Bytes.begin() + shift[part]);
+        std::transform(taken.Items.begin(), taken.Items.end(), joined.Items.begin() + first(part),
+                       [&](ExchangeTexts::Item item) {
+                           item.Begin += shift[part];
+                           return item;
+                       });
+    });
+    hand(std::move(made));
 }
 
 } // namespace
@@ -530,9 +543,10 @@ void ExportSite(const std::vector<std::string>& pageArgs, const std::string& fol
     {
         // As many pages ahead as a folder usually has, so that the threads
         // need not wait for a large page to be staged.
-        InOrder<ExportedPage> made(pages.size(), workers, 64, [&](std::size_t i) {
-            return ExportPage(pages[i].Path, options, xliffHeader, workers);
-        });
+        InOrder<ExportedPage> made(
+            pages.size(), workers, 64, [&](std::size_t i, const InOrder<ExportedPage>::Hand& hand) {
+                ExportPage(pages[i].Path, options, xliffHeader, workers, hand);
+            });
         for (std::size_t i = 0; i < pages.size(); ++i) {
             progress.Page(i, pages[i].Path);
             ExportedPage page = made.Take(i);

@@ -11,6 +11,7 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -60,14 +61,18 @@ inline void ForEachIndex(std::size_t count, std::size_t workers,
             std::rethrow_exception(error);
 }
 
-// The results of make(0) ... make(count - 1), made by worker threads at most
-// ahead jobs beyond the one taken last and taken one by one in that order.
-// Take(i) hands on result i, or rethrows what make(i) threw. Leaving before
-// all are taken waits for the jobs under way and starts no more.
+// The results of make(0, hand) ... make(count - 1, hand), made by worker
+// threads at most ahead jobs beyond the one taken last and taken one by one
+// in that order. A job hands its result on as soon as it has it, and may go
+// on to clean up (free what it read, say) while the result is taken. Take(i)
+// gives result i, or rethrows what make(i) threw before it handed one on.
+// Leaving before all are taken waits for the jobs under way and starts no
+// more.
 template <class Result> class InOrder {
 public:
+    using Hand = std::function<void(Result)>;
     InOrder(std::size_t count, std::size_t workers, std::size_t ahead,
-            std::function<Result(std::size_t)> make)
+            std::function<void(std::size_t, const Hand&)> make)
         : make_(std::move(make)), slots_(count), ahead_(std::max<std::size_t>(1, ahead)) {
         for (std::size_t t = 0; t < std::max<std::size_t>(1, workers); ++t)
             threads_.emplace_back([this] { Work(); });
@@ -116,22 +121,37 @@ private:
                     return;
                 i = next_++;
             }
-            Slot slot;
+            bool handed = false;
+            const Hand hand = [&](Result result) {
+                Slot slot;
+                slot.Value.emplace(std::move(result));
+                Fill(i, std::move(slot));
+                handed = true;
+            };
             try {
-                slot.Value.emplace(make_(i));
+                make_(i, hand);
+                if (!handed)
+                    throw std::logic_error("a job ended without a result");
             } catch (...) {
-                slot.Failure = std::current_exception();
+                if (!handed) {
+                    Slot slot;
+                    slot.Failure = std::current_exception();
+                    Fill(i, std::move(slot));
+                }
             }
-            slot.Ready = true;
-            {
-                const std::lock_guard<std::mutex> guard(lock_);
-                slots_[i] = std::move(slot);
-            }
-            done_.notify_all();
         }
     }
 
-    std::function<Result(std::size_t)> make_;
+    void Fill(std::size_t i, Slot slot) {
+        slot.Ready = true;
+        {
+            const std::lock_guard<std::mutex> guard(lock_);
+            slots_[i] = std::move(slot);
+        }
+        done_.notify_all();
+    }
+
+    std::function<void(std::size_t, const Hand&)> make_;
     std::vector<Slot> slots_;
     std::size_t ahead_;
     std::size_t next_ = 0;  // the next job a worker starts
