@@ -214,6 +214,12 @@ bool WritePoFile(const std::vector<ExchangeTexts>& pages, const std::string& lan
     return WritePoTexts(pages, Header(language, tagMask, pages), path, workers);
 }
 
+std::optional<std::vector<std::string>> LayOutPoFile(const std::vector<ExchangeTexts>& pages,
+                                                     const std::string& language, int tagMask,
+                                                     std::size_t workers) {
+    return LayOutPoTexts(pages, Header(language, tagMask, pages), workers);
+}
+
 bool WritePoFileByLibrary(const std::vector<ExchangePage>& pages, const std::string& language,
                           const std::string& path, int tagMask) {
     const po_file_t file = po_file_create();

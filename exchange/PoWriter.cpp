@@ -443,8 +443,9 @@ bool WritePoPages(const std::vector<ExchangePage>& pages, const std::string& hea
     return WritePoTexts(texts, header, path, 1);
 }
 
-bool WritePoTexts(const std::vector<ExchangeTexts>& pages, const std::string& header,
-                  const std::string& path, std::size_t workers) {
+std::optional<std::vector<std::string>> LayOutPoTexts(const std::vector<ExchangeTexts>& pages,
+                                                      const std::string& header,
+                                                      std::size_t workers) {
     workers = std::max<std::size_t>(1, workers);
     // The header promises UTF-8.
     const bool utf8 =
@@ -531,16 +532,36 @@ bool WritePoTexts(const std::vector<ExchangeTexts>& pages, const std::string& he
         }
     });
 
-    FileOutput out(path);
-    if (utf8) {
-        PoEntry first;
-        first.Msgstr = header;
+    if (!utf8)
+        return std::nullopt;
+    std::string first;
+    {
+        StringOutput out(first);
+        PoEntry entry;
+        entry.Msgstr = header;
         StringLayout layout;
-        WriteEntry(out, first, layout);
-        for (const std::string& piece : laid)
-            out.Append(piece);
+        WriteEntry(out, entry, layout);
     }
-    return out.Close() && utf8;
+    laid.insert(laid.begin(), std::move(first));
+    return laid;
+}
+
+bool WritePoPieces(const std::vector<std::string>& pieces, const std::string& path) {
+    FileOutput out(path);
+    for (const std::string& piece : pieces)
+        out.Append(piece);
+    return out.Close();
+}
+
+bool WritePoTexts(const std::vector<ExchangeTexts>& pages, const std::string& header,
+                  const std::string& path, std::size_t workers) {
+    const std::optional<std::vector<std::string>> laid = LayOutPoTexts(pages, header, workers);
+    if (!laid) {
+        FileOutput out(path); // made empty, as a failed write leaves it
+        (void)out.Close();
+        return false;
+    }
+    return WritePoPieces(*laid, path);
 }
 
 } // namespace ravelto

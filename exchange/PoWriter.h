@@ -48,5 +48,13 @@ bool WritePoPages(const std::vector<ExchangePage>& pages, const std::string& hea
 // found and laid out by up to workers threads; the bytes are those of one.
 bool WritePoTexts(const std::vector<ExchangeTexts>& pages, const std::string& header,
                   const std::string& path, std::size_t workers);
+// That file's bytes in pieces, to be written one after another (so that the
+// laying out can go on while other files are written); none where a text is
+// not UTF-8.
+std::optional<std::vector<std::string>> LayOutPoTexts(const std::vector<ExchangeTexts>& pages,
+                                                      const std::string& header,
+                                                      std::size_t workers);
+// Writes the pieces to path; whether all of them are there.
+bool WritePoPieces(const std::vector<std::string>& pieces, const std::string& path);
 
 } // namespace ravelto

@@ -16,6 +16,7 @@
 #include "exchange/ExportFiles.h"
 #include "exchange/PagesByName.h"
 #include "exchange/Po.h"
+#include "exchange/PoWriter.h"
 #include "exchange/ReaderText.h"
 #include "exchange/SameMarkup.h"
 #include "exchange/SitePaths.h"
@@ -31,6 +32,7 @@
 #include <map>
 #include <ostream>
 #include <set>
+#include <thread>
 #include <unordered_map>
 
 namespace fs = std::filesystem;
@@ -378,18 +380,16 @@ std::string AsciiText(std::string_view utf8) {
 }
 
 // What the export makes of one page: its template, and its text file
-// (txt), its <file> element in pieces (XLIFF) or the texts the PO file
-// needs.
+// (txt) or the texts the exchange file needs.
 struct ExportedPage {
     std::string Template;
-    std::vector<std::string> Exchange;
+    std::string TextFile;
     ExchangeTexts Texts;
 };
 
 // Makes the page's files and hands them on; the page is freed after that,
 // while the files are being staged.
-void ExportPage(const std::string& path, const SiteOptions& options,
-                const XliffFileHeader& xliffHeader, std::size_t workers,
+void ExportPage(const std::string& path, const SiteOptions& options, std::size_t workers,
                 const InOrder<ExportedPage>::Hand& hand) {
     const Document doc = Load(path, options.TagMask);
     ExportedPage made;
@@ -400,9 +400,8 @@ void ExportPage(const std::string& path, const SiteOptions& options,
     };
     if (options.Format == ExchangeFormat::Txt) {
         writeTemplate();
-        made.Exchange.emplace_back();
         {
-            StringOutput out(made.Exchange.back());
+            StringOutput out(made.TextFile);
             WriteTextFile(doc.TextItems, out);
         }
         return hand(std::move(made));
@@ -413,7 +412,6 @@ void ExportPage(const std::string& path, const SiteOptions& options,
     const std::size_t parts = std::max<std::size_t>(1, std::min(workers, count / 4096));
     const auto first = [&](std::size_t part) { return count * part / parts; };
     std::vector<ExchangeTexts> texts(parts);
-    std::vector<std::string> units(parts);
     ForEachIndex(parts + 1, parts > 1 ? parts + 1 : 1, [&](std::size_t job) {
         if (job == 0)
             return writeTemplate();
@@ -426,26 +424,7 @@ void ExportPage(const std::string& path, const SiteOptions& options,
                        item.IsSentence},
                       ReaderText(doc, item.Index));
         }
-        if (options.Format == ExchangeFormat::Xliff) {
-            StringOutput out(units[part]);
-            WriteXliffUnits(taken, out);
-        }
     });
-    if (options.Format == ExchangeFormat::Xliff) {
-        made.Exchange.emplace_back();
-        {
-            StringOutput out(made.Exchange.back());
-            WriteXliffFileStart(path, count == 0, xliffHeader, out);
-        }
-        for (std::string& piece : units)
-            made.Exchange.push_back(std::move(piece));
-        made.Exchange.emplace_back();
-        {
-            StringOutput out(made.Exchange.back());
-            WriteXliffFileEnd(count == 0, out);
-        }
-        return hand(std::move(made));
-    }
     // The parts one after another, each copied by a thread of its own.
     ExchangeTexts& joined = made.Texts;
     joined.Path = path;
@@ -467,6 +446,65 @@ void ExportPage(const std::string& path, const SiteOptions& options,
     });
     hand(std::move(made));
 }
+
+// The XLIFF file of the pages' texts, laid out on worker threads in pieces
+// of a few thousand texts a little ahead of the writing, which takes them in
+// order: as soon as it is made it begins, while other files are written.
+class XliffPieces {
+public:
+    XliffPieces(const std::vector<ExchangeTexts>& pages, const XliffFileHeader& header,
+                std::size_t workers)
+        : pages_(pages), header_(header), pieces_(Cut(pages)),
+          made_(pieces_.size(), workers, 2 * workers + 2,
+                [this](std::size_t i, const InOrder<std::string>::Hand& hand) {
+                    hand(Make(pieces_[i]));
+                }) {}
+
+    void Write(Output& out) {
+        WriteXliffOpening(out, pages_.empty());
+        for (std::size_t i = 0; i < pieces_.size(); ++i)
+            out.Append(made_.Take(i));
+        WriteXliffClosing(out, pages_.empty());
+    }
+
+private:
+    struct Piece {
+        std::size_t Page, Begin, End; // items [Begin, End) of the page
+    };
+
+    static std::vector<Piece> Cut(const std::vector<ExchangeTexts>& pages) {
+        std::vector<Piece> pieces;
+        for (std::size_t p = 0; p < pages.size(); ++p) {
+            const std::size_t count = pages[p].Items.size();
+            std::size_t at = 0;
+            do {
+                const std::size_t end = std::min(count, at + 4096);
+                pieces.push_back({p, at, end});
+                at = end;
+            } while (at < count);
+        }
+        return pieces;
+    }
+
+    std::string Make(const Piece& piece) const {
+        const ExchangeTexts& page = pages_[piece.Page];
+        const bool noItems = page.Items.empty();
+        std::string bytes;
+        StringOutput out(bytes);
+        if (piece.Begin == 0)
+            WriteXliffFileStart(page.Path, noItems, header_, out);
+        WriteXliffUnits(page, piece.Begin, piece.End, out);
+        if (piece.End == page.Items.size())
+            WriteXliffFileEnd(noItems, out);
+        out.Drain();
+        return bytes;
+    }
+
+    const std::vector<ExchangeTexts>& pages_;
+    const XliffFileHeader& header_;
+    const std::vector<Piece> pieces_;
+    InOrder<std::string> made_; // last: its threads read the rest
+};
 
 } // namespace
 
@@ -533,58 +571,93 @@ void ExportSite(const std::vector<std::string>& pageArgs, const std::string& fol
     Staging staging({folder, options.Output}, options.Notes);
     ProgressLine progress(options.Progress, pages.size());
     // The pages are read and their files made on worker threads, a few
-    // pages ahead; this thread stages them in page order, so that the files
-    // and the first error are those of reading the pages in turn.
+    // pages ahead; this thread takes them in page order, and then stages
+    // them in that order, so that the files and the first error are those of
+    // reading the pages in turn.
     const std::size_t workers = WorkerCount(pages.size());
-    const XliffFileHeader xliffHeader{options.SourceLanguage, options.TargetLanguage,
-                                      options.TagMask, RAVELTO_VERSION};
-    std::vector<ExchangeTexts> texts;    // PO: what the file needs of each page
-    std::vector<std::string> xliffFiles; // XLIFF: each page's <file> element, in pieces
+    std::vector<std::string> templates;
+    std::vector<std::string> textFiles;
+    std::vector<ExchangeTexts> texts; // what the exchange file needs of each page
+    std::exception_ptr failure;       // of the first page that could not be read
     {
         // As many pages ahead as a folder usually has, so that the threads
-        // need not wait for a large page to be staged.
-        InOrder<ExportedPage> made(
-            pages.size(), workers, 64, [&](std::size_t i, const InOrder<ExportedPage>::Hand& hand) {
-                ExportPage(pages[i].Path, options, xliffHeader, workers, hand);
-            });
-        for (std::size_t i = 0; i < pages.size(); ++i) {
+        // need not wait for a large page to be taken.
+        InOrder<ExportedPage> made(pages.size(), workers, 64,
+                                   [&](std::size_t i, const InOrder<ExportedPage>::Hand& hand) {
+                                       ExportPage(pages[i].Path, options, workers, hand);
+                                   });
+        for (std::size_t i = 0; i < pages.size() && !failure; ++i) {
             progress.Page(i, pages[i].Path);
-            ExportedPage page = made.Take(i);
-            staging.Add(OutputPath(folder, pages[i].Name, ".templ"),
-                        [&](Output& out) { out.Append(page.Template); });
-            if (options.Format == ExchangeFormat::Txt) {
-                staging.Add(OutputPath(folder, pages[i].Name, ".txt"),
-                            [&](Output& out) { out.Append(page.Exchange.front()); });
-                continue;
-            }
-            // A PO reference ends at a blank: gettext would read two names.
-            if (options.Format == ExchangeFormat::Po &&
-                pages[i].Path.find_first_of(" \t\n\r\f\v") != std::string::npos)
-                throw Error(Say("%s: a PO file cannot name a page whose path holds a blank; use "
-                                "--format xliff, or rename it",
-                                {pages[i].Path}));
-            if (options.Format == ExchangeFormat::Po)
+            try {
+                ExportedPage page = made.Take(i);
+                templates.push_back(std::move(page.Template));
+                textFiles.push_back(std::move(page.TextFile));
                 texts.push_back(std::move(page.Texts));
-            else
-                for (std::string& piece : page.Exchange)
-                    xliffFiles.push_back(std::move(piece));
+            } catch (...) {
+                failure = std::current_exception();
+            }
         }
     }
+    // A PO reference ends at a blank: gettext would read two names.
+    const auto blank = [&](std::size_t i) {
+        return options.Format == ExchangeFormat::Po &&
+               pages[i].Path.find_first_of(" \t\n\r\f\v") != std::string::npos;
+    };
+    bool whole = !failure;
+    for (std::size_t i = 0; i < templates.size(); ++i)
+        whole = whole && !blank(i);
+    // The exchange file is laid out while the templates are written.
+    const XliffFileHeader xliffHeader{options.SourceLanguage, options.TargetLanguage,
+                                      options.TagMask, RAVELTO_VERSION};
+    std::optional<XliffPieces> xliff;
+    if (whole && options.Format == ExchangeFormat::Xliff)
+        xliff.emplace(texts, xliffHeader, workers);
+    std::optional<std::vector<std::string>> po;
+    std::exception_ptr poFailure;
+    std::thread poLayout;
+    const struct Joined {
+        std::thread& Thread;
+        ~Joined() {
+            if (Thread.joinable())
+                Thread.join();
+        }
+    } joined{poLayout};
+    if (whole && options.Format == ExchangeFormat::Po)
+        poLayout = std::thread([&] {
+            try {
+                po = LayOutPoFile(texts, options.TargetLanguage, options.TagMask, workers);
+            } catch (...) {
+                poFailure = std::current_exception();
+            }
+        });
+    for (std::size_t i = 0; i < templates.size(); ++i) {
+        staging.Add(OutputPath(folder, pages[i].Name, ".templ"),
+                    [&](Output& out) { out.Append(templates[i]); });
+        templates[i] = std::string();
+        if (options.Format == ExchangeFormat::Txt)
+            staging.Add(OutputPath(folder, pages[i].Name, ".txt"),
+                        [&](Output& out) { out.Append(textFiles[i]); });
+        if (blank(i))
+            throw Error(Say("%s: a PO file cannot name a page whose path holds a blank; use "
+                            "--format xliff, or rename it",
+                            {pages[i].Path}));
+    }
+    if (failure)
+        std::rethrow_exception(failure);
     if (options.Format == ExchangeFormat::Po) {
+        poLayout.join();
+        if (poFailure)
+            std::rethrow_exception(poFailure);
         const std::string path =
             options.Output.empty() ? OutputPath(folder, "ravelto", ".po") : options.Output;
-        staging.AddByName(path, [&](const std::string& temp) {
-            return WritePoFile(texts, options.TargetLanguage, temp, options.TagMask, workers);
-        });
+        // A text that is not UTF-8 leaves the file unwritten, which the
+        // staging reports.
+        staging.AddByName(path,
+                          [&](const std::string& temp) { return po && WritePoPieces(*po, temp); });
     } else if (options.Format == ExchangeFormat::Xliff) {
         const std::string path =
             options.Output.empty() ? OutputPath(folder, "ravelto", ".xlf") : options.Output;
-        staging.Add(path, [&](Output& out) {
-            WriteXliffOpening(out, xliffFiles.empty());
-            for (const std::string& file : xliffFiles)
-                out.Append(file);
-            WriteXliffClosing(out, xliffFiles.empty());
-        });
+        staging.Add(path, [&](Output& out) { xliff->Write(out); });
     }
     staging.Commit();
 }

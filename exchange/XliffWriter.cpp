@@ -181,8 +181,9 @@ void WriteXliffFileStart(const std::string& path, bool noItems, const XliffFileH
     out.Append(noItems ? "<body />" : "<body>");
 }
 
-void WriteXliffUnits(const ExchangeTexts& page, Output& out) {
-    for (const ExchangeTexts::Item& item : page.Items) {
+void WriteXliffUnits(const ExchangeTexts& page, std::size_t begin, std::size_t end, Output& out) {
+    for (std::size_t k = begin; k < end; ++k) {
+        const ExchangeTexts::Item& item = page.Items[k];
         const std::string_view source = page.Text(item);
         Line(out, 3);
         out.Append("<trans-unit id=\"");
@@ -224,7 +225,7 @@ void WriteXliffFileEnd(bool noItems, Output& out) {
 
 void WriteXliffFile(const ExchangeTexts& page, const XliffFileHeader& header, Output& out) {
     WriteXliffFileStart(page.Path, page.Items.empty(), header, out);
-    WriteXliffUnits(page, out);
+    WriteXliffUnits(page, 0, page.Items.size(), out);
     WriteXliffFileEnd(page.Items.empty(), out);
 }
 

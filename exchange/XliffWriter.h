@@ -4,6 +4,7 @@
 // document first.
 #include "exchange/Exchange.h"
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -22,11 +23,11 @@ struct XliffFileHeader {
 };
 void WriteXliffOpening(Output& out, bool noPages);
 void WriteXliffFile(const ExchangeTexts& page, const XliffFileHeader& header, Output& out);
-// The same in three parts: up to its <body>, the <trans-unit> of each item
-// (of some of its items at a time, if need be) and the rest.
+// The same in three parts: up to its <body>, the <trans-unit> of the items
+// [begin, end) (all of them, or a few at a time) and the rest.
 void WriteXliffFileStart(const std::string& path, bool noItems, const XliffFileHeader& header,
                          Output& out);
-void WriteXliffUnits(const ExchangeTexts& page, Output& out);
+void WriteXliffUnits(const ExchangeTexts& page, std::size_t begin, std::size_t end, Output& out);
 void WriteXliffFileEnd(bool noItems, Output& out);
 void WriteXliffClosing(Output& out, bool noPages);
 
