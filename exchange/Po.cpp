@@ -214,10 +214,10 @@ bool WritePoFile(const std::vector<ExchangeTexts>& pages, const std::string& lan
     return WritePoTexts(pages, Header(language, tagMask, pages), path, workers);
 }
 
-std::optional<std::vector<std::string>> LayOutPoFile(const std::vector<ExchangeTexts>& pages,
-                                                     const std::string& language, int tagMask,
-                                                     std::size_t workers) {
-    return LayOutPoTexts(pages, Header(language, tagMask, pages), workers);
+std::unique_ptr<PoPieces> PoFilePieces(const std::vector<ExchangeTexts>& pages,
+                                       const std::string& language, int tagMask,
+                                       std::size_t workers) {
+    return std::make_unique<PoPieces>(pages, Header(language, tagMask, pages), workers);
 }
 
 bool WritePoFileByLibrary(const std::vector<ExchangePage>& pages, const std::string& language,

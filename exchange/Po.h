@@ -1,9 +1,10 @@
 #pragma once
 // PO files (GNU gettext) through libgettextpo.
 #include "exchange/Exchange.h"
+#include "exchange/PoWriter.h"
 
 #include <cstddef>
-#include <optional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,11 +21,10 @@ bool WritePoFile(const std::vector<ExchangePage>& pages, const std::string& lang
 // The same of the texts a folder's export keeps, on up to workers threads.
 bool WritePoFile(const std::vector<ExchangeTexts>& pages, const std::string& language,
                  const std::string& path, int tagMask, std::size_t workers);
-// Its bytes in pieces (WritePoPieces writes them); none where a text is not
-// UTF-8.
-std::optional<std::vector<std::string>> LayOutPoFile(const std::vector<ExchangeTexts>& pages,
-                                                     const std::string& language, int tagMask,
-                                                     std::size_t workers);
+// The same file made to be written later (PoWriter.h).
+std::unique_ptr<PoPieces> PoFilePieces(const std::vector<ExchangeTexts>& pages,
+                                       const std::string& language, int tagMask,
+                                       std::size_t workers);
 // The same file written by libgettextpo, which lays it out alike.
 bool WritePoFileByLibrary(const std::vector<ExchangePage>& pages, const std::string& language,
                           const std::string& path, int tagMask = -1);

@@ -443,14 +443,60 @@ bool WritePoPages(const std::vector<ExchangePage>& pages, const std::string& hea
     return WritePoTexts(texts, header, path, 1);
 }
 
-std::optional<std::vector<std::string>> LayOutPoTexts(const std::vector<ExchangeTexts>& pages,
-                                                      const std::string& header,
-                                                      std::size_t workers) {
+struct PoPieces::Impl {
+    Impl(const std::vector<ExchangeTexts>& pages, const std::string& header, std::size_t workers);
+
+    // The entries [Cuts[c], Cuts[c + 1]), each after a blank line (the
+    // header is the first).
+    std::string Piece(std::size_t c) const {
+        std::string bytes;
+        StringOutput out(bytes);
+        StringLayout layout;
+        for (std::size_t k = Cuts[c]; k < Cuts[c + 1]; ++k) {
+            const auto [entry, shard] = Order[k];
+            out.Append('\n');
+            if (entry->Image)
+                out.Append("#. alt text\n");
+            if (entry->Content)
+                out.Append("#. meta content\n");
+            WriteReferences(out, entry->Count, [&](std::size_t r) {
+                const TextShard::Ref& ref = shard->Refs[entry->First + r];
+                return PoReference{Pages[ref.Page].Path, ref.Number};
+            });
+            const ExchangeTexts& page = Pages[entry->Page];
+            layout.Write(out, "", "msgid", page.Text(page.Items[entry->Item]));
+            layout.Write(out, "", "msgstr", "");
+        }
+        out.Drain();
+        return bytes;
+    }
+
+    const std::vector<ExchangeTexts>& Pages;
+    std::string Header; // the header entry as written
+    bool Utf8 = true;
+    std::vector<TextShard> Shards;
+    // The entries in the order their texts first appear, with their shards.
+    std::vector<std::pair<const TextShard::Entry*, const TextShard*>> Order;
+    std::vector<std::size_t> Cuts;
+    std::optional<InOrder<std::string>> Laid; // last: its threads read the rest
+};
+
+PoPieces::Impl::Impl(const std::vector<ExchangeTexts>& pages, const std::string& header,
+                     std::size_t workers)
+    : Pages(pages) {
     workers = std::max<std::size_t>(1, workers);
     // The header promises UTF-8.
-    const bool utf8 =
-        IsUtf8(header) && std::all_of(pages.begin(), pages.end(),
-                                      [](const ExchangeTexts& page) { return page.Utf8; });
+    Utf8 = IsUtf8(header) && std::all_of(pages.begin(), pages.end(),
+                                         [](const ExchangeTexts& page) { return page.Utf8; });
+    if (!Utf8)
+        return;
+    {
+        StringOutput out(Header);
+        PoEntry entry;
+        entry.Msgstr = header;
+        StringLayout layout;
+        WriteEntry(out, entry, layout);
+    }
     // A page named twice could give an entry the same reference twice,
     // which the file names once.
     std::vector<bool> again(pages.size(), false);
@@ -462,106 +508,68 @@ std::optional<std::vector<std::string>> LayOutPoTexts(const std::vector<Exchange
             anyAgain = anyAgain || again[p];
         }
     }
-    std::vector<TextShard> shards(utf8 ? workers : 0);
-    ForEachIndex(shards.size(), workers, [&](std::size_t s) {
-        shards[s].Take(pages, s, shards.size());
+    // Each entry marks the place where its text first appears; the places
+    // in turn then give the entries in order.
+    std::vector<std::size_t> base(pages.size() + 1, 0);
+    for (std::size_t p = 0; p < pages.size(); ++p)
+        base[p + 1] = base[p] + pages[p].Items.size();
+    std::vector<std::uint64_t> firsts(base.back(), 0); // shard << 32 | entry, plus one
+    Shards.resize(workers);
+    ForEachIndex(Shards.size(), workers, [&](std::size_t s) {
+        TextShard& shard = Shards[s];
+        shard.Take(pages, s, Shards.size());
         if (anyAgain)
-            shards[s].DropRepeated(pages, again);
+            shard.DropRepeated(pages, again);
+        for (std::size_t e = 0; e < shard.Entries.size(); ++e)
+            firsts[base[shard.Entries[e].Page] + shard.Entries[e].Item] =
+                (static_cast<std::uint64_t>(s) << 32 | e) + 1;
     });
-
-    // The entries in the order their texts first appear.
-    std::vector<const TextShard::Entry*> order;
-    std::vector<const TextShard*> shardOf;
-    for (const TextShard& shard : shards)
-        for (const TextShard::Entry& entry : shard.Entries) {
-            order.push_back(&entry);
-            shardOf.push_back(&shard);
-        }
-    {
-        std::vector<std::size_t> by(order.size());
-        for (std::size_t k = 0; k < by.size(); ++k)
-            by[k] = k;
-        std::sort(by.begin(), by.end(), [&](std::size_t a, std::size_t b) {
-            return std::pair(order[a]->Page, order[a]->Item) <
-                   std::pair(order[b]->Page, order[b]->Item);
-        });
-        std::vector<const TextShard::Entry*> sorted(by.size());
-        std::vector<const TextShard*> sortedShards(by.size());
-        for (std::size_t k = 0; k < by.size(); ++k) {
-            sorted[k] = order[by[k]];
-            sortedShards[k] = shardOf[by[k]];
-        }
-        order = std::move(sorted);
-        shardOf = std::move(sortedShards);
+    std::size_t total = 0;
+    for (const std::uint64_t first : firsts) {
+        if (first == 0)
+            continue;
+        const TextShard& shard = Shards[(first - 1) >> 32];
+        const TextShard::Entry& entry = shard.Entries[(first - 1) & 0xFFFFFFFFu];
+        Order.emplace_back(&entry, &shard);
+        total += entry.Cost();
     }
-
-    // Laid out in pieces of about the same size, one a thread, each entry
-    // after a blank line (the header is the first).
-    std::vector<std::size_t> cuts = {0};
-    {
-        std::size_t total = 0;
-        for (const TextShard::Entry* entry : order)
-            total += entry->Cost();
-        const std::size_t piece = total / workers + 1;
-        std::size_t sum = 0;
-        for (std::size_t k = 0; k < order.size(); ++k) {
-            sum += order[k]->Cost();
-            if (sum >= piece * cuts.size() && cuts.size() < workers)
-                cuts.push_back(k + 1);
-        }
-        cuts.push_back(order.size());
+    // Pieces of about the same size, several a thread, so that the first
+    // are ready soon and the writing follows the laying out.
+    const std::size_t pieces = 8 * workers;
+    const std::size_t size = total / pieces + 1;
+    Cuts = {0};
+    std::size_t sum = 0;
+    for (std::size_t k = 0; k < Order.size(); ++k) {
+        sum += Order[k].first->Cost();
+        if (sum >= size * Cuts.size() && Cuts.size() < pieces)
+            Cuts.push_back(k + 1);
     }
-    std::vector<std::string> laid(cuts.size() - 1);
-    ForEachIndex(laid.size(), workers, [&](std::size_t c) {
-        StringOutput out(laid[c]);
-        StringLayout layout;
-        for (std::size_t k = cuts[c]; k < cuts[c + 1]; ++k) {
-            const TextShard::Entry& entry = *order[k];
-            out.Append('\n');
-            if (entry.Image)
-                out.Append("#. alt text\n");
-            if (entry.Content)
-                out.Append("#. meta content\n");
-            WriteReferences(out, entry.Count, [&](std::size_t r) {
-                const TextShard::Ref& ref = shardOf[k]->Refs[entry.First + r];
-                return PoReference{pages[ref.Page].Path, ref.Number};
-            });
-            const ExchangeTexts& page = pages[entry.Page];
-            layout.Write(out, "", "msgid", page.Text(page.Items[entry.Item]));
-            layout.Write(out, "", "msgstr", "");
-        }
-    });
-
-    if (!utf8)
-        return std::nullopt;
-    std::string first;
-    {
-        StringOutput out(first);
-        PoEntry entry;
-        entry.Msgstr = header;
-        StringLayout layout;
-        WriteEntry(out, entry, layout);
-    }
-    laid.insert(laid.begin(), std::move(first));
-    return laid;
+    Cuts.push_back(Order.size());
+    Laid.emplace(Cuts.size() - 1, workers, 4 * workers,
+                 [this](std::size_t c, const InOrder<std::string>::Hand& hand) { hand(Piece(c)); });
 }
 
-bool WritePoPieces(const std::vector<std::string>& pieces, const std::string& path) {
+PoPieces::PoPieces(const std::vector<ExchangeTexts>& pages, const std::string& header,
+                   std::size_t workers)
+    : impl_(std::make_unique<Impl>(pages, header, workers)) {}
+
+PoPieces::~PoPieces() = default;
+
+bool PoPieces::Write(const std::string& path) {
     FileOutput out(path);
-    for (const std::string& piece : pieces)
-        out.Append(piece);
+    if (!impl_->Utf8) {
+        (void)out.Close(); // made empty, as a failed write leaves it
+        return false;
+    }
+    out.Append(impl_->Header);
+    for (std::size_t c = 0; c + 1 < impl_->Cuts.size(); ++c)
+        out.Append(impl_->Laid->Take(c));
     return out.Close();
 }
 
 bool WritePoTexts(const std::vector<ExchangeTexts>& pages, const std::string& header,
                   const std::string& path, std::size_t workers) {
-    const std::optional<std::vector<std::string>> laid = LayOutPoTexts(pages, header, workers);
-    if (!laid) {
-        FileOutput out(path); // made empty, as a failed write leaves it
-        (void)out.Close();
-        return false;
-    }
-    return WritePoPieces(*laid, path);
+    return PoPieces(pages, header, workers).Write(path);
 }
 
 } // namespace ravelto

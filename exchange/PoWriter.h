@@ -6,6 +6,7 @@
 #include "exchange/Exchange.h"
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -48,13 +49,24 @@ bool WritePoPages(const std::vector<ExchangePage>& pages, const std::string& hea
 // found and laid out by up to workers threads; the bytes are those of one.
 bool WritePoTexts(const std::vector<ExchangeTexts>& pages, const std::string& header,
                   const std::string& path, std::size_t workers);
-// That file's bytes in pieces, to be written one after another (so that the
-// laying out can go on while other files are written); none where a text is
-// not UTF-8.
-std::optional<std::vector<std::string>> LayOutPoTexts(const std::vector<ExchangeTexts>& pages,
-                                                      const std::string& header,
-                                                      std::size_t workers);
-// Writes the pieces to path; whether all of them are there.
-bool WritePoPieces(const std::vector<std::string>& pieces, const std::string& path);
+// That file: its entries found by up to workers threads when it is made,
+// then laid out by as many in pieces a little ahead of the writing, which
+// takes them in order.
+class PoPieces {
+public:
+    PoPieces(const std::vector<ExchangeTexts>& pages, const std::string& header,
+             std::size_t workers);
+    ~PoPieces();
+    PoPieces(const PoPieces&) = delete;
+    PoPieces& operator=(const PoPieces&) = delete;
+
+    // Whether the whole file is there; false, having written nothing, where
+    // a text is not UTF-8 (which the header promises). Once.
+    bool Write(const std::string& path);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
 
 } // namespace ravelto

@@ -16,7 +16,6 @@
 #include "exchange/ExportFiles.h"
 #include "exchange/PagesByName.h"
 #include "exchange/Po.h"
-#include "exchange/PoWriter.h"
 #include "exchange/ReaderText.h"
 #include "exchange/SameMarkup.h"
 #include "exchange/SitePaths.h"
@@ -579,23 +578,22 @@ void ExportSite(const std::vector<std::string>& pageArgs, const std::string& fol
     std::vector<std::string> textFiles;
     std::vector<ExchangeTexts> texts; // what the exchange file needs of each page
     std::exception_ptr failure;       // of the first page that could not be read
-    {
-        // As many pages ahead as a folder usually has, so that the threads
-        // need not wait for a large page to be taken.
-        InOrder<ExportedPage> made(pages.size(), workers, 64,
-                                   [&](std::size_t i, const InOrder<ExportedPage>::Hand& hand) {
-                                       ExportPage(pages[i].Path, options, workers, hand);
-                                   });
-        for (std::size_t i = 0; i < pages.size() && !failure; ++i) {
-            progress.Page(i, pages[i].Path);
-            try {
-                ExportedPage page = made.Take(i);
-                templates.push_back(std::move(page.Template));
-                textFiles.push_back(std::move(page.TextFile));
-                texts.push_back(std::move(page.Texts));
-            } catch (...) {
-                failure = std::current_exception();
-            }
+    // As many pages ahead as a folder usually has, so that the threads need
+    // not wait for a large page to be taken; they free the pages while this
+    // thread goes on.
+    InOrder<ExportedPage> made(pages.size(), workers, 64,
+                               [&](std::size_t i, const InOrder<ExportedPage>::Hand& hand) {
+                                   ExportPage(pages[i].Path, options, workers, hand);
+                               });
+    for (std::size_t i = 0; i < pages.size() && !failure; ++i) {
+        progress.Page(i, pages[i].Path);
+        try {
+            ExportedPage page = made.Take(i);
+            templates.push_back(std::move(page.Template));
+            textFiles.push_back(std::move(page.TextFile));
+            texts.push_back(std::move(page.Texts));
+        } catch (...) {
+            failure = std::current_exception();
         }
     }
     // A PO reference ends at a blank: gettext would read two names.
@@ -612,7 +610,7 @@ void ExportSite(const std::vector<std::string>& pageArgs, const std::string& fol
     std::optional<XliffPieces> xliff;
     if (whole && options.Format == ExchangeFormat::Xliff)
         xliff.emplace(texts, xliffHeader, workers);
-    std::optional<std::vector<std::string>> po;
+    std::unique_ptr<PoPieces> po;
     std::exception_ptr poFailure;
     std::thread poLayout;
     const struct Joined {
@@ -625,7 +623,7 @@ void ExportSite(const std::vector<std::string>& pageArgs, const std::string& fol
     if (whole && options.Format == ExchangeFormat::Po)
         poLayout = std::thread([&] {
             try {
-                po = LayOutPoFile(texts, options.TargetLanguage, options.TagMask, workers);
+                po = PoFilePieces(texts, options.TargetLanguage, options.TagMask, workers);
             } catch (...) {
                 poFailure = std::current_exception();
             }
@@ -652,8 +650,7 @@ void ExportSite(const std::vector<std::string>& pageArgs, const std::string& fol
             options.Output.empty() ? OutputPath(folder, "ravelto", ".po") : options.Output;
         // A text that is not UTF-8 leaves the file unwritten, which the
         // staging reports.
-        staging.AddByName(path,
-                          [&](const std::string& temp) { return po && WritePoPieces(*po, temp); });
+        staging.AddByName(path, [&](const std::string& temp) { return po && po->Write(temp); });
     } else if (options.Format == ExchangeFormat::Xliff) {
         const std::string path =
             options.Output.empty() ? OutputPath(folder, "ravelto", ".xlf") : options.Output;

@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <mutex>
-#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -94,18 +94,18 @@ public:
         taken_ = i + 1;
         wake_.notify_all();
         done_.wait(guard, [&] { return slots_[i].Ready; });
-        Slot slot = std::move(slots_[i]);
-        slots_[i] = Slot();
+        const std::unique_ptr<Result> value = std::move(slots_[i].Value);
+        const std::exception_ptr failure = std::move(slots_[i].Failure);
         guard.unlock();
-        if (slot.Failure)
-            std::rethrow_exception(slot.Failure);
-        return std::move(*slot.Value);
+        if (failure)
+            std::rethrow_exception(failure);
+        return std::move(*value);
     }
 
 private:
     struct Slot {
         bool Ready = false;
-        std::optional<Result> Value;
+        std::unique_ptr<Result> Value;
         std::exception_ptr Failure;
     };
 
@@ -124,7 +124,7 @@ private:
             bool handed = false;
             const Hand hand = [&](Result result) {
                 Slot slot;
-                slot.Value.emplace(std::move(result));
+                slot.Value = std::make_unique<Result>(std::move(result));
                 Fill(i, std::move(slot));
                 handed = true;
             };
