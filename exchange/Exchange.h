@@ -46,6 +46,10 @@ struct ExchangeTexts {
     std::string Path;
     std::string Bytes;
     std::vector<Item> Items;
+    // A large page comes in several parts, one after another: a part that
+    // continues the page before (the same page, its next items) is no page
+    // of its own.
+    bool Continues = false;
     bool Utf8 = true; // whether every text added is UTF-8 (IsUtf8)
 
     std::string_view Text(const Item& item) const { return {Bytes.data() + item.Begin, item.Size}; }

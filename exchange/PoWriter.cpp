@@ -504,7 +504,8 @@ PoPieces::Impl::Impl(const std::vector<ExchangeTexts>& pages, const std::string&
     {
         std::unordered_set<std::string_view> paths;
         for (std::size_t p = 0; p < pages.size(); ++p) {
-            again[p] = !paths.insert(pages[p].Path).second;
+            again[p] =
+                pages[p].Continues ? p > 0 && again[p - 1] : !paths.insert(pages[p].Path).second;
             anyAgain = anyAgain || again[p];
         }
     }

@@ -383,7 +383,7 @@ std::string AsciiText(std::string_view utf8) {
 struct ExportedPage {
     std::string Template;
     std::string TextFile;
-    ExchangeTexts Texts;
+    std::vector<ExchangeTexts> Texts; // in parts, for a large page
 };
 
 // Makes the page's files and hands them on; the page is freed after that,
@@ -424,25 +424,11 @@ void ExportPage(const std::string& path, const SiteOptions& options, std::size_t
                       ReaderText(doc, item.Index));
         }
     });
-    // The parts one after another, each copied by a thread of its own.
-    ExchangeTexts& joined = made.Texts;
-    joined.Path = path;
-    std::vector<std::size_t> shift(parts + 1, 0);
     for (std::size_t part = 0; part < parts; ++part) {
-        shift[part + 1] = shift[part] + texts[part].Bytes.size();
-        joined.Utf8 = joined.Utf8 && texts[part].Utf8;
+        texts[part].Path = path;
+        texts[part].Continues = part > 0;
     }
-    joined.Bytes.resize(shift[parts]);
-    joined.Items.resize(count);
-    ForEachIndex(parts, parts, [&](std::size_t part) {
-        const ExchangeTexts& taken = texts[part];
-        std::copy(taken.Bytes.begin(), taken.Bytes.end(), joined.Bytes.begin() + shift[part]);
-        std::transform(taken.Items.begin(), taken.Items.end(), joined.Items.begin() + first(part),
-                       [&](ExchangeTexts::Item item) {
-                           item.Begin += shift[part];
-                           return item;
-                       });
-    });
+    made.Texts = std::move(texts);
     hand(std::move(made));
 }
 
@@ -488,12 +474,13 @@ private:
     std::string Make(const Piece& piece) const {
         const ExchangeTexts& page = pages_[piece.Page];
         const bool noItems = page.Items.empty();
+        const bool continued = piece.Page + 1 < pages_.size() && pages_[piece.Page + 1].Continues;
         std::string bytes;
         StringOutput out(bytes);
-        if (piece.Begin == 0)
+        if (piece.Begin == 0 && !page.Continues)
             WriteXliffFileStart(page.Path, noItems, header_, out);
         WriteXliffUnits(page, piece.Begin, piece.End, out);
-        if (piece.End == page.Items.size())
+        if (piece.End == page.Items.size() && !continued)
             WriteXliffFileEnd(noItems, out);
         out.Drain();
         return bytes;
@@ -591,7 +578,8 @@ void ExportSite(const std::vector<std::string>& pageArgs, const std::string& fol
             ExportedPage page = made.Take(i);
             templates.push_back(std::move(page.Template));
             textFiles.push_back(std::move(page.TextFile));
-            texts.push_back(std::move(page.Texts));
+            for (ExchangeTexts& part : page.Texts)
+                texts.push_back(std::move(part));
         } catch (...) {
             failure = std::current_exception();
         }
