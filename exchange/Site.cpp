@@ -28,6 +28,7 @@
 #include <cctype>
 #include <exception>
 #include <filesystem>
+#include <limits>
 #include <map>
 #include <ostream>
 #include <set>
@@ -561,34 +562,56 @@ void ExportSite(const std::vector<std::string>& pageArgs, const std::string& fol
     // them in that order, so that the files and the first error are those of
     // reading the pages in turn.
     const std::size_t workers = WorkerCount(pages.size());
+    // A large page's texts and the exchange file take as many threads as
+    // there are, even where there are few pages.
+    const std::size_t threads = WorkerCount(std::numeric_limits<std::size_t>::max());
     std::vector<std::string> templates;
     std::vector<std::string> textFiles;
-    std::vector<ExchangeTexts> texts; // what the exchange file needs of each page
+    std::vector<ExchangeTexts> texts; // what the exchange file needs of each page, in parts
     std::exception_ptr failure;       // of the first page that could not be read
     // As many pages ahead as a folder usually has, so that the threads need
     // not wait for a large page to be taken; they free the pages while this
     // thread goes on.
     InOrder<ExportedPage> made(pages.size(), workers, 64,
                                [&](std::size_t i, const InOrder<ExportedPage>::Hand& hand) {
-                                   ExportPage(pages[i].Path, options, workers, hand);
+                                   ExportPage(pages[i].Path, options, threads, hand);
                                });
-    for (std::size_t i = 0; i < pages.size() && !failure; ++i) {
-        progress.Page(i, pages[i].Path);
-        try {
-            ExportedPage page = made.Take(i);
-            templates.push_back(std::move(page.Template));
-            textFiles.push_back(std::move(page.TextFile));
-            for (ExchangeTexts& part : page.Texts)
-                texts.push_back(std::move(part));
-        } catch (...) {
-            failure = std::current_exception();
-        }
-    }
     // A PO reference ends at a blank: gettext would read two names.
     const auto blank = [&](std::size_t i) {
         return options.Format == ExchangeFormat::Po &&
                pages[i].Path.find_first_of(" \t\n\r\f\v") != std::string::npos;
     };
+    std::size_t staged = 0; // the pages whose files are staged
+    const auto stage = [&](std::size_t i) {
+        staging.Add(OutputPath(folder, pages[i].Name, ".templ"),
+                    [&](Output& out) { out.Append(templates[i]); });
+        templates[i] = std::string();
+        if (options.Format == ExchangeFormat::Txt)
+            staging.Add(OutputPath(folder, pages[i].Name, ".txt"),
+                        [&](Output& out) { out.Append(textFiles[i]); });
+        textFiles[i] = std::string();
+        if (blank(i))
+            throw Error(Say("%s: a PO file cannot name a page whose path holds a blank; use "
+                            "--format xliff, or rename it",
+                            {pages[i].Path}));
+    };
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        progress.Page(i, pages[i].Path);
+        ExportedPage page;
+        try {
+            page = made.Take(i);
+        } catch (...) {
+            failure = std::current_exception();
+            break;
+        }
+        templates.push_back(std::move(page.Template));
+        textFiles.push_back(std::move(page.TextFile));
+        for (ExchangeTexts& part : page.Texts)
+            texts.push_back(std::move(part));
+        // Text files need nothing of the other pages: staged at once.
+        if (options.Format == ExchangeFormat::Txt)
+            stage(staged++);
+    }
     bool whole = !failure;
     for (std::size_t i = 0; i < templates.size(); ++i)
         whole = whole && !blank(i);
@@ -597,7 +620,7 @@ void ExportSite(const std::vector<std::string>& pageArgs, const std::string& fol
                                       options.TagMask, RAVELTO_VERSION};
     std::optional<XliffPieces> xliff;
     if (whole && options.Format == ExchangeFormat::Xliff)
-        xliff.emplace(texts, xliffHeader, workers);
+        xliff.emplace(texts, xliffHeader, threads);
     std::unique_ptr<PoPieces> po;
     std::exception_ptr poFailure;
     std::thread poLayout;
@@ -611,23 +634,13 @@ void ExportSite(const std::vector<std::string>& pageArgs, const std::string& fol
     if (whole && options.Format == ExchangeFormat::Po)
         poLayout = std::thread([&] {
             try {
-                po = PoFilePieces(texts, options.TargetLanguage, options.TagMask, workers);
+                po = PoFilePieces(texts, options.TargetLanguage, options.TagMask, threads);
             } catch (...) {
                 poFailure = std::current_exception();
             }
         });
-    for (std::size_t i = 0; i < templates.size(); ++i) {
-        staging.Add(OutputPath(folder, pages[i].Name, ".templ"),
-                    [&](Output& out) { out.Append(templates[i]); });
-        templates[i] = std::string();
-        if (options.Format == ExchangeFormat::Txt)
-            staging.Add(OutputPath(folder, pages[i].Name, ".txt"),
-                        [&](Output& out) { out.Append(textFiles[i]); });
-        if (blank(i))
-            throw Error(Say("%s: a PO file cannot name a page whose path holds a blank; use "
-                            "--format xliff, or rename it",
-                            {pages[i].Path}));
-    }
+    for (; staged < templates.size(); ++staged)
+        stage(staged);
     if (failure)
         std::rethrow_exception(failure);
     if (options.Format == ExchangeFormat::Po) {
