@@ -602,6 +602,7 @@ void ExportSite(const std::vector<std::string>& pageArgs, const std::string& fol
             page = made.Take(i);
         } catch (...) {
             failure = std::current_exception();
+            made.Stop(); // the pages after it are not needed
             break;
         }
         templates.push_back(std::move(page.Template));

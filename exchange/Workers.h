@@ -78,16 +78,22 @@ public:
             threads_.emplace_back([this] { Work(); });
     }
     ~InOrder() {
-        {
-            const std::lock_guard<std::mutex> guard(lock_);
-            stop_ = true;
-        }
-        wake_.notify_all();
+        Stop();
         for (std::thread& thread : threads_)
             thread.join();
     }
     InOrder(const InOrder&) = delete;
     InOrder& operator=(const InOrder&) = delete;
+
+    // Starts no more jobs, whose results must then not be taken; those
+    // under way end as they would.
+    void Stop() {
+        {
+            const std::lock_guard<std::mutex> guard(lock_);
+            stop_ = true;
+        }
+        wake_.notify_all();
+    }
 
     Result Take(std::size_t i) {
         std::unique_lock<std::mutex> guard(lock_);
