@@ -1,9 +1,7 @@
 #include "cli/Commands.h"
 
-#include "cli/Check.h"
 #include "cli/Formats.h"
-#include "cli/GlossaryCalls.h"
-#include "cli/MemoryCalls.h"
+#include "cli/MemoryOptions.h"
 
 #include "engine/Charset.h"
 #include "engine/Document.h"
@@ -22,15 +20,14 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <variant>
 
 namespace ravelto {
 
-namespace {
-
-std::string Usage() {
+std::string PageCommandsUsage() {
     return Say("Usage: ravelto-cli export [--tags MASK|--web] DOCUMENT FOLDER\n"
                "       ravelto-cli combine [--text-encoding NAME] [--lang CODE] TEXTFILE TEMPLATE\n"
                "                           DESTINATION\n"
@@ -39,7 +36,7 @@ std::string Usage() {
                "       ravelto-cli --help | --version\n");
 }
 
-std::string Help() {
+std::string PageCommandsHelp() {
     return Say("\n"
                "  export   Writes the document's template (FOLDER/NAME.templ) and its texts,\n"
                "           one numbered line each (FOLDER/NAME.txt).\n"
@@ -75,6 +72,8 @@ std::string Help() {
                "Exit status: 0 done, 1 the command failed (its message on standard error),\n"
                "2 wrong call.\n");
 }
+
+namespace {
 
 struct Call {
     std::string Command;
@@ -196,7 +195,7 @@ void TellNoHtmlTag(const std::string& path, std::ostream& err) {
     err << "ravelto-cli: " << Say("%s has no <html> tag; its language is not set", {path}) << '\n';
 }
 
-void Apply(const Call& call, const MemoryChoice& memory, std::ostream& err) {
+void Apply(const Call& call, const KeepChanged& keep, std::ostream& err) {
     const std::string& page = call.Paths[0];
     const std::string& textPath = call.Paths[1];
     // Another run of the program that writes the page (the window's save)
@@ -240,17 +239,24 @@ void Apply(const Call& call, const MemoryChoice& memory, std::ostream& err) {
             changed.push_back({page, k + 1, TextToUtf8(pageTexts[k], doc.Encoding),
                                TextToUtf8(doc.TextItems[k].Text, doc.Encoding), pageLanguage,
                                call.Language});
-    KeepTranslations(memory, changed, "en", textPath, err);
+    if (keep)
+        keep(changed, textPath);
     for (const std::string& warning : warnings)
         err << "ravelto-cli: " << warning << '\n';
 }
 
-void Run(const Call& call, const MemoryChoice& memory, std::ostream& err) {
+void Run(const Call& call, const KeepChanged& keep, std::ostream& err) {
     const std::vector<std::string>& paths = call.Paths;
     if (call.Command == "export") {
-        const Document doc = Load(paths[0], call.TagMask);
-        TellEncoding(doc, paths[0], err);
-        ExportFiles(doc, paths[0], paths[1]);
+        auto doc = std::make_unique<const Document>(Load(paths[0], call.TagMask));
+        TellEncoding(*doc, paths[0], err);
+        ExportFiles(*doc, paths[0], paths[1]);
+        // Both files are written, flushed and closed. The process ends after
+        // this one command and gives the page's memory back at once; freeing
+        // its every text and span first would only cost time. (Held where a
+        // leak checker sees it, which a store the compiler drops would not.)
+        [[maybe_unused]] static const Document* volatile leftToTheEnd = nullptr;
+        leftToTheEnd = doc.release();
     } else if (call.Command == "combine") {
         std::vector<std::string> warnings;
         if (!Combine(paths[1], paths[0], paths[2], call.TextEncoding, call.Language, &warnings))
@@ -258,14 +264,27 @@ void Run(const Call& call, const MemoryChoice& memory, std::ostream& err) {
         for (const std::string& warning : warnings)
             err << "ravelto-cli: " << warning << '\n';
     } else {
-        Apply(call, memory, err);
+        Apply(call, keep, err);
     }
+}
+
+// The exit status of the call; a failure's message on err.
+int RunParsed(const Call& call, const KeepChanged& keep, std::ostream& err) {
+    try {
+        Run(call, keep, err);
+    } catch (const std::bad_alloc&) {
+        err << Say("not enough memory") << '\n';
+        return ExitFailure;
+    } catch (const std::exception& e) {
+        err << e.what() << '\n';
+        return ExitFailure;
+    }
+    return ExitSuccess;
 }
 
 } // namespace
 
-int RunCommandLine(const std::vector<std::string>& given, std::ostream& out, std::ostream& err) {
-    // --web is the MASK for web pages.
+std::vector<std::string> WithWebMask(const std::vector<std::string>& given) {
     std::vector<std::string> args;
     args.reserve(given.size() + 1);
     bool optionsEnded = false;
@@ -278,78 +297,65 @@ int RunCommandLine(const std::vector<std::string>& given, std::ostream& out, std
             args.push_back(arg);
         }
     }
+    return args;
+}
+
+std::optional<std::string> WrongPageCall(const std::vector<std::string>& args) {
+    const std::variant<Call, std::string> call = ParseCall(args);
+    if (const std::string* wrong = std::get_if<std::string>(&call))
+        return *wrong;
+    return std::nullopt;
+}
+
+int RunPageCall(const std::vector<std::string>& args, const KeepChanged& keep, std::ostream& err) {
+    return RunParsed(std::get<Call>(ParseCall(args)), keep, err);
+}
+
+CommandSet CommandSetOf(const std::vector<std::string>& given) {
+    std::vector<std::string> args = WithWebMask(given);
     for (const std::string& arg : args) {
         if (arg == "--") // what follows is a path, however it is spelled
             break;
-        if (arg == "--help") {
-            out << Usage() << FormatsUsage() << CheckUsage() << MemoryUsage() << GlossaryUsage()
-                << Help() << FormatsHelp() << CheckHelp() << MemoryHelp() << GlossaryHelp();
-            return ExitSuccess;
-        }
+        if (arg == "--help")
+            return CommandSet::Full;
+        if (arg == "--version")
+            return CommandSet::Pages;
+    }
+    MemoryChoice memory;
+    if (TakeMemoryOptions(args, memory) || memory.Prefill || args.empty())
+        return CommandSet::Full;
+    const std::string& command = args.front();
+    if (command != "export" && command != "combine" && command != "apply")
+        return CommandSet::Full;
+    if (IsFormatsCall(args)) {
+        const std::optional<FormatsCall> call = ParseFormatsCall(args);
+        // Apply and combine of an exchange file keep the texts they translate
+        // in the memory, unless it is off.
+        return call && (call->Command == "export" || memory.Off) ? CommandSet::Formats
+                                                                 : CommandSet::Full;
+    }
+    const std::variant<Call, std::string> call = ParseCall(WithoutTextFormat(args));
+    const Call* page = std::get_if<Call>(&call);
+    // A page's apply keeps the texts it translates into a language named
+    // (--lang) in the memory, unless it is off.
+    if (!page || (page->Command == "apply" && !page->Language.empty() && !memory.Off))
+        return CommandSet::Full;
+    return CommandSet::Pages;
+}
+
+int RunPagesCall(const std::vector<std::string>& given, std::ostream& out, std::ostream& err) {
+    std::vector<std::string> args = WithWebMask(given);
+    for (const std::string& arg : args) {
+        if (arg == "--")
+            break;
         if (arg == "--version") {
             out << "Ravelto " RAVELTO_VERSION "\n";
             return ExitSuccess;
         }
     }
-    if (!args.empty() && args.front() == "check")
-        return RunCheck(args, out, err);
-    MemoryChoice memory;
-    if (const std::optional<std::string> wrong = TakeMemoryOptions(args, memory)) {
-        err << *wrong << '\n' << Usage() << FormatsUsage() << MemoryUsage();
-        return ExitWrongCall;
-    }
-    if (IsMemoryCall(args))
-        return RunMemoryCall(args, memory, out, err);
-    if (IsGlossaryCall(args))
-        return RunGlossaryCall(args, memory, out, err);
-    if (memory.Prefill && !IsFormatsCall(args)) {
-        err << Say("--prefill goes with export --format po or xliff") << '\n'
-            << Usage() << FormatsUsage() << MemoryUsage();
-        return ExitWrongCall;
-    }
-    if (IsFormatsCall(args)) {
-        const std::optional<FormatsCall> call = ParseFormatsCall(args);
-        if (!call) {
-            // What is wrong comes first: what the one-page form finds wrong,
-            // for a call without the options of the formats.
-            const std::vector<std::string> plainArgs = WithoutTextFormat(args);
-            const bool formatOptions =
-                std::any_of(args.begin(), args.end(), [](const std::string& a) {
-                    return a == "--format" || a == "--output" || a == "--source-lang" ||
-                           a == "--target-lang" || a == "--fuzzy";
-                });
-            const std::variant<Call, std::string> plain = ParseCall(plainArgs);
-            if (const std::string* wrong = std::get_if<std::string>(&plain))
-                err << (formatOptions ? Say("a wrong call of the many-page or PO/XLIFF forms")
-                                      : *wrong)
-                    << '\n';
-            err << Usage() << FormatsUsage() << MemoryUsage();
-            return ExitWrongCall;
-        }
-        try {
-            RunFormatsCall(*call, err, &memory);
-        } catch (const std::exception& e) {
-            err << e.what() << '\n';
-            return ExitFailure;
-        }
-        return ExitSuccess;
-    }
-    const std::vector<std::string> plain = WithoutTextFormat(args);
-    const std::variant<Call, std::string> call = ParseCall(plain);
-    if (const std::string* wrong = std::get_if<std::string>(&call)) {
-        err << *wrong << '\n' << Usage() << FormatsUsage() << MemoryUsage();
-        return ExitWrongCall;
-    }
-    try {
-        Run(std::get<Call>(call), memory, err);
-    } catch (const std::bad_alloc&) {
-        err << Say("not enough memory") << '\n';
-        return ExitFailure;
-    } catch (const std::exception& e) {
-        err << e.what() << '\n';
-        return ExitFailure;
-    }
-    return ExitSuccess;
+    MemoryChoice memory; // --no-memory, which changes nothing here
+    TakeMemoryOptions(args, memory);
+    return RunParsed(std::get<Call>(ParseCall(WithoutTextFormat(args))), nullptr, err);
 }
 
 } // namespace ravelto

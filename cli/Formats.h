@@ -32,12 +32,13 @@ struct FormatsCall {
 // Nothing when the call is wrong.
 std::optional<FormatsCall> ParseFormatsCall(const std::vector<std::string>& args);
 
-// Runs it; progress goes to err while err is a terminal's standard error.
-// Throws what the command fails with.
-// With memory, apply and combine put the texts they translate into the
-// translation memory, and export --prefill fills its file from it.
-struct MemoryChoice;
-void RunFormatsCall(const FormatsCall& call, std::ostream& err,
-                    const MemoryChoice* memory = nullptr);
+// Runs it with options (call.Options, with what the translation memory gives
+// and takes where the caller adds it); progress goes to err while err is a
+// terminal's standard error. Throws what the command fails with.
+void RunFormatsCall(const FormatsCall& call, SiteOptions options, std::ostream& err);
+
+// Runs a call that CommandSetOf gives to Formats, as RunCommandLine would:
+// the exit status, a failure's message on err.
+int RunFormatsAlone(const std::vector<std::string>& args, std::ostream& err);
 
 } // namespace ravelto

@@ -17,7 +17,6 @@
 #include "mt/Pipeline.h"
 
 #include <algorithm>
-#include <charconv>
 #include <filesystem>
 #include <memory>
 #include <ostream>
@@ -28,15 +27,6 @@ namespace ravelto {
 namespace {
 
 using memory::Memory;
-
-std::optional<int> NumberIn(const std::string& text, int low, int high) {
-    int value = 0;
-    const char* end = text.data() + text.size();
-    const auto [stop, error] = std::from_chars(text.data(), end, value);
-    if (text.empty() || error != std::errc() || stop != end || value < low || value > high)
-        return std::nullopt;
-    return value;
-}
 
 void Tell(std::ostream& err, const std::vector<std::string>& notices) {
     for (const std::string& notice : notices)
@@ -160,56 +150,6 @@ void Pretranslate(const MemoryArgs& call, Memory& memory, std::ostream& out, std
 }
 
 } // namespace
-
-std::optional<std::string> TakeMemoryOptions(std::vector<std::string>& args, MemoryChoice& choice) {
-    // The command is the first word after the memory's own options, which
-    // may stand before it.
-    std::size_t command = 0;
-    while (command < args.size() && (args[command] == "--no-memory" ||
-                                     (args[command] == "--memory" && command + 1 < args.size())))
-        command += args[command] == "--memory" ? 2 : 1;
-    const bool isExport = command < args.size() && args[command] == "export";
-    std::vector<std::string> kept;
-    bool pathGiven = false, minGiven = false;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        if (arg == "--") {
-            kept.insert(kept.end(), args.begin() + static_cast<std::ptrdiff_t>(i), args.end());
-            break;
-        }
-        if (arg == "--no-memory") {
-            choice.Off = true;
-        } else if (arg == "--memory") {
-            if (pathGiven || i + 1 >= args.size() || args[i + 1].empty())
-                return Say("--memory takes the memory's file, once");
-            choice.Path = args[++i];
-            pathGiven = true;
-        } else if (isExport && arg == "--prefill") {
-            choice.Prefill = true;
-        } else if (isExport && arg == "--mt") {
-            choice.Mt = true;
-        } else if (isExport && arg == "--min") {
-            const std::optional<int> min =
-                i + 1 < args.size() ? NumberIn(args[++i], 30, 100) : std::nullopt;
-            if (!min || minGiven)
-                return Say("--min takes 30 to 100, once");
-            choice.PrefillMin = *min;
-            minGiven = true;
-        } else {
-            kept.push_back(arg);
-        }
-    }
-    if (choice.Off && pathGiven)
-        return Say("--memory and --no-memory exclude each other");
-    if (minGiven && !choice.Prefill)
-        return Say("--min goes with --prefill");
-    if (choice.Mt && !choice.Prefill)
-        return Say("--mt goes with --prefill");
-    if (choice.Prefill && choice.Off)
-        return Say("--prefill needs the memory, which --no-memory leaves out");
-    args = std::move(kept);
-    return std::nullopt;
-}
 
 std::string MemoryUsage() {
     return Say(
@@ -499,6 +439,36 @@ void PrefillExchangeFile(const MemoryChoice& choice, const std::string& file,
             << Say("%s: %d of %d texts with a machine translation, for review",
                    {file, std::to_string(count.Machine), std::to_string(count.Texts)})
             << '\n';
+}
+
+void RunFormatsCallWithMemory(const FormatsCall& call, const MemoryChoice& memory,
+                              std::ostream& err) {
+    SiteOptions options = call.Options;
+    std::vector<SiteOptions::ChangedText> changed;
+    if (!memory.Off && call.Command != "export")
+        options.Changed = &changed;
+    // A text an earlier apply of this file gave, corrected in the file since,
+    // takes the new translation.
+    if (call.Command == "apply")
+        options.GaveBefore = EarlierTranslations(memory);
+    if (memory.Prefill && (call.Command != "export" || options.Format == ExchangeFormat::Txt))
+        throw Error(Say("--prefill goes with export --format po or xliff"));
+    if (memory.Prefill && options.TargetLanguage.empty())
+        throw Error(Say("export --prefill needs --target-lang"));
+    if (memory.Prefill)
+        CheckMachineTranslation(memory, options.SourceLanguage, options.TargetLanguage);
+    RunFormatsCall(call, options, err);
+    const std::vector<std::string>& paths = call.Paths;
+    if (memory.Prefill) {
+        const std::string file =
+            !options.Output.empty()
+                ? options.Output
+                : paths.back() +
+                      (options.Format == ExchangeFormat::Po ? "/ravelto.po" : "/ravelto.xlf");
+        PrefillExchangeFile(memory, file, options.SourceLanguage, options.TargetLanguage, err);
+    }
+    if (call.Command != "export")
+        KeepTranslations(memory, changed, options.SourceLanguage, OriginOf(paths.back()), err);
 }
 
 } // namespace ravelto

@@ -1,8 +1,9 @@
 #pragma once
 // ravelto-cli and the translation memory: its own commands (memory import,
-// export, lookup, stats; pretranslate), the options every call takes
-// (--memory FILE, --no-memory) and what apply, combine and export --prefill
-// hand it or take from it.
+// export, lookup, stats; pretranslate) and what apply, combine and export
+// --prefill hand it or take from it.
+#include "cli/Formats.h"
+#include "cli/MemoryOptions.h"
 #include "exchange/Site.h"
 
 #include <functional>
@@ -12,18 +13,6 @@
 #include <vector>
 
 namespace ravelto {
-
-struct MemoryChoice {
-    bool Off = false;     // --no-memory
-    std::string Path;     // --memory FILE; else the default place
-    bool Prefill = false; // export --prefill
-    int PrefillMin = 75;  // --min N of export --prefill
-    bool Mt = false;      // export --prefill --mt: what the memory lacks, by machine translation
-};
-
-// Takes --memory FILE, --no-memory and (for export) --prefill and --min N out
-// of args; what is wrong with them, if anything.
-std::optional<std::string> TakeMemoryOptions(std::vector<std::string>& args, MemoryChoice& choice);
 
 std::string MemoryUsage();
 std::string MemoryHelp();
@@ -64,5 +53,11 @@ void CheckMachineTranslation(const MemoryChoice& choice, const std::string& sour
 void PrefillExchangeFile(const MemoryChoice& choice, const std::string& file,
                          const std::string& sourceLanguage, const std::string& targetLanguage,
                          std::ostream& err);
+
+// RunFormatsCall with the memory: apply and combine put the texts they
+// translate into it and ask it which texts an earlier apply gave, export
+// --prefill fills its file from it. Throws what the command fails with.
+void RunFormatsCallWithMemory(const FormatsCall& call, const MemoryChoice& memory,
+                              std::ostream& err);
 
 } // namespace ravelto
