@@ -13,6 +13,7 @@
 #include <mutex>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -51,8 +52,13 @@ inline void ForEachIndex(std::size_t count, std::size_t workers,
         }
     };
     std::vector<std::thread> threads;
-    for (std::size_t t = 1; t < std::min(workers, count); ++t)
-        threads.emplace_back(work);
+    for (std::size_t t = 1; t < std::min(workers, count); ++t) {
+        try {
+            threads.emplace_back(work);
+        } catch (const std::system_error&) {
+            break; // no more threads to be had: fewer do the work
+        }
+    }
     work();
     for (std::thread& thread : threads)
         thread.join();
@@ -74,8 +80,15 @@ public:
     InOrder(std::size_t count, std::size_t workers, std::size_t ahead,
             std::function<void(std::size_t, const Hand&)> make)
         : make_(std::move(make)), slots_(count), ahead_(std::max<std::size_t>(1, ahead)) {
-        for (std::size_t t = 0; t < std::max<std::size_t>(1, workers); ++t)
-            threads_.emplace_back([this] { Work(); });
+        for (std::size_t t = 0; t < std::max<std::size_t>(1, workers); ++t) {
+            try {
+                threads_.emplace_back([this] { Work(); });
+            } catch (const std::system_error&) {
+                if (threads_.empty())
+                    throw;
+                break; // fewer threads do the work
+            }
+        }
     }
     ~InOrder() {
         Stop();
