@@ -7,9 +7,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,6 +24,24 @@ std::vector<std::string> SplitLines(std::string_view bytes) {
     });
     return lines;
 }
+
+namespace {
+
+// A large buffer in huge pages where the system gives them on request: its
+// first touches, thousands of page faults, become a few.
+void AdviseHugePages(char* data, std::size_t size) {
+    if (size < (std::size_t{4} << 20))
+        return;
+    const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const std::uintptr_t begin = (reinterpret_cast<std::uintptr_t>(data) + page - 1) & ~(page - 1);
+    const std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(data) + size) & ~(page - 1);
+#ifdef MADV_HUGEPAGE
+    if (end > begin)
+        ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#endif
+}
+
+} // namespace
 
 std::string ReadFileBytes(const std::string& path, FileStamp* stamp) {
     // Opened without waiting, so that a FIFO with no writer is refused at
@@ -49,7 +69,10 @@ std::string ReadFileBytes(const std::string& path, FileStamp* stamp) {
     try {
         // Straight into the result, then on for what a growing file (or one
         // of unknown size) holds beyond.
-        bytes.resize(st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 0);
+        const std::size_t expected = st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 0;
+        bytes.reserve(expected);
+        AdviseHugePages(bytes.data(), expected);
+        bytes.resize(expected);
         std::size_t size = 0;
         while (size < bytes.size()) {
             const std::size_t got = readSome(bytes.data() + size, bytes.size() - size);

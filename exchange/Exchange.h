@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -26,6 +27,34 @@ struct ExchangeItem {
 struct ExchangePage {
     std::string Path; // the page's path as given, or found below a folder given
     std::vector<ExchangeItem> Items;
+};
+
+// The same for the writers of a whole folder: every text of the page in one
+// buffer, each with the hash of its bytes, so that a page costs two blocks
+// of memory, not one a text, and the PO writer hashes no text twice.
+struct ExchangeTexts {
+    struct Item {
+        std::uint64_t Hash = 0; // std::hash of the text
+        std::size_t Begin = 0;  // of the text in Bytes
+        std::size_t Size = 0;
+        std::size_t Number = 0;
+        bool IsImage = false;
+        bool IsContent = false;
+        bool IsPreformatted = false;
+        bool IsSentence = false;
+    };
+    std::string Path;
+    std::string Bytes;
+    std::vector<Item> Items;
+    // A large page comes in several parts, one after another: a part that
+    // continues the page before (the same page, its next items) is no page
+    // of its own.
+    bool Continues = false;
+    bool Utf8 = true; // whether every text added is UTF-8 (IsUtf8)
+
+    std::string_view Text(const Item& item) const { return {Bytes.data() + item.Begin, item.Size}; }
+    void Add(Item item, std::string_view text); // Hash, Begin and Size its own
+    static ExchangeTexts Of(const ExchangePage& page);
 };
 
 // One text of a page as an exchange file read back holds it.

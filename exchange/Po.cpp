@@ -51,8 +51,8 @@ namespace {
 // reference would name, so that combine finds the page of its template.
 constexpr std::string_view PageWithoutTexts = "X-Ravelto-Page-Without-Texts: ";
 
-std::string Header(const std::string& language, int tagMask,
-                   const std::vector<ExchangePage>& pages) {
+template <class Page>
+std::string Header(const std::string& language, int tagMask, const std::vector<Page>& pages) {
     // msgfmt --check warns of a PO file whose language is not told.
     std::string header = "Project-Id-Version: \n"
                          "PO-Revision-Date: \n"
@@ -71,7 +71,7 @@ std::string Header(const std::string& language, int tagMask,
     header += "X-Ravelto-References: decoded\n";
     // A path with a line break or another control byte cannot stand in a
     // header line; such a page stays unnamed, as it was before.
-    for (const ExchangePage& page : pages)
+    for (const Page& page : pages)
         if (page.Items.empty() && !page.Path.empty() &&
             std::none_of(page.Path.begin(), page.Path.end(),
                          [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }))
@@ -207,6 +207,17 @@ std::vector<std::size_t> ScanPo(std::string_view bytes, const std::string& path)
 bool WritePoFile(const std::vector<ExchangePage>& pages, const std::string& language,
                  const std::string& path, int tagMask) {
     return WritePoPages(pages, Header(language, tagMask, pages), path);
+}
+
+bool WritePoFile(const std::vector<ExchangeTexts>& pages, const std::string& language,
+                 const std::string& path, int tagMask, std::size_t workers) {
+    return WritePoTexts(pages, Header(language, tagMask, pages), path, workers);
+}
+
+std::unique_ptr<PoPieces> PoFilePieces(const std::vector<ExchangeTexts>& pages,
+                                       const std::string& language, int tagMask,
+                                       std::size_t workers) {
+    return std::make_unique<PoPieces>(pages, Header(language, tagMask, pages), workers);
 }
 
 bool WritePoFileByLibrary(const std::vector<ExchangePage>& pages, const std::string& language,

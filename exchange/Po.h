@@ -1,7 +1,10 @@
 #pragma once
 // PO files (GNU gettext) through libgettextpo.
 #include "exchange/Exchange.h"
+#include "exchange/PoWriter.h"
 
+#include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,6 +18,13 @@ namespace ravelto {
 // content texts. Returns false when the file could not be written.
 bool WritePoFile(const std::vector<ExchangePage>& pages, const std::string& language,
                  const std::string& path, int tagMask = -1);
+// The same of the texts a folder's export keeps, on up to workers threads.
+bool WritePoFile(const std::vector<ExchangeTexts>& pages, const std::string& language,
+                 const std::string& path, int tagMask, std::size_t workers);
+// The same file made to be written later (PoWriter.h).
+std::unique_ptr<PoPieces> PoFilePieces(const std::vector<ExchangeTexts>& pages,
+                                       const std::string& language, int tagMask,
+                                       std::size_t workers);
 // The same file written by libgettextpo, which lays it out alike.
 bool WritePoFileByLibrary(const std::vector<ExchangePage>& pages, const std::string& language,
                           const std::string& path, int tagMask = -1);

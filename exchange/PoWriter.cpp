@@ -1,9 +1,14 @@
 #include "exchange/PoWriter.h"
 
+#include "engine/Charset.h"
 #include "engine/Output.h"
 #include "exchange/Holdable.h"
 
+#include "exchange/Workers.h"
+
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <fcntl.h>
 #include <unilbrk.h>
 #include <unistd.h>
@@ -65,7 +70,7 @@ public:
             const int startFirst = static_cast<int>(prefix.size() + name.size()) + 2 - afterBreak;
             const int startNext = static_cast<int>(prefix.size()) + 1 - afterBreak;
             bool breaks = false;
-            if (!portion_.empty()) {
+            if (!view_.empty()) {
                 breaks = Break(firstLine ? startFirst : startNext, width);
                 if (firstLine && (more || startFirst > width || breaks)) {
                     out.Append(prefix);
@@ -83,19 +88,19 @@ public:
             }
             out.Append('"');
             if (!breaks) {
-                out.Append(portion_);
+                out.Append(view_);
             } else {
                 std::size_t from = 0;
-                for (std::size_t i = 0; i < portion_.size(); ++i) {
+                for (std::size_t i = 0; i < view_.size(); ++i) {
                     if (breaks_[i] != UC_BREAK_POSSIBLE)
                         continue;
-                    out.Append(std::string_view(portion_).substr(from, i - from));
+                    out.Append(view_.substr(from, i - from));
                     out.Append("\"\n");
                     out.Append(prefix);
                     out.Append('"');
                     from = i;
                 }
-                out.Append(std::string_view(portion_).substr(from));
+                out.Append(view_.substr(from));
             }
             out.Append("\"\n");
             at = end;
@@ -106,9 +111,18 @@ private:
     // The piece as the file spells it, and where no break may fall: inside
     // an escape, inside a character, before the "\n" that ends it.
     void Escape(std::string_view piece) {
-        portion_.clear();
         overrides_.clear();
         plain_ = true;
+        // Most texts are printable ASCII without a quote or a backslash:
+        // the piece as it is.
+        if (std::all_of(piece.begin(), piece.end(), [](char c) {
+                const auto byte = static_cast<unsigned char>(c);
+                return byte >= 0x20 && byte < 0x7F && c != '\\' && c != '"';
+            })) {
+            view_ = piece;
+            return;
+        }
+        portion_.clear();
         for (const char c : piece) {
             if (const char e = EscapeOf(c)) {
                 portion_ += '\\';
@@ -126,42 +140,50 @@ private:
         }
         if (!piece.empty() && piece.back() == '\n')
             overrides_[portion_.size() - 2] = static_cast<char>(UC_BREAK_PROHIBITED);
+        view_ = portion_;
     }
 
     // Whether the portion breaks somewhere when it starts at column start;
     // where, in breaks_. Printable ASCII that fits needs no line breaking.
     bool Break(int start, int width) {
-        if (plain_ && start + static_cast<int>(portion_.size()) <= width)
+        if (plain_ && start + static_cast<int>(view_.size()) <= width)
             return false;
-        breaks_.resize(portion_.size());
-        u8_width_linebreaks(reinterpret_cast<const uint8_t*>(portion_.data()), portion_.size(),
-                            width, start, 0, overrides_.data(), "UTF-8", breaks_.data());
+        // A piece taken as it is may break anywhere the line breaking finds.
+        if (overrides_.size() != view_.size())
+            overrides_.assign(view_.size(), static_cast<char>(UC_BREAK_UNDEFINED));
+        breaks_.resize(view_.size());
+        u8_width_linebreaks(reinterpret_cast<const uint8_t*>(view_.data()), view_.size(), width,
+                            start, 0, overrides_.data(), "UTF-8", breaks_.data());
         for (const char b : breaks_)
             if (b == UC_BREAK_POSSIBLE)
                 return true;
         return false;
     }
 
-    std::string portion_;
+    std::string_view view_; // the piece as the file spells it
+    std::string portion_;   // where that is not the piece itself
     std::string overrides_;
     std::string breaks_;
     bool plain_ = true;
 };
 
-void WriteReferences(Output& out, const std::vector<PoReference>& references) {
-    if (references.empty())
+// The "#:" lines of the references that reference(0) ... reference(count - 1)
+// give, as many to a line as fit.
+template <class Reference>
+void WriteReferences(Output& out, std::size_t count, const Reference& reference) {
+    if (count == 0)
         return;
     out.Append("#:");
     std::size_t column = 2;
-    for (const PoReference& reference : references) {
-        std::string_view file = reference.File;
+    for (std::size_t k = 0; k < count; ++k) {
+        const PoReference named = reference(k);
+        std::string_view file = named.File;
         while (file.size() >= 2 && file[0] == '.' && file[1] == '/')
             file.remove_prefix(2);
         char digits[24];
         digits[0] = ':';
         const char* stop =
-            std::to_chars(digits + 1, digits + sizeof digits, static_cast<long>(reference.Line))
-                .ptr;
+            std::to_chars(digits + 1, digits + sizeof digits, static_cast<long>(named.Line)).ptr;
         const std::string_view line(digits, static_cast<std::size_t>(stop - digits));
         const std::size_t width = file.size() + line.size() + 1;
         if (column > 2 && column + width > PageWidth) {
@@ -198,7 +220,8 @@ void WriteEntry(Output& out, const PoEntry& entry, StringLayout& layout) {
         out.Append(comment);
         out.Append('\n');
     }
-    WriteReferences(out, entry.References);
+    WriteReferences(out, entry.References.size(),
+                    [&](std::size_t k) { return entry.References[k]; });
     if (entry.Fuzzy && !entry.Msgstr.empty())
         out.Append("#, fuzzy\n");
     if (entry.PreviousMsgid)
@@ -243,7 +266,153 @@ private:
     bool ok_ = true;
 };
 
+// The distinct texts of the pages whose hash falls to one shard of
+// several: an entry per text in the order it first appears, its references
+// in page order. Each shard is the work of one thread; together they are
+// every text once.
+class TextShard {
+public:
+    struct Ref {
+        std::uint32_t Page;
+        // A page cannot hold 2^32 items: their records alone would take 160 GiB.
+        std::uint32_t Number;
+    };
+    struct Entry {
+        std::uint64_t Hash;
+        std::uint32_t Page; // where the text first appears
+        std::uint32_t Item;
+        std::size_t Size;      // of the text
+        std::size_t First = 0; // its references: Refs[First] ... Refs[First + Count - 1]
+        std::size_t Count = 0;
+        bool Image = false;
+        bool Content = false;
+        // About the bytes the entry takes in the file.
+        std::size_t Cost() const { return 32 + Size + 24 * Count; }
+    };
+    std::vector<Entry> Entries;
+    std::vector<Ref> Refs;
+
+    void Take(const std::vector<ExchangeTexts>& pages, std::size_t shard, std::size_t shards) {
+        slots_.assign(1024, Slot{});
+        std::vector<std::pair<std::uint32_t, Ref>> found; // an entry, a place of its text
+        for (std::size_t p = 0; p < pages.size(); ++p) {
+            const ExchangeTexts& page = pages[p];
+            for (std::size_t i = 0; i < page.Items.size(); ++i) {
+                const ExchangeTexts::Item& item = page.Items[i];
+                if (shards > 1 && (item.Hash >> 40) % shards != shard)
+                    continue;
+                const std::uint32_t e = EntryOf(pages, page.Text(item), item.Hash, p, i);
+                Entry& entry = Entries[e];
+                ++entry.Count;
+                entry.Image = entry.Image || item.IsImage;
+                entry.Content = entry.Content || item.IsContent;
+                found.push_back(
+                    {e, {static_cast<std::uint32_t>(p), static_cast<std::uint32_t>(item.Number)}});
+            }
+        }
+        slots_ = {};
+        // The references grouped by entry, each group in page order.
+        std::vector<std::size_t> next(Entries.size());
+        std::size_t at = 0;
+        for (std::size_t e = 0; e < Entries.size(); ++e) {
+            Entries[e].First = next[e] = at;
+            at += Entries[e].Count;
+        }
+        Refs.resize(found.size());
+        for (const auto& [e, ref] : found)
+            Refs[next[e]++] = ref;
+    }
+
+    // Leaves out a reference of a page named again that an earlier naming
+    // of it gave the entry already.
+    void DropRepeated(const std::vector<ExchangeTexts>& pages, const std::vector<bool>& again) {
+        for (Entry& entry : Entries) {
+            std::size_t kept = 0;
+            for (std::size_t r = 0; r < entry.Count; ++r) {
+                const Ref ref = Refs[entry.First + r];
+                bool known = false;
+                for (std::size_t k = 0; again[ref.Page] && !known && k < kept; ++k) {
+                    const Ref earlier = Refs[entry.First + k];
+                    known = earlier.Number == ref.Number &&
+                            pages[earlier.Page].Path == pages[ref.Page].Path;
+                }
+                if (!known)
+                    Refs[entry.First + kept++] = ref;
+            }
+            entry.Count = kept;
+        }
+    }
+
+private:
+    // A slot of the open table of entries: the entry's index plus one (0:
+    // free) and the top half of its text's hash, which spares a look at
+    // most entries that are not the text.
+    struct Slot {
+        std::uint32_t Entry = 0;
+        std::uint32_t Tag = 0;
+    };
+
+    std::uint32_t EntryOf(const std::vector<ExchangeTexts>& pages, std::string_view text,
+                          std::uint64_t hash, std::size_t page, std::size_t item) {
+        const auto tag = static_cast<std::uint32_t>(hash >> 32);
+        std::size_t mask = slots_.size() - 1;
+        for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+            const Slot slot = slots_[at];
+            if (slot.Entry == 0)
+                break;
+            const Entry& entry = Entries[slot.Entry - 1];
+            if (slot.Tag == tag && entry.Hash == hash && entry.Size == text.size()) {
+                const ExchangeTexts& first = pages[entry.Page];
+                if (first.Text(first.Items[entry.Item]) == text)
+                    return slot.Entry - 1;
+            }
+        }
+        Entries.push_back({hash, static_cast<std::uint32_t>(page), static_cast<std::uint32_t>(item),
+                           text.size()});
+        if (Entries.size() * 2 > slots_.size()) {
+            std::vector<Slot> grown(slots_.size() * 2);
+            mask = grown.size() - 1;
+            for (std::size_t e = 0; e < Entries.size(); ++e) {
+                std::size_t at = Entries[e].Hash & mask;
+                while (grown[at].Entry != 0)
+                    at = (at + 1) & mask;
+                grown[at] = {static_cast<std::uint32_t>(e + 1),
+                             static_cast<std::uint32_t>(Entries[e].Hash >> 32)};
+            }
+            slots_ = std::move(grown);
+            return static_cast<std::uint32_t>(Entries.size() - 1);
+        }
+        std::size_t at = hash & mask;
+        while (slots_[at].Entry != 0)
+            at = (at + 1) & mask;
+        slots_[at] = {static_cast<std::uint32_t>(Entries.size()), tag};
+        return static_cast<std::uint32_t>(Entries.size() - 1);
+    }
+
+    std::vector<Slot> slots_;
+};
+
 } // namespace
+
+void ExchangeTexts::Add(Item item, std::string_view text) {
+    item.Hash = std::hash<std::string_view>{}(text);
+    item.Begin = Bytes.size();
+    item.Size = text.size();
+    Bytes.append(text);
+    // Well-formed UTF-8 is UTF-8 to iconv too; only the rest asks it.
+    Utf8 = Utf8 && (WellFormedUtf8(text) || IsUtf8(text));
+    Items.push_back(item);
+}
+
+ExchangeTexts ExchangeTexts::Of(const ExchangePage& page) {
+    ExchangeTexts texts;
+    texts.Path = page.Path;
+    for (const ExchangeItem& item : page.Items)
+        texts.Add({0, 0, 0, item.Number, item.IsImage, item.IsContent, item.IsPreformatted,
+                   item.IsSentence},
+                  item.Source);
+    return texts;
+}
 
 bool WritePoEntries(const std::vector<PoEntry>& entries, Output& out) {
     for (const PoEntry& entry : entries) {
@@ -267,49 +436,141 @@ bool WritePoEntries(const std::vector<PoEntry>& entries, Output& out) {
 
 bool WritePoPages(const std::vector<ExchangePage>& pages, const std::string& header,
                   const std::string& path) {
-    std::vector<PoEntry> entries(1);
-    entries[0].Msgstr = header;
-    struct Kinds {
-        bool Image = false;
-        bool Content = false;
-    };
-    std::vector<Kinds> kinds(1);
-    std::unordered_map<std::string_view, std::size_t> entryOf;
+    std::vector<ExchangeTexts> texts;
+    texts.reserve(pages.size());
+    for (const ExchangePage& page : pages)
+        texts.push_back(ExchangeTexts::Of(page));
+    return WritePoTexts(texts, header, path, 1);
+}
+
+struct PoPieces::Impl {
+    Impl(const std::vector<ExchangeTexts>& pages, const std::string& header, std::size_t workers);
+
+    // The entries [Cuts[c], Cuts[c + 1]), each after a blank line (the
+    // header is the first).
+    std::string Piece(std::size_t c) const {
+        std::string bytes;
+        StringOutput out(bytes);
+        StringLayout layout;
+        for (std::size_t k = Cuts[c]; k < Cuts[c + 1]; ++k) {
+            const auto [entry, shard] = Order[k];
+            out.Append('\n');
+            if (entry->Image)
+                out.Append("#. alt text\n");
+            if (entry->Content)
+                out.Append("#. meta content\n");
+            WriteReferences(out, entry->Count, [&](std::size_t r) {
+                const TextShard::Ref& ref = shard->Refs[entry->First + r];
+                return PoReference{Pages[ref.Page].Path, ref.Number};
+            });
+            const ExchangeTexts& page = Pages[entry->Page];
+            layout.Write(out, "", "msgid", page.Text(page.Items[entry->Item]));
+            layout.Write(out, "", "msgstr", "");
+        }
+        out.Drain();
+        return bytes;
+    }
+
+    const std::vector<ExchangeTexts>& Pages;
+    std::string Header; // the header entry as written
+    bool Utf8 = true;
+    std::vector<TextShard> Shards;
+    // The entries in the order their texts first appear, with their shards.
+    std::vector<std::pair<const TextShard::Entry*, const TextShard*>> Order;
+    std::vector<std::size_t> Cuts;
+    std::optional<InOrder<std::string>> Laid; // last: its threads read the rest
+};
+
+PoPieces::Impl::Impl(const std::vector<ExchangeTexts>& pages, const std::string& header,
+                     std::size_t workers)
+    : Pages(pages) {
+    workers = std::max<std::size_t>(1, workers);
+    // The header promises UTF-8.
+    Utf8 = IsUtf8(header) && std::all_of(pages.begin(), pages.end(),
+                                         [](const ExchangeTexts& page) { return page.Utf8; });
+    if (!Utf8)
+        return;
+    {
+        StringOutput out(Header);
+        PoEntry entry;
+        entry.Msgstr = header;
+        StringLayout layout;
+        WriteEntry(out, entry, layout);
+    }
     // A page named twice could give an entry the same reference twice,
     // which the file names once.
-    std::unordered_set<std::string_view> paths;
-    for (const ExchangePage& page : pages) {
-        const bool again = !paths.insert(page.Path).second;
-        for (const ExchangeItem& item : page.Items) {
-            const auto [it, isNew] = entryOf.try_emplace(item.Source, entries.size());
-            if (isNew) {
-                entries.emplace_back();
-                entries.back().Msgid = item.Source;
-                kinds.emplace_back();
-            }
-            PoEntry& entry = entries[it->second];
-            const PoReference reference{page.Path, item.Number};
-            bool known = false;
-            if (again)
-                for (const PoReference& earlier : entry.References)
-                    known =
-                        known || (earlier.File == reference.File && earlier.Line == reference.Line);
-            if (!known)
-                entry.References.push_back(reference);
-            Kinds& kind = kinds[it->second];
-            kind.Image = kind.Image || item.IsImage;
-            kind.Content = kind.Content || item.IsContent;
+    std::vector<bool> again(pages.size(), false);
+    bool anyAgain = false;
+    {
+        std::unordered_set<std::string_view> paths;
+        for (std::size_t p = 0; p < pages.size(); ++p) {
+            again[p] =
+                pages[p].Continues ? p > 0 && again[p - 1] : !paths.insert(pages[p].Path).second;
+            anyAgain = anyAgain || again[p];
         }
     }
-    for (std::size_t i = 1; i < entries.size(); ++i) {
-        if (kinds[i].Image)
-            entries[i].Extracted.emplace_back("alt text");
-        if (kinds[i].Content)
-            entries[i].Extracted.emplace_back("meta content");
+    // Each entry marks the place where its text first appears; the places
+    // in turn then give the entries in order.
+    std::vector<std::size_t> base(pages.size() + 1, 0);
+    for (std::size_t p = 0; p < pages.size(); ++p)
+        base[p + 1] = base[p] + pages[p].Items.size();
+    std::vector<std::uint64_t> firsts(base.back(), 0); // shard << 32 | entry, plus one
+    Shards.resize(workers);
+    ForEachIndex(Shards.size(), workers, [&](std::size_t s) {
+        TextShard& shard = Shards[s];
+        shard.Take(pages, s, Shards.size());
+        if (anyAgain)
+            shard.DropRepeated(pages, again);
+        for (std::size_t e = 0; e < shard.Entries.size(); ++e)
+            firsts[base[shard.Entries[e].Page] + shard.Entries[e].Item] =
+                (static_cast<std::uint64_t>(s) << 32 | e) + 1;
+    });
+    std::size_t total = 0;
+    for (const std::uint64_t first : firsts) {
+        if (first == 0)
+            continue;
+        const TextShard& shard = Shards[(first - 1) >> 32];
+        const TextShard::Entry& entry = shard.Entries[(first - 1) & 0xFFFFFFFFu];
+        Order.emplace_back(&entry, &shard);
+        total += entry.Cost();
     }
+    // Pieces of about the same size, several a thread, so that the first
+    // are ready soon and the writing follows the laying out.
+    const std::size_t pieces = 8 * workers;
+    const std::size_t size = total / pieces + 1;
+    Cuts = {0};
+    std::size_t sum = 0;
+    for (std::size_t k = 0; k < Order.size(); ++k) {
+        sum += Order[k].first->Cost();
+        if (sum >= size * Cuts.size() && Cuts.size() < pieces)
+            Cuts.push_back(k + 1);
+    }
+    Cuts.push_back(Order.size());
+    Laid.emplace(Cuts.size() - 1, workers, 4 * workers,
+                 [this](std::size_t c, const InOrder<std::string>::Hand& hand) { hand(Piece(c)); });
+}
+
+PoPieces::PoPieces(const std::vector<ExchangeTexts>& pages, const std::string& header,
+                   std::size_t workers)
+    : impl_(std::make_unique<Impl>(pages, header, workers)) {}
+
+PoPieces::~PoPieces() = default;
+
+bool PoPieces::Write(const std::string& path) {
     FileOutput out(path);
-    const bool written = WritePoEntries(entries, out);
-    return out.Close() && written;
+    if (!impl_->Utf8) {
+        (void)out.Close(); // made empty, as a failed write leaves it
+        return false;
+    }
+    out.Append(impl_->Header);
+    for (std::size_t c = 0; c + 1 < impl_->Cuts.size(); ++c)
+        out.Append(impl_->Laid->Take(c));
+    return out.Close();
+}
+
+bool WritePoTexts(const std::vector<ExchangeTexts>& pages, const std::string& header,
+                  const std::string& path, std::size_t workers) {
+    return PoPieces(pages, header, workers).Write(path);
 }
 
 } // namespace ravelto

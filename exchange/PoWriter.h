@@ -6,6 +6,7 @@
 #include "exchange/Exchange.h"
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -43,5 +44,29 @@ bool WritePoEntries(const std::vector<PoEntry>& entries, Output& out);
 // when a text is not UTF-8 or the file could not be written whole.
 bool WritePoPages(const std::vector<ExchangePage>& pages, const std::string& header,
                   const std::string& path);
+
+// The same of the pages' texts as a folder's export keeps them, the entries
+// found and laid out by up to workers threads; the bytes are those of one.
+bool WritePoTexts(const std::vector<ExchangeTexts>& pages, const std::string& header,
+                  const std::string& path, std::size_t workers);
+// That file: its entries found by up to workers threads when it is made,
+// then laid out by as many in pieces a little ahead of the writing, which
+// takes them in order.
+class PoPieces {
+public:
+    PoPieces(const std::vector<ExchangeTexts>& pages, const std::string& header,
+             std::size_t workers);
+    ~PoPieces();
+    PoPieces(const PoPieces&) = delete;
+    PoPieces& operator=(const PoPieces&) = delete;
+
+    // Whether the whole file is there; false, having written nothing, where
+    // a text is not UTF-8 (which the header promises). Once.
+    bool Write(const std::string& path);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
 
 } // namespace ravelto

@@ -20,15 +20,19 @@
 #include "exchange/SameMarkup.h"
 #include "exchange/SitePaths.h"
 #include "exchange/Staging.h"
+#include "exchange/Workers.h"
 #include "exchange/Xliff.h"
+#include "exchange/XliffWriter.h"
 
 #include <algorithm>
 #include <cctype>
 #include <exception>
 #include <filesystem>
+#include <limits>
 #include <map>
 #include <ostream>
 #include <set>
+#include <thread>
 #include <unordered_map>
 
 namespace fs = std::filesystem;
@@ -375,6 +379,120 @@ std::string AsciiText(std::string_view utf8) {
     return out;
 }
 
+// What the export makes of one page: its template, and its text file
+// (txt) or the texts the exchange file needs.
+struct ExportedPage {
+    std::string Template;
+    std::string TextFile;
+    std::vector<ExchangeTexts> Texts; // in parts, for a large page
+};
+
+// Makes the page's files and hands them on; the page is freed after that,
+// while the files are being staged.
+void ExportPage(const std::string& path, const SiteOptions& options, std::size_t workers,
+                const InOrder<ExportedPage>::Hand& hand) {
+    const Document doc = Load(path, options.TagMask);
+    ExportedPage made;
+    const auto writeTemplate = [&] {
+        made.Template.reserve(doc.Source.size()); // a template is a little shorter than its page
+        StringOutput out(made.Template);
+        WriteTemplate(doc, out);
+    };
+    if (options.Format == ExchangeFormat::Txt) {
+        writeTemplate();
+        {
+            StringOutput out(made.TextFile);
+            WriteTextFile(doc.TextItems, out);
+        }
+        return hand(std::move(made));
+    }
+    // The texts of a large page are taken in parts on threads of their
+    // own, beside its template.
+    const std::size_t count = doc.TextItems.size();
+    const std::size_t parts = std::max<std::size_t>(1, std::min(workers, count / 4096));
+    const auto first = [&](std::size_t part) { return count * part / parts; };
+    std::vector<ExchangeTexts> texts(parts);
+    ForEachIndex(parts + 1, parts > 1 ? parts + 1 : 1, [&](std::size_t job) {
+        if (job == 0)
+            return writeTemplate();
+        const std::size_t part = job - 1;
+        ExchangeTexts& taken = texts[part];
+        taken.Items.reserve(first(part + 1) - first(part));
+        for (std::size_t k = first(part); k < first(part + 1); ++k) {
+            const TTextItem& item = doc.TextItems[k];
+            taken.Add({0, 0, 0, item.Index + 1, item.IsImage, item.IsContent, item.IsPreformatted,
+                       item.IsSentence},
+                      ReaderText(doc, item.Index));
+        }
+    });
+    for (std::size_t part = 0; part < parts; ++part) {
+        texts[part].Path = path;
+        texts[part].Continues = part > 0;
+    }
+    made.Texts = std::move(texts);
+    hand(std::move(made));
+}
+
+// The XLIFF file of the pages' texts, laid out on worker threads in pieces
+// of a few thousand texts a little ahead of the writing, which takes them in
+// order: as soon as it is made it begins, while other files are written.
+class XliffPieces {
+public:
+    XliffPieces(const std::vector<ExchangeTexts>& pages, const XliffFileHeader& header,
+                std::size_t workers)
+        : pages_(pages), header_(header), pieces_(Cut(pages)),
+          made_(pieces_.size(), workers, 2 * workers + 2,
+                [this](std::size_t i, const InOrder<std::string>::Hand& hand) {
+                    hand(Make(pieces_[i]));
+                }) {}
+
+    void Write(Output& out) {
+        WriteXliffOpening(out, pages_.empty());
+        for (std::size_t i = 0; i < pieces_.size(); ++i)
+            out.Append(made_.Take(i));
+        WriteXliffClosing(out, pages_.empty());
+    }
+
+private:
+    struct Piece {
+        std::size_t Page, Begin, End; // items [Begin, End) of the page
+    };
+
+    static std::vector<Piece> Cut(const std::vector<ExchangeTexts>& pages) {
+        std::vector<Piece> pieces;
+        for (std::size_t p = 0; p < pages.size(); ++p) {
+            const std::size_t count = pages[p].Items.size();
+            std::size_t at = 0;
+            do {
+                const std::size_t end = std::min(count, at + 4096);
+                pieces.push_back({p, at, end});
+                at = end;
+            } while (at < count);
+        }
+        return pieces;
+    }
+
+    std::string Make(const Piece& piece) const {
+        const ExchangeTexts& page = pages_[piece.Page];
+        const bool noItems = page.Items.empty();
+        const bool continued = piece.Page + 1 < pages_.size() && pages_[piece.Page + 1].Continues;
+        std::string bytes;
+        StringOutput out(bytes);
+        if (piece.Begin == 0 && !page.Continues)
+            WriteXliffFileStart(page.Path, noItems, header_, out);
+        WriteXliffUnits(page, piece.Begin, piece.End, out);
+        if (piece.End == page.Items.size() && !continued)
+            WriteXliffFileEnd(noItems, out);
+        out.Drain();
+        return bytes;
+    }
+
+    const std::vector<ExchangeTexts>& pages_;
+    const XliffFileHeader& header_;
+    const std::vector<Piece> pieces_;
+    InOrder<std::string> made_; // last: its threads read the rest
+};
+
 } // namespace
 
 std::vector<FoundFile> FindFiles(const std::vector<std::string>& args,
@@ -439,43 +557,106 @@ void ExportSite(const std::vector<std::string>& pageArgs, const std::string& fol
         MakeFolder(made);
     Staging staging({folder, options.Output}, options.Notes);
     ProgressLine progress(options.Progress, pages.size());
-    std::vector<ExchangePage> exchange;
-    for (std::size_t i = 0; i < pages.size(); ++i) {
-        progress.Page(i, pages[i].Path);
-        const Document doc = Load(pages[i].Path, options.TagMask);
+    // The pages are read and their files made on worker threads, a few
+    // pages ahead; this thread takes them in page order, and then stages
+    // them in that order, so that the files and the first error are those of
+    // reading the pages in turn.
+    const std::size_t workers = WorkerCount(pages.size());
+    // A large page's texts and the exchange file take as many threads as
+    // there are, even where there are few pages.
+    const std::size_t threads = WorkerCount(std::numeric_limits<std::size_t>::max());
+    std::vector<std::string> templates;
+    std::vector<std::string> textFiles;
+    std::vector<ExchangeTexts> texts; // what the exchange file needs of each page, in parts
+    std::exception_ptr failure;       // of the first page that could not be read
+    // As many pages ahead as a folder usually has, so that the threads need
+    // not wait for a large page to be taken; they free the pages while this
+    // thread goes on.
+    InOrder<ExportedPage> made(pages.size(), workers, 64,
+                               [&](std::size_t i, const InOrder<ExportedPage>::Hand& hand) {
+                                   ExportPage(pages[i].Path, options, threads, hand);
+                               });
+    // A PO reference ends at a blank: gettext would read two names.
+    const auto blank = [&](std::size_t i) {
+        return options.Format == ExchangeFormat::Po &&
+               pages[i].Path.find_first_of(" \t\n\r\f\v") != std::string::npos;
+    };
+    std::size_t staged = 0; // the pages whose files are staged
+    const auto stage = [&](std::size_t i) {
         staging.Add(OutputPath(folder, pages[i].Name, ".templ"),
-                    [&](Output& out) { WriteTemplate(doc, out); });
-        if (options.Format == ExchangeFormat::Txt) {
+                    [&](Output& out) { out.Append(templates[i]); });
+        templates[i] = std::string();
+        if (options.Format == ExchangeFormat::Txt)
             staging.Add(OutputPath(folder, pages[i].Name, ".txt"),
-                        [&](Output& out) { WriteTextFile(doc.TextItems, out); });
-            continue;
-        }
-        // A PO reference ends at a blank: gettext would read two names.
-        if (options.Format == ExchangeFormat::Po &&
-            pages[i].Path.find_first_of(" \t\n\r\f\v") != std::string::npos)
+                        [&](Output& out) { out.Append(textFiles[i]); });
+        textFiles[i] = std::string();
+        if (blank(i))
             throw Error(Say("%s: a PO file cannot name a page whose path holds a blank; use "
                             "--format xliff, or rename it",
                             {pages[i].Path}));
-        ExchangePage page{pages[i].Path, {}};
-        page.Items.reserve(doc.TextItems.size());
-        for (const TTextItem& item : doc.TextItems)
-            page.Items.push_back({item.Index + 1, ReaderText(doc, item.Index), item.IsImage,
-                                  item.IsContent, item.IsPreformatted, item.IsSentence});
-        exchange.push_back(std::move(page));
+    };
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        progress.Page(i, pages[i].Path);
+        ExportedPage page;
+        try {
+            page = made.Take(i);
+        } catch (...) {
+            failure = std::current_exception();
+            made.Stop(); // the pages after it are not needed
+            break;
+        }
+        templates.push_back(std::move(page.Template));
+        textFiles.push_back(std::move(page.TextFile));
+        for (ExchangeTexts& part : page.Texts)
+            texts.push_back(std::move(part));
+        // Text files need nothing of the other pages: staged at once.
+        if (options.Format == ExchangeFormat::Txt)
+            stage(staged++);
     }
+    bool whole = !failure;
+    for (std::size_t i = 0; i < templates.size(); ++i)
+        whole = whole && !blank(i);
+    // The exchange file is laid out while the templates are written.
+    const XliffFileHeader xliffHeader{options.SourceLanguage, options.TargetLanguage,
+                                      options.TagMask, RAVELTO_VERSION};
+    std::optional<XliffPieces> xliff;
+    if (whole && options.Format == ExchangeFormat::Xliff)
+        xliff.emplace(texts, xliffHeader, threads);
+    std::unique_ptr<PoPieces> po;
+    std::exception_ptr poFailure;
+    std::thread poLayout;
+    const struct Joined {
+        std::thread& Thread;
+        ~Joined() {
+            if (Thread.joinable())
+                Thread.join();
+        }
+    } joined{poLayout};
+    if (whole && options.Format == ExchangeFormat::Po)
+        poLayout = std::thread([&] {
+            try {
+                po = PoFilePieces(texts, options.TargetLanguage, options.TagMask, threads);
+            } catch (...) {
+                poFailure = std::current_exception();
+            }
+        });
+    for (; staged < templates.size(); ++staged)
+        stage(staged);
+    if (failure)
+        std::rethrow_exception(failure);
     if (options.Format == ExchangeFormat::Po) {
+        poLayout.join();
+        if (poFailure)
+            std::rethrow_exception(poFailure);
         const std::string path =
             options.Output.empty() ? OutputPath(folder, "ravelto", ".po") : options.Output;
-        staging.AddByName(path, [&](const std::string& temp) {
-            return WritePoFile(exchange, options.TargetLanguage, temp, options.TagMask);
-        });
+        // A text that is not UTF-8 leaves the file unwritten, which the
+        // staging reports.
+        staging.AddByName(path, [&](const std::string& temp) { return po && po->Write(temp); });
     } else if (options.Format == ExchangeFormat::Xliff) {
         const std::string path =
             options.Output.empty() ? OutputPath(folder, "ravelto", ".xlf") : options.Output;
-        staging.Add(path, [&](Output& out) {
-            WriteXliff(exchange, options.SourceLanguage, options.TargetLanguage, out,
-                       options.TagMask);
-        });
+        staging.Add(path, [&](Output& out) { xliff->Write(out); });
     }
     staging.Commit();
 }

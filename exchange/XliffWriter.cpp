@@ -139,83 +139,110 @@ std::size_t SentenceText(Output& out, std::string_view sentence) {
 
 } // namespace
 
+void WriteXliffOpening(Output& out, bool noPages) {
+    out.Append("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<xliff version=\"1.2\" "
+               "xmlns=\"urn:oasis:names:tc:xliff:document:1.2\"");
+    out.Append(noPages ? " />" : ">");
+}
+
+void WriteXliffFileStart(const std::string& path, bool noItems, const XliffFileHeader& header,
+                         Output& out) {
+    Line(out, 1);
+    out.Append("<file");
+    Attribute(out, "original", path);
+    out.Append(" datatype=\"html\"");
+    Attribute(out, "source-language", header.SourceLanguage);
+    if (!header.TargetLanguage.empty())
+        Attribute(out, "target-language", header.TargetLanguage);
+    out.Append('>');
+    Line(out, 2);
+    out.Append("<header>");
+    Line(out, 3);
+    out.Append("<tool tool-id=\"ravelto\" tool-name=\"Ravelto\"");
+    Attribute(out, "tool-version", header.Version);
+    out.Append(" />");
+    Line(out, 3);
+    out.Append("<prop-group name=\"ravelto\">");
+    if (header.TagMask >= 0) {
+        Line(out, 4);
+        out.Append("<prop prop-type=\"tags\">");
+        out.AppendNumber(static_cast<std::size_t>(header.TagMask));
+        out.Append("</prop>");
+    }
+    // The sources are the texts as a reader sees them (earlier files held
+    // the items' own texts).
+    Line(out, 4);
+    out.Append("<prop prop-type=\"references\">decoded</prop>");
+    Line(out, 3);
+    out.Append("</prop-group>");
+    Line(out, 2);
+    out.Append("</header>");
+    Line(out, 2);
+    out.Append(noItems ? "<body />" : "<body>");
+}
+
+void WriteXliffUnits(const ExchangeTexts& page, std::size_t begin, std::size_t end, Output& out) {
+    for (std::size_t k = begin; k < end; ++k) {
+        const ExchangeTexts::Item& item = page.Items[k];
+        const std::string_view source = page.Text(item);
+        Line(out, 3);
+        out.Append("<trans-unit id=\"");
+        out.AppendNumber(item.Number);
+        out.Append(item.IsPreformatted ? "\" xml:space=\"preserve\">" : "\">");
+        Line(out, 4);
+        out.Append("<source>");
+        std::size_t open = item.IsSentence ? SentenceText(out, source) : 0;
+        if (open > 0) {
+            // The <g> still open ends with the text; the elements
+            // around it then end on lines of their own.
+            out.Append("</g>");
+            while (--open > 0) {
+                Line(out, 4 + static_cast<int>(open));
+                out.Append("</g>");
+            }
+            Line(out, 4);
+        } else if (!item.IsSentence) {
+            Text(out, source);
+        }
+        out.Append("</source>");
+        if (item.IsImage || item.IsContent) {
+            Line(out, 4);
+            out.Append(item.IsImage ? "<note>alt text</note>" : "<note>meta content</note>");
+        }
+        Line(out, 3);
+        out.Append("</trans-unit>");
+    }
+}
+
+void WriteXliffFileEnd(bool noItems, Output& out) {
+    if (!noItems) {
+        Line(out, 2);
+        out.Append("</body>");
+    }
+    Line(out, 1);
+    out.Append("</file>");
+}
+
+void WriteXliffFile(const ExchangeTexts& page, const XliffFileHeader& header, Output& out) {
+    WriteXliffFileStart(page.Path, page.Items.empty(), header, out);
+    WriteXliffUnits(page, 0, page.Items.size(), out);
+    WriteXliffFileEnd(page.Items.empty(), out);
+}
+
+void WriteXliffClosing(Output& out, bool noPages) {
+    if (!noPages)
+        out.Append("\n</xliff>");
+    out.Append("\n\n");
+}
+
 void WriteXliffPages(const std::vector<ExchangePage>& pages, const std::string& sourceLanguage,
                      const std::string& targetLanguage, Output& out, int tagMask,
                      const std::string& version) {
-    out.Append("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<xliff version=\"1.2\" "
-               "xmlns=\"urn:oasis:names:tc:xliff:document:1.2\"");
-    out.Append(pages.empty() ? " />" : ">");
-    for (const ExchangePage& page : pages) {
-        Line(out, 1);
-        out.Append("<file");
-        Attribute(out, "original", page.Path);
-        out.Append(" datatype=\"html\"");
-        Attribute(out, "source-language", sourceLanguage);
-        if (!targetLanguage.empty())
-            Attribute(out, "target-language", targetLanguage);
-        out.Append('>');
-        Line(out, 2);
-        out.Append("<header>");
-        Line(out, 3);
-        out.Append("<tool tool-id=\"ravelto\" tool-name=\"Ravelto\"");
-        Attribute(out, "tool-version", version);
-        out.Append(" />");
-        Line(out, 3);
-        out.Append("<prop-group name=\"ravelto\">");
-        if (tagMask >= 0) {
-            Line(out, 4);
-            out.Append("<prop prop-type=\"tags\">");
-            out.AppendNumber(static_cast<std::size_t>(tagMask));
-            out.Append("</prop>");
-        }
-        // The sources are the texts as a reader sees them (earlier files held
-        // the items' own texts).
-        Line(out, 4);
-        out.Append("<prop prop-type=\"references\">decoded</prop>");
-        Line(out, 3);
-        out.Append("</prop-group>");
-        Line(out, 2);
-        out.Append("</header>");
-        Line(out, 2);
-        out.Append(page.Items.empty() ? "<body />" : "<body>");
-        for (const ExchangeItem& item : page.Items) {
-            Line(out, 3);
-            out.Append("<trans-unit id=\"");
-            out.AppendNumber(item.Number);
-            out.Append(item.IsPreformatted ? "\" xml:space=\"preserve\">" : "\">");
-            Line(out, 4);
-            out.Append("<source>");
-            std::size_t open = item.IsSentence ? SentenceText(out, item.Source) : 0;
-            if (open > 0) {
-                // The <g> still open ends with the text; the elements
-                // around it then end on lines of their own.
-                out.Append("</g>");
-                while (--open > 0) {
-                    Line(out, 4 + static_cast<int>(open));
-                    out.Append("</g>");
-                }
-                Line(out, 4);
-            } else if (!item.IsSentence) {
-                Text(out, item.Source);
-            }
-            out.Append("</source>");
-            if (item.IsImage || item.IsContent) {
-                Line(out, 4);
-                out.Append(item.IsImage ? "<note>alt text</note>" : "<note>meta content</note>");
-            }
-            Line(out, 3);
-            out.Append("</trans-unit>");
-        }
-        if (!page.Items.empty()) {
-            Line(out, 2);
-            out.Append("</body>");
-        }
-        Line(out, 1);
-        out.Append("</file>");
-    }
-    if (!pages.empty())
-        out.Append("\n</xliff>");
-    out.Append("\n\n");
+    const XliffFileHeader header{sourceLanguage, targetLanguage, tagMask, version};
+    WriteXliffOpening(out, pages.empty());
+    for (const ExchangePage& page : pages)
+        WriteXliffFile(ExchangeTexts::Of(page), header, out);
+    WriteXliffClosing(out, pages.empty());
 }
 
 } // namespace ravelto
