@@ -79,8 +79,8 @@ TEST(PrefillPo, exactFuzzyAndMachineEntries_areTheBytesTheLibraryWrites) {
     const std::unique_ptr<Memory> memory = Memory::Open(dir / "m.sqlite");
     const auto add = [&](const std::string& source, const std::string& target) {
         Unit unit;
-        unit.SourceLanguage = "en";
-        unit.TargetLanguage = "de";
+        unit.SourceLanguage = std::string("en");
+        unit.TargetLanguage = std::string("de");
         unit.Source = source;
         unit.Target = target;
         memory->AddUnit(unit);
