@@ -46,7 +46,6 @@ std::optional<Document> Scanned(const Document& old, const std::vector<bool>& wr
     shifts.clear();
     if (std::find(written.begin(), written.end(), true) == written.end()) {
         doc.Source = old.Source;
-        doc.LineBuffer = old.LineBuffer;
     } else {
         const std::string_view source(old.Source);
         std::size_t at = 0;
@@ -70,13 +69,8 @@ std::optional<Document> Scanned(const Document& old, const std::vector<bool>& wr
             at = span.End;
         }
         doc.Source.append(source.substr(at));
-        const std::size_t start = doc.HasBom ? Utf8Bom.size() : 0;
-        ForEachLine(std::string_view(doc.Source).substr(start),
-                    [&](std::size_t begin, std::size_t end) {
-                        doc.LineBuffer.push_back({start + begin, start + end});
-                    });
-        PrepareLines(doc);
     }
+    // The scan finds the page's lines itself: no line list is made.
     ExtractItems(doc);
     return doc;
 }

@@ -200,7 +200,7 @@ public:
         : doc_(doc), nextNul_(doc.Source.find('\0')), nextMarkup_(FindMarkup(doc.Source, 0)),
           joiner_(joiner) {}
 
-    // offset: where the line starts in Source, or npos when Source is unknown.
+    // offset: where the line starts in Source.
     void Line(std::string_view line, bool lastLine, std::size_t offset);
     void Finish();
     std::size_t Items() const { return n_; }
@@ -239,7 +239,6 @@ private:
     std::vector<Piece> pieces_;      // where P's pieces stand in the page
     const char* lineData_ = nullptr; // the line being scanned
     std::size_t lineOffset_ = 0;     // where it starts in Source
-    bool spans_ = false;             // whether the page's offsets are known
     Mode mode_ = Mode::Text;
     char quote_ = 0;           // in a tag: the quote that ends the value being read
     bool afterEquals_ = false; // in a tag: the last character other than a blank was "="
@@ -276,7 +275,7 @@ private:
 
 // A tag read whole, ending before Source's byte end, for the sentences.
 void Scan::NoteTag(std::string_view tag, std::size_t end) {
-    if (!joiner_ || !spans_)
+    if (!joiner_)
         return;
     MarkupMark mark = MarkOfTag(tag, markBegin_, end);
     // The name as the page holds it: a tag's name never spans lines.
@@ -288,7 +287,7 @@ void Scan::NoteTag(std::string_view tag, std::size_t end) {
 }
 
 void Scan::NoteComment(std::size_t end) {
-    if (!joiner_ || !spans_)
+    if (!joiner_)
         return;
     MarkupMark mark;
     mark.Begin = markBegin_;
@@ -305,9 +304,7 @@ void Scan::Append(std::string_view text, bool atLineStart) {
         return;
     if (atLineStart && !p_.empty())
         p_ += ' ';
-    if (spans_)
-        pieces_.push_back(
-            {p_.size(), lineOffset_ + static_cast<std::size_t>(text.data() - lineData_)});
+    pieces_.push_back({p_.size(), lineOffset_ + static_cast<std::size_t>(text.data() - lineData_)});
     p_ += text;
 }
 
@@ -355,10 +352,6 @@ std::size_t Scan::SourceAt(std::string_view text, bool pending, std::size_t pos)
 // just those, else a look at its loaded copy.
 void Scan::AddSpan(TTextItem& item, std::string_view text, bool pending, std::size_t start,
                    std::size_t length, const std::string& loaded) {
-    if (!spans_) {
-        item.Text = loaded;
-        return;
-    }
     const TextBounds proper = TextProper(text.substr(start, length));
     std::size_t begin, end;
     if (proper.Begin == proper.End) {
@@ -397,9 +390,8 @@ void Scan::MakeTextItem(std::string_view run, bool pending) {
     TTextItem item(n_, {});
     bool leading = false, trailing = false;
     std::string_view asItStands;
-    if (spans_ && !pending &&
-        (preformatted_ ? PreformattedCleansToItself(run, asItStands, leading, trailing)
-                       : CleansToItself(run, asItStands, leading, trailing))) {
+    if (!pending && (preformatted_ ? PreformattedCleansToItself(run, asItStands, leading, trailing)
+                                   : CleansToItself(run, asItStands, leading, trailing))) {
         // Most runs: the text is its bytes in the line, without a copy.
         if (asItStands.empty())
             return;
@@ -420,7 +412,7 @@ void Scan::MakeTextItem(std::string_view run, bool pending) {
     item.IsPreformatted = preformatted_ > 0;
     const TTextItem& made = doc_.TextItems.emplace_back(std::move(item));
     ++n_;
-    if (joiner_ && spans_) {
+    if (joiner_) {
         joiner_->Text(made.Begin, made.End, made.IsPreformatted);
         n_ = doc_.TextItems.size();
     }
@@ -446,7 +438,7 @@ void Scan::MakeAttributeItem(std::string_view tag, bool pending, const ValueSpan
     // the text, it is looked up there; a tag that went on over lines was
     // joined, and its row keeps a copy.
     const std::size_t k = doc_.TextItems.size() - 1;
-    if (spans_ && !pending && item.Placed()) {
+    if (!pending && item.Placed()) {
         const std::string_view around = ValueAround(doc_.Source, item.Begin, item.End);
         if (around.data() == text.data() && around.size() == text.size()) {
             item.Row = RowText::Value;
@@ -741,20 +733,14 @@ std::size_t Scan::ScanRaw(std::string_view line, std::size_t i, bool lastLine) {
 void Scan::Line(std::string_view line, bool lastLine, std::size_t offset) {
     lineData_ = line.data();
     lineOffset_ = offset;
-    spans_ = offset != std::string_view::npos;
-    if (spans_) {
-        const std::string_view source(doc_.Source);
-        if (nextNul_ < offset)
-            nextNul_ = source.find('\0', offset);
-        if (nextMarkup_ < offset)
-            nextMarkup_ = FindMarkup(source, offset);
-        const std::size_t end = offset + line.size();
-        nul_ = nextNul_ < end ? nextNul_ - offset : std::string_view::npos;
-        markup_ = nextMarkup_ < end ? nextMarkup_ - offset : std::string_view::npos;
-    } else {
-        nul_ = line.find('\0');
-        markup_ = FindMarkup(line, 0);
-    }
+    const std::string_view source(doc_.Source);
+    if (nextNul_ < offset)
+        nextNul_ = source.find('\0', offset);
+    if (nextMarkup_ < offset)
+        nextMarkup_ = FindMarkup(source, offset);
+    const std::size_t end = offset + line.size();
+    nul_ = nextNul_ < end ? nextNul_ - offset : std::string_view::npos;
+    markup_ = nextMarkup_ < end ? nextMarkup_ - offset : std::string_view::npos;
     if (p_ == " ")
         ClearPending();
     std::size_t i = 0;

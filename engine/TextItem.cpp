@@ -231,24 +231,28 @@ bool CleansToItself(std::string_view raw, std::string_view& text, bool& leading,
     return true;
 }
 
-bool TTextItem::Normalize(Encoding encoding) {
-    std::string text(Text);
-    bool leading = LeadingSpace, trailing = TrailingSpace;
-    const bool left = NormalizeText(text, encoding, leading, trailing);
-    LeadingSpace = leading;
-    TrailingSpace = trailing;
-    Text = text;
+namespace {
+
+// Cleans an item's text with clean (NormalizeText or
+// NormalizePreformattedText), its flags taken and set.
+template <typename Clean> bool CleanItem(TTextItem& item, Encoding encoding, Clean clean) {
+    std::string text(item.Text);
+    bool leading = item.LeadingSpace, trailing = item.TrailingSpace;
+    const bool left = clean(text, encoding, leading, trailing);
+    item.LeadingSpace = leading;
+    item.TrailingSpace = trailing;
+    item.Text = text;
     return left;
 }
 
+} // namespace
+
+bool TTextItem::Normalize(Encoding encoding) {
+    return CleanItem(*this, encoding, NormalizeText);
+}
+
 bool TTextItem::NormalizePreformatted(Encoding encoding) {
-    std::string text(Text);
-    bool leading = LeadingSpace, trailing = TrailingSpace;
-    const bool left = NormalizePreformattedText(text, encoding, leading, trailing);
-    LeadingSpace = leading;
-    TrailingSpace = trailing;
-    Text = text;
-    return left;
+    return CleanItem(*this, encoding, NormalizePreformattedText);
 }
 
 namespace {
